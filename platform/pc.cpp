@@ -1,0 +1,542 @@
+// pc.cpp -- the platform services over an emulated PC: VGA screen and DAC,
+// the BIOS keyboard buffer, the text console, a heap of exact-size blocks,
+// DOS-style files in the current directory, the fatal stop and Ctrl-Break.
+// Everything that touches the real machine goes through host.h.
+#include "platform/pc.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t keyboard_capacity = 15;  // a 16-word ring holds 15 keys
+constexpr uint8_t max_free_ranges = 255;
+constexpr uint8_t dos_handle_count = 15;
+constexpr uint16_t first_dos_handle = 5;  // 0 to 4 are the standard devices
+constexpr uint32_t pit_hz = 1193181;
+constexpr uint8_t critical_read_fault = 0x0B;
+constexpr uint8_t critical_general_failure = 0x0C;
+
+// The place reported by fatal_stop: the service whose call failed.
+enum ServicePlace : uint16_t {
+    PlaceOpen = 0x0010,
+    PlaceRead = 0x0020,
+    PlaceClose = 0x0030,
+    PlaceAllocate = 0x0040,
+    PlaceRelease = 0x0050,
+};
+constexpr uint16_t service_segment = 0x1000;
+
+struct FreeRange {
+    uint32_t offset;
+    uint32_t bytes;
+};
+
+struct Pc {
+    PcScreen screen;
+    uint8_t text_attribute;
+
+    uint16_t keys[keyboard_capacity];  // scan << 8 | character
+    uint8_t key_head;
+    uint8_t key_count;
+    bool scan_held;
+    uint8_t held_scan;
+    bool break_pending;
+    uint8_t polls_in_a_row;  // key_waiting calls with nothing in between
+
+    uint8_t arena[largest_heap_bytes];
+    uint32_t heap_bytes;
+    FreeRange free_ranges[max_free_ranges];  // by offset, never adjacent
+    uint8_t free_range_count;
+
+    int host_fd[dos_handle_count];  // -1: the handle is free
+    uint16_t fault_place;
+};
+
+Pc pc;
+
+// The 16 colours that the BIOS loads with mode 13h, then a grey ramp; the
+// player replaces them at once with its own palette.
+constexpr uint8_t default_colours[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+void changed() {
+    ++pc.screen.version;
+}
+
+void load_default_dac() {
+    memset(pc.screen.dac, 0, sizeof pc.screen.dac);
+    memcpy(pc.screen.dac, default_colours, sizeof default_colours);
+    for (uint8_t i = 0; i < 16; ++i) {
+        uint8_t grey = static_cast<uint8_t>(i * 63 / 15);
+        memset(&pc.screen.dac[(16 + i) * 3], grey, 3);
+    }
+}
+
+void blank_text(uint8_t attribute) {
+    for (auto& row : pc.screen.text)
+        for (TextCell& cell : row) cell = {' ', attribute};
+}
+
+// --- keyboard -----------------------------------------------------------
+
+void push_key(uint16_t key) {
+    if (pc.key_count == keyboard_capacity) return;
+    pc.keys[(pc.key_head + pc.key_count) % keyboard_capacity] = key;
+    ++pc.key_count;
+}
+
+uint16_t pop_key() {
+    uint16_t key = pc.keys[pc.key_head];
+    pc.key_head = static_cast<uint8_t>((pc.key_head + 1) % keyboard_capacity);
+    --pc.key_count;
+    return key;
+}
+
+// --- console ------------------------------------------------------------
+
+void scroll_up() {
+    memmove(&pc.screen.text[0], &pc.screen.text[1], sizeof(TextCell) * text_columns * (text_rows - 1));
+    for (TextCell& cell : pc.screen.text[text_rows - 1]) cell = {' ', pc.text_attribute};
+}
+
+void next_row() {
+    if (pc.screen.cursor_row + 1 < text_rows)
+        ++pc.screen.cursor_row;
+    else
+        scroll_up();
+}
+
+void put_char(char c) {
+    switch (c) {
+        case '\a':
+            host_tone(static_cast<uint16_t>(pit_hz / 800));
+            host_wait(host_now_us() + 125000, false);
+            host_tone(0);
+            return;
+        case '\b':
+            if (pc.screen.cursor_column > 0) --pc.screen.cursor_column;
+            break;
+        case '\r':
+            pc.screen.cursor_column = 0;
+            break;
+        case '\n':
+            next_row();
+            break;
+        default:
+            pc.screen.text[pc.screen.cursor_row][pc.screen.cursor_column] = {static_cast<uint8_t>(c),
+                                                                             pc.text_attribute};
+            if (++pc.screen.cursor_column == text_columns) {
+                pc.screen.cursor_column = 0;
+                next_row();
+            }
+    }
+    changed();
+}
+
+void put_text(const char* text) {
+    while (*text != '\0') put_char(*text++);
+}
+
+// Ctrl-Break is acted on here: when a key read or a console write finishes,
+// and at every end of the program.
+void act_on_break() {
+    if (!pc.break_pending) return;
+    pc.break_pending = false;
+    pc.key_count = 0;
+    pc.scan_held = false;
+    put_text("^C\r\n");
+    host_present(pc.screen);
+    host_exit(255);
+}
+
+[[noreturn]] void end_with(uint8_t status) {
+    act_on_break();
+    host_exit(status);
+}
+
+// --- heap ---------------------------------------------------------------
+
+void remove_range(uint8_t index) {
+    memmove(&pc.free_ranges[index], &pc.free_ranges[index + 1],
+            sizeof(FreeRange) * (pc.free_range_count - index - 1));
+    --pc.free_range_count;
+}
+
+// Returns the block to the free list, joining it to its neighbours; false
+// when it overlaps free memory or the list is full.
+bool add_free_range(uint32_t offset, uint32_t bytes) {
+    uint8_t at = 0;
+    while (at < pc.free_range_count && pc.free_ranges[at].offset < offset) ++at;
+    if (at > 0) {
+        const FreeRange& before = pc.free_ranges[at - 1];
+        if (before.offset + before.bytes > offset) return false;
+    }
+    if (at < pc.free_range_count && offset + bytes > pc.free_ranges[at].offset) return false;
+
+    bool joins_before = at > 0 && pc.free_ranges[at - 1].offset + pc.free_ranges[at - 1].bytes == offset;
+    bool joins_after = at < pc.free_range_count && offset + bytes == pc.free_ranges[at].offset;
+    if (joins_before && joins_after) {
+        pc.free_ranges[at - 1].bytes += bytes + pc.free_ranges[at].bytes;
+        remove_range(at);
+    } else if (joins_before) {
+        pc.free_ranges[at - 1].bytes += bytes;
+    } else if (joins_after) {
+        pc.free_ranges[at].offset = offset;
+        pc.free_ranges[at].bytes += bytes;
+    } else {
+        if (pc.free_range_count == max_free_ranges) return false;
+        memmove(&pc.free_ranges[at + 1], &pc.free_ranges[at], sizeof(FreeRange) * (pc.free_range_count - at));
+        pc.free_ranges[at] = {offset, bytes};
+        ++pc.free_range_count;
+    }
+    return true;
+}
+
+// --- files --------------------------------------------------------------
+
+// A plain name in the current directory; an exact-case match wins, else
+// the first name that differs only in letter case, in name order.
+bool find_file(const char* name, char* found, size_t capacity) {
+    struct stat info;
+    if (stat(name, &info) == 0) {
+        snprintf(found, capacity, "%s", name);
+        return true;
+    }
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return false;
+    bool any = false;
+    while (const dirent* entry = readdir(directory)) {
+        if (strcasecmp(entry->d_name, name) != 0) continue;
+        if (!any || strcmp(entry->d_name, found) < 0) snprintf(found, capacity, "%s", entry->d_name);
+        any = true;
+    }
+    closedir(directory);
+    return any;
+}
+
+uint16_t dos_error(int error, uint8_t critical) {
+    switch (error) {
+        case ENOENT: return error_file_not_found;
+        case ENOTDIR:
+        case ENAMETOOLONG: return error_path_not_found;
+        case EMFILE:
+        case ENFILE: return error_too_many_open_files;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return error_access_denied;
+        case EBADF: return error_invalid_handle;
+        default: return static_cast<uint16_t>(error_critical_base + critical);
+    }
+}
+
+int* handle_slot(uint16_t handle) {
+    if (handle < first_dos_handle || handle >= first_dos_handle + dos_handle_count) return nullptr;
+    int* slot = &pc.host_fd[handle - first_dos_handle];
+    return *slot < 0 ? nullptr : slot;
+}
+
+uint16_t failed(uint16_t code, ServicePlace place) {
+    pc.fault_place = place;
+    return code;
+}
+
+}  // namespace
+
+// --- the emulated machine -------------------------------------------------
+
+void pc_power_on(uint32_t heap_bytes) {
+    for (int& fd : pc.host_fd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    pc.screen.mode = text_mode;
+    memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
+    load_default_dac();
+    blank_text(0x07);
+    pc.screen.cursor_column = 0;
+    pc.screen.cursor_row = 0;
+    changed();
+    pc.text_attribute = 0x07;
+    pc.key_head = 0;
+    pc.key_count = 0;
+    pc.scan_held = false;
+    pc.break_pending = false;
+    pc.polls_in_a_row = 0;
+    pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
+    pc.free_range_count = 0;
+    if (pc.heap_bytes > 0) {
+        pc.free_ranges[0] = {0, pc.heap_bytes};
+        pc.free_range_count = 1;
+    }
+    pc.fault_place = 0;
+}
+
+const PcScreen& pc_screen() {
+    return pc.screen;
+}
+
+PcScreen& pc_screen_before_start() {
+    changed();
+    return pc.screen;
+}
+
+bool pc_type_key(uint8_t character, uint8_t scan) {
+    if (pc.key_count == keyboard_capacity) return false;
+    push_key(static_cast<uint16_t>(scan << 8 | character));
+    return true;
+}
+
+void pc_break() {
+    // The BIOS leaves an empty key word for Ctrl-Break.
+    push_key(0);
+    pc.break_pending = true;
+}
+
+uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity) {
+    uint8_t count = 0;
+    for (; count < pc.key_count && count < capacity; ++count)
+        keys[count] = pc.keys[(pc.key_head + count) % keyboard_capacity];
+    return count;
+}
+
+// --- start and end --------------------------------------------------------
+
+void start_platform() {
+    host_start();
+    uint8_t mode = pc.screen.mode;
+    if (mode > 0x03 && mode != 0x07) set_video_mode(text_mode);
+    const TextCell& under_cursor = pc.screen.text[pc.screen.cursor_row][pc.screen.cursor_column];
+    pc.text_attribute = under_cursor.attribute & 0x7F;
+}
+
+void end_program(uint8_t status) {
+    end_with(status);
+}
+
+void fatal_stop(uint16_t code) {
+    char report[40];
+    int length = snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n", code & 0xFF,
+                          service_segment, pc.fault_place);
+    host_write_output(report, static_cast<size_t>(length));
+    end_with(static_cast<uint8_t>(code));
+}
+
+// --- display --------------------------------------------------------------
+
+void set_video_mode(uint8_t mode) {
+    pc.polls_in_a_row = 0;
+    pc.screen.mode = mode;
+    if (mode == graphics_mode) {
+        memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
+        load_default_dac();
+    } else {
+        blank_text(0x07);
+    }
+    pc.screen.cursor_column = 0;
+    pc.screen.cursor_row = 0;
+    changed();
+    host_trace(HostTrace::ModeSet, mode, nullptr);
+}
+
+void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table) {
+    for (uint16_t i = 0; i < count && first + i < 256; ++i)
+        for (uint8_t c = 0; c < 3; ++c) pc.screen.dac[(first + i) * 3 + c] = table[i * 3 + c] & 0x3F;
+    changed();
+    host_trace(HostTrace::DacUpload, count, nullptr);
+}
+
+void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) {
+    if (offset >= frame_buffer_bytes) return;
+    if (count > frame_buffer_bytes - offset) count = static_cast<uint16_t>(frame_buffer_bytes - offset);
+    memcpy(&pc.screen.frame_buffer[offset], source, count);
+    changed();
+}
+
+// --- keyboard -------------------------------------------------------------
+
+bool key_waiting() {
+    host_take_input();
+    if (pc.key_count > 0 || pc.scan_held) {
+        pc.polls_in_a_row = 0;
+        return true;
+    }
+    // A program that asks again with nothing done in between is waiting for
+    // a key: show the screen and sleep until the host has input.
+    if (++pc.polls_in_a_row > 1) {
+        host_present(pc.screen);
+        host_wait(host_forever, true);
+    }
+    return pc.key_count > 0;
+}
+
+uint8_t get_key() {
+    pc.polls_in_a_row = 0;
+    uint8_t result;
+    if (pc.scan_held) {
+        pc.scan_held = false;
+        result = pc.held_scan;
+    } else {
+        host_take_input();
+        if (pc.key_count == 0) host_present(pc.screen);
+        while (pc.key_count == 0) host_wait(host_forever, true);
+        uint16_t key = pop_key();
+        result = static_cast<uint8_t>(key & 0xFF);
+        if (result == 0) {
+            pc.scan_held = true;
+            pc.held_scan = static_cast<uint8_t>(key >> 8);
+        }
+    }
+    act_on_break();
+    return result;
+}
+
+// --- timer and speaker ----------------------------------------------------
+
+void pause_ms(uint16_t ms) {
+    pc.polls_in_a_row = 0;
+    // Each pause ends a complete picture: this is when it is shown.
+    host_present(pc.screen);
+    if (ms == 0) return;
+    host_wait(host_now_us() + static_cast<uint64_t>(ms) * 1000, false);
+}
+
+void tone_on(uint16_t hz) {
+    if (hz <= 18) return;
+    host_tone(static_cast<uint16_t>(pit_hz / hz));
+}
+
+void tone_off() {
+    host_tone(0);
+}
+
+// --- text console ---------------------------------------------------------
+
+void set_text_cursor(uint8_t column, uint8_t row) {
+    if (column < 1 || column > text_columns || row < 1 || row > text_rows) return;
+    pc.screen.cursor_column = static_cast<uint8_t>(column - 1);
+    pc.screen.cursor_row = static_cast<uint8_t>(row - 1);
+    changed();
+}
+
+void write_text(const char* text) {
+    pc.polls_in_a_row = 0;
+    put_text(text);
+    act_on_break();
+}
+
+void write_line(const char* text) {
+    pc.polls_in_a_row = 0;
+    put_text(text);
+    put_text("\r\n");
+    act_on_break();
+}
+
+void clear_text_screen() {
+    pc.polls_in_a_row = 0;
+    blank_text(pc.text_attribute);
+    pc.screen.cursor_column = 0;
+    pc.screen.cursor_row = 0;
+    changed();
+}
+
+// --- heap -----------------------------------------------------------------
+
+uint32_t free_memory() {
+    uint32_t bytes = 0;
+    for (uint8_t i = 0; i < pc.free_range_count; ++i) bytes += pc.free_ranges[i].bytes;
+    return bytes;
+}
+
+uint8_t* allocate_block(uint16_t bytes) {
+    for (uint8_t i = 0; i < pc.free_range_count; ++i) {
+        FreeRange& range = pc.free_ranges[i];
+        if (range.bytes < bytes) continue;
+        uint8_t* block = &pc.arena[range.offset];
+        range.offset += bytes;
+        range.bytes -= bytes;
+        if (range.bytes == 0) remove_range(i);
+        host_trace(HostTrace::BlockAllocated, bytes, nullptr);
+        return block;
+    }
+    pc.fault_place = PlaceAllocate;
+    fatal_stop(error_out_of_memory);
+}
+
+void release_block(uint8_t* block, uint16_t bytes) {
+    const uint8_t* heap = pc.arena;
+    bool inside = block >= heap && block <= heap + pc.heap_bytes &&
+                  static_cast<uint32_t>(block - heap) + bytes <= pc.heap_bytes;
+    if (!inside || (bytes > 0 && !add_free_range(static_cast<uint32_t>(block - heap), bytes))) {
+        pc.fault_place = PlaceRelease;
+        fatal_stop(error_invalid_block);
+    }
+    host_trace(HostTrace::BlockReleased, bytes, nullptr);
+}
+
+// --- files ----------------------------------------------------------------
+
+uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
+    host_trace(HostTrace::FileOpened, 0, name);
+    // Names are plain names of the current directory.
+    if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
+
+    int* slot = nullptr;
+    for (int& fd : pc.host_fd)
+        if (fd < 0) {
+            slot = &fd;
+            break;
+        }
+    if (slot == nullptr) return failed(error_too_many_open_files, PlaceOpen);
+
+    char path[256];
+    if (!find_file(name, path, sizeof path)) return failed(error_file_not_found, PlaceOpen);
+    // Pictures are only read, so a read-only file opens as well as any.
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(dos_error(errno, critical_general_failure), PlaceOpen);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return failed(error_access_denied, PlaceOpen);
+    }
+    *slot = fd;
+    file->handle = static_cast<uint16_t>(first_dos_handle + (slot - pc.host_fd));
+    file->record_size = record_size;
+    return 0;
+}
+
+uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
+    int* slot = handle_slot(file.handle);
+    if (slot == nullptr) return failed(error_invalid_handle, PlaceRead);
+    size_t wanted = static_cast<size_t>(count) * file.record_size;
+    size_t got = 0;
+    while (got < wanted) {
+        ssize_t n = read(*slot, buffer + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(dos_error(errno, critical_read_fault), PlaceRead);
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < wanted) return failed(error_short_read, PlaceRead);
+    return 0;
+}
+
+uint16_t close_file(RecordFile file) {
+    int* slot = handle_slot(file.handle);
+    if (slot == nullptr) return failed(error_invalid_handle, PlaceClose);
+    int result = close(*slot);
+    *slot = -1;
+    if (result != 0 && errno != EINTR) return failed(dos_error(errno, critical_general_failure), PlaceClose);
+    return 0;
+}

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr size_t stalled_presents = 1000;
+
 struct Sim {
     const SimConfig* config;
     SimRecord* record;
@@ -63,8 +65,14 @@ SimKey sim_ctrl_break(uint64_t at_ms) {
 void host_start() {}
 
 void host_present(const PcScreen& screen) {
+    // A program that shows frame after frame with no time passing would
+    // never reach the next key of the script.
+    std::vector<SimPresent>& presents = sim.record->presents;
+    if (presents.size() >= stalled_presents && presents[presents.size() - stalled_presents].at_us == sim.now_us)
+        end_run(sim_hung);
     SimPresent p;
     p.at_us = sim.now_us;
+    p.events_before = sim.record->events.size();
     p.mode = screen.mode;
     std::copy(std::begin(screen.dac), std::end(screen.dac), p.dac.begin());
     if (screen.mode == 0x13)

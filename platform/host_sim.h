@@ -41,6 +41,7 @@ struct SimEvent {
 // The screen each time it was shown.
 struct SimPresent {
     uint64_t at_us;
+    size_t events_before;  // how many events came before it
     uint8_t mode;
     std::vector<uint8_t> pixels;  // mode 13h only
     std::array<uint8_t, 768> dac;

@@ -1,0 +1,560 @@
+// program_test.cpp -- whole runs of the four programs on the simulated PC,
+// compared with what a person at the machine would see, hear and type.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host_sim.h"
+#include "sets/sets.h"
+#include "tests/fixture.h"
+
+namespace {
+
+constexpr uint8_t esc = 27, scan_esc = 0x01;
+constexpr uint8_t scan_up = 0x48, scan_down = 0x50, scan_left = 0x4B, scan_right = 0x4D;
+
+int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
+
+const AnimationSet& set_of(int program) {
+    return *program_sets[program - 1];
+}
+
+SimKey arrow(uint64_t at_ms, uint8_t scan) {
+    return sim_key(at_ms, 0, scan);
+}
+
+SimKey escape(uint64_t at_ms) {
+    return sim_key(at_ms, esc, scan_esc);
+}
+
+// A run of one program over a complete fixture set.
+struct ProgramRun {
+    FixtureDir dir;
+    int program;
+    SimConfig config;
+    SimRecord record;
+
+    explicit ProgramRun(int p, uint32_t heap = conventional_heap_bytes) : program(p) {
+        write_set_files(set_of(p));
+        config.heap_bytes = heap;
+    }
+    ProgramRun& play(std::vector<SimKey> script) {
+        config.script = std::move(script);
+        record = sim_run(entries[program - 1], config);
+        return *this;
+    }
+};
+
+// One frame on screen: which frame of the set it is, and when it was shown.
+struct Shown {
+    int frame;  // -1: not a frame of the set
+    uint64_t at_ms;
+};
+
+// The frames shown during the show, that is the mode 13h presents before
+// the closing beep.
+std::vector<Shown> frames_shown(const ProgramRun& run) {
+    const AnimationSet& set = set_of(run.program);
+    std::vector<std::vector<uint8_t>> screens;
+    for (uint16_t f = 0; f < set.frame_count; ++f) screens.push_back(expected_screen(set, f));
+    const std::vector<SimEvent>& events = run.record.events;
+    size_t beep = static_cast<size_t>(
+        std::find_if(events.begin(), events.end(), [](const SimEvent& e) { return e.kind == SimEventKind::ToneOn; }) -
+        events.begin());
+    std::vector<Shown> shown;
+    for (const SimPresent& p : run.record.presents) {
+        if (p.mode != 0x13 || p.events_before > beep) continue;
+        auto match = std::find(screens.begin(), screens.end(), p.pixels);
+        shown.push_back({match == screens.end() ? -1 : static_cast<int>(match - screens.begin()),
+                         p.at_us / 1000});
+    }
+    return shown;
+}
+
+// Pauses between consecutive frames, in ms.
+std::vector<uint64_t> pauses(const std::vector<Shown>& shown) {
+    std::vector<uint64_t> result;
+    for (size_t i = 1; i < shown.size(); ++i) result.push_back(shown[i].at_ms - shown[i - 1].at_ms);
+    return result;
+}
+
+void expect_consecutive(const std::vector<Shown>& shown, const AnimationSet& set) {
+    for (size_t i = 0; i < shown.size(); ++i)
+        ASSERT_EQ(shown[i].frame, static_cast<int>(i % set.frame_count)) << "frame " << i;
+}
+
+std::vector<std::string> files_opened(const SimRecord& record) {
+    std::vector<std::string> names;
+    for (const SimEvent& e : record.events)
+        if (e.kind == SimEventKind::FileOpened) names.push_back(e.text);
+    return names;
+}
+
+size_t count_events(const SimRecord& record, SimEventKind kind) {
+    return static_cast<size_t>(std::count_if(record.events.begin(), record.events.end(),
+                                             [kind](const SimEvent& e) { return e.kind == kind; }));
+}
+
+const SimEvent* first_event(const SimRecord& record, SimEventKind kind, uint32_t value) {
+    for (const SimEvent& e : record.events)
+        if (e.kind == kind && e.value == value) return &e;
+    return nullptr;
+}
+
+uint32_t block_bar(const AnimationSet& set) {
+    return std::max(set.memory_threshold, set_block_bytes(set));
+}
+
+// --- the show -------------------------------------------------------------
+
+TEST(Show, EachProgramCyclesItsFramesWithTheFirstPause) {
+    for (int program = 1; program <= 4; ++program) {
+        SCOPED_TRACE("anim" + std::to_string(program));
+        const AnimationSet& set = set_of(program);
+        // One and a half cycles, then Esc during the pause of the last one.
+        uint16_t frames = static_cast<uint16_t>(set.frame_count * 3 / 2);
+        ProgramRun run(program);
+        uint64_t esc_at = frames * set.first_pause_ms - set.first_pause_ms / 2;
+        run.play({escape(esc_at), sim_key(esc_at + 1000, ' ', 0x39)});
+
+        EXPECT_EQ(run.record.status, 0);
+        EXPECT_EQ(files_opened(run.record), load_order(set));
+        std::vector<Shown> shown = frames_shown(run);
+        ASSERT_EQ(shown.size(), frames);
+        expect_consecutive(shown, set);
+        for (uint64_t pause : pauses(shown)) EXPECT_EQ(pause, set.first_pause_ms);
+    }
+}
+
+TEST(Show, TheAnim2BackdropFillsRows79To198AndRow199StaysIndexZero) {
+    // The 38,400-byte block is followed in memory by the first frame's block,
+    // so a read past its end would show on row 199.
+    ProgramRun run(2);
+    run.play({escape(10)});
+    const SimPresent& first = run.record.presents.front();
+    ASSERT_EQ(first.mode, 0x13);
+    std::vector<uint8_t> backdrop = backdrop_picture(set_of(2));
+    for (int x = 0; x < 320; ++x) {
+        EXPECT_EQ(first.pixels[199 * 320 + x], 0) << "column " << x;
+        EXPECT_EQ(first.pixels[198 * 320 + x], backdrop[119 * 320 + x]) << "column " << x;
+        if (x >= 110 && x <= 210) continue;  // the layer's columns
+        EXPECT_EQ(first.pixels[79 * 320 + x], backdrop[x]) << "column " << x;
+        EXPECT_EQ(first.pixels[78 * 320 + x], 0) << "column " << x;
+    }
+}
+
+TEST(Show, Anim4HasNoBackdropAndIsBlackOutsideItsLayer) {
+    ProgramRun run(4);
+    run.play({escape(10), sim_key(1000, ' ', 0x39)});
+    EXPECT_EQ(run.record.status, 0);
+    EXPECT_EQ(files_opened(run.record).front(), "TORR0.img");
+    EXPECT_EQ(count_events(run.record, SimEventKind::BlockAllocated), 36u);
+    EXPECT_EQ(first_event(run.record, SimEventKind::BlockAllocated, 0), nullptr);
+    std::vector<Shown> shown = frames_shown(run);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].frame, 0);  // expected_screen is black outside the layer
+}
+
+// The pause after each frame, read off the times between frames.
+struct PauseCase {
+    const char* name;
+    int program;
+    uint8_t character, scan;
+    std::vector<uint64_t> pauses;  // after the first frame, then after each press
+};
+
+TEST(Show, ArrowsAndCtrlKeysChangeThePauseWithinItsLimits) {
+    std::vector<uint64_t> up_to_200;
+    for (uint64_t pause = 40; pause <= 200; pause += 5) up_to_200.push_back(pause);
+    up_to_200.push_back(200);
+    const PauseCase cases[] = {
+        {"down arrow to 0", 1, 0, scan_down, {20, 15, 10, 5, 0, 0}},
+        {"Ctrl+X to 0", 1, 24, 0x2D, {20, 15, 10, 5, 0, 0}},
+        {"up arrow", 2, 0, scan_up, {40, 45, 50, 55}},
+        {"Ctrl+E", 2, 5, 0x12, {40, 45, 50, 55}},
+        {"up arrow to 200", 4, 0, scan_up, up_to_200},
+    };
+    for (const PauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(c.program);
+        // One press is read after each frame, then Esc.  Up to 15 keys fit
+        // in the buffer and are typed ahead; more come one during each pause.
+        size_t presses = c.pauses.size() - 1;
+        std::vector<SimKey> script;
+        uint64_t at = 0;
+        for (size_t i = 0; i <= presses; ++i) {
+            at += c.pauses[i];
+            uint64_t key_at = presses < 15 ? 0 : at - 1;
+            script.push_back(i < presses ? sim_key(key_at, c.character, c.scan) : escape(key_at));
+        }
+        script.push_back(sim_key(at + 1000, ' ', 0x39));
+        run.play(script);
+        std::vector<Shown> shown = frames_shown(run);
+        expect_consecutive(shown, set_of(c.program));
+        // The last frame's pause ends with the beep.
+        const SimEvent* beep = first_event(run.record, SimEventKind::ToneOn, 1193);
+        ASSERT_NE(beep, nullptr);
+        shown.push_back({-1, beep->at_us / 1000});
+        EXPECT_EQ(pauses(shown), c.pauses);
+    }
+}
+
+// Palette uploads: the first one with the mode switch, then one per change.
+struct SchemeCase {
+    const char* name;
+    uint8_t character, scan;
+    std::vector<int> schemes;  // after each upload that follows a press
+};
+
+// Entry 143, the brightest of the scheme's ramp, in each scheme.
+constexpr uint8_t scheme_top[8][3] = {
+    {0, 0, 0}, {0, 0, 63}, {0, 63, 0}, {0, 63, 63}, {63, 0, 0}, {63, 0, 63}, {63, 63, 0}, {63, 63, 63}};
+
+TEST(Show, LeftAndRightStepThroughTheSchemesUpToTheirEnds) {
+    const SchemeCase cases[] = {
+        {"left arrow", 0, scan_left, {5, 6, 7}},
+        {"Ctrl+S", 19, 0x1F, {5, 6, 7}},
+        {"right arrow", 0, scan_right, {3, 2, 1}},
+        {"Ctrl+D", 4, 0x20, {3, 2, 1}},
+    };
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(3);
+        run.play({sim_key(0, c.character, c.scan), sim_key(0, c.character, c.scan),
+                  sim_key(0, c.character, c.scan), sim_key(0, c.character, c.scan), escape(500)});
+        std::vector<const SimEvent*> uploads;
+        for (const SimEvent& e : run.record.events)
+            if (e.kind == SimEventKind::DacUpload) uploads.push_back(&e);
+        ASSERT_EQ(uploads.size(), 4u);  // four presses, three changes
+        std::vector<int> schemes = {4};
+        schemes.insert(schemes.end(), c.schemes.begin(), c.schemes.end());
+        for (size_t i = 0; i < uploads.size(); ++i) {
+            EXPECT_EQ(uploads[i]->value, 256u);
+            const uint8_t* top = &uploads[i]->dac[143 * 3];
+            EXPECT_EQ(std::vector<uint8_t>(top, top + 3),
+                      std::vector<uint8_t>(scheme_top[schemes[i]], scheme_top[schemes[i]] + 3))
+                << "upload " << i;
+        }
+        // Nothing is redrawn for a change: the frames stay in sequence.
+        expect_consecutive(frames_shown(run), set_of(3));
+    }
+}
+
+TEST(Show, KeysWithoutACommandAreTakenAndIgnored) {
+    ProgramRun run(1);
+    // F1, Home, Page Up, a letter, space and Enter, one per frame.
+    run.play({arrow(0, 0x3B), arrow(0, 0x47), arrow(0, 0x49), sim_key(0, 'a', 0x1E), sim_key(0, ' ', 0x39),
+              sim_key(0, '\r', 0x1C), escape(300)});
+    std::vector<Shown> shown = frames_shown(run);
+    ASSERT_EQ(shown.size(), 15u);
+    expect_consecutive(shown, set_of(1));
+    for (uint64_t pause : pauses(shown)) EXPECT_EQ(pause, 20u);
+    EXPECT_EQ(count_events(run.record, SimEventKind::DacUpload), 1u);
+}
+
+TEST(Show, AKeyTypedAheadIsReadAfterTheFirstFrameAndItsPause) {
+    ProgramRun run(1);
+    run.play({arrow(0, scan_down), escape(200)});
+    std::vector<Shown> shown = frames_shown(run);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].frame, 0);
+    EXPECT_EQ(shown[1].at_ms - shown[0].at_ms, 20u);
+    EXPECT_EQ(shown[2].at_ms - shown[1].at_ms, 15u);
+}
+
+TEST(Show, EscEndsTheShowAfterTheFrameInProgressAndItsPause) {
+    ProgramRun run(2);
+    // Frame 2 is shown at 80 ms; Esc comes during its pause.
+    run.play({escape(95)});
+    std::vector<Shown> shown = frames_shown(run);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown.back().frame, 2);
+    const SimEvent* beep = first_event(run.record, SimEventKind::ToneOn, 1193);
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->at_us, 120000u);  // straight after frame 2's pause
+}
+
+// --- the closing sequence ------------------------------------------------
+
+TEST(Closing, BeepsSwitchesToTextWritesTheMessageWaitsAndClears) {
+    ProgramRun run(2);
+    run.play({escape(30), sim_key(2000, 'x', 0x2D), sim_key(2000, 'y', 0x15)});
+    const SimRecord& r = run.record;
+    ASSERT_EQ(r.status, 0);
+
+    const SimEvent* on = first_event(r, SimEventKind::ToneOn, 1193);
+    const SimEvent* off = first_event(r, SimEventKind::ToneOff, 0);
+    const SimEvent* text = first_event(r, SimEventKind::ModeSet, 3);
+    ASSERT_TRUE(on && off && text);
+    EXPECT_EQ(on->at_us, 40000u);
+    EXPECT_EQ(off->at_us - on->at_us, 500000u);
+    EXPECT_GE(text - r.events.data(), off - r.events.data());
+
+    // The beep is heard over the last frame; the wait shows the message.
+    const SimPresent* waiting = nullptr;
+    for (const SimPresent& p : r.presents)
+        if (p.mode == 3) {
+            waiting = &p;
+            break;
+        }
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->at_us, 540000u);
+    EXPECT_EQ(sim_text_row(*waiting, 24), "Fun graphic images from Quillavex....");
+    for (int row = 1; row <= 25; ++row) {
+        if (row == 24) continue;
+        EXPECT_EQ(sim_text_row(*waiting, row), "") << "row " << row;
+    }
+    EXPECT_EQ(waiting->cursor_row, 24);
+    EXPECT_EQ(waiting->cursor_column, 0);
+
+    // A key ends the wait and stays waiting, with the one behind it.
+    EXPECT_EQ(r.ended_at_us, 2000000u);
+    EXPECT_EQ(r.keys_left, (std::vector<uint16_t>{0x2D00 | 'x', 0x1500 | 'y'}));
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(sim_text_row(*r.final_screen, row), "");
+    EXPECT_EQ(r.final_screen->cursor_row, 0);
+    EXPECT_EQ(r.final_screen->cursor_column, 0);
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(Closing, TheBlocksAreReleasedAfterTheShowInFrameAndLayerOrderThenTheBackdrop) {
+    ProgramRun run(1);
+    run.play({escape(10), sim_key(700, 'x', 0x2D)});
+    std::vector<uint32_t> released;
+    for (const SimEvent& e : run.record.events)
+        if (e.kind == SimEventKind::BlockReleased) {
+            EXPECT_EQ(e.at_us, 700000u);
+            released.push_back(e.value);
+        }
+    std::vector<uint32_t> expected;
+    for (int f = 0; f < 9; ++f) expected.insert(expected.end(), {19370, 10773});
+    expected.push_back(64000);
+    EXPECT_EQ(released, expected);
+    // Within a frame the last layer's block comes first.
+    std::vector<uint32_t> allocated;
+    for (const SimEvent& e : run.record.events)
+        if (e.kind == SimEventKind::BlockAllocated) allocated.push_back(e.value);
+    ASSERT_GE(allocated.size(), 3u);
+    EXPECT_EQ(allocated[0], 64000u);
+    EXPECT_EQ(allocated[1], 10773u);
+    EXPECT_EQ(allocated[2], 19370u);
+}
+
+TEST(Closing, AKeyTypedBehindEscEndsTheWaitAtOnce) {
+    ProgramRun run(3);
+    run.play({escape(0), sim_key(0, 'q', 0x10)});
+    EXPECT_EQ(run.record.status, 0);
+    EXPECT_EQ(run.record.ended_at_us, 520000u);  // one frame, the beep, no wait
+    EXPECT_EQ(run.record.keys_left, (std::vector<uint16_t>{0x1000 | 'q'}));
+}
+
+// --- the memory test ------------------------------------------------------
+
+TEST(Memory, FreeMemoryAtTheBarPlaysAndOneByteLessShowsTheMessage) {
+    for (int program = 1; program <= 4; ++program) {
+        SCOPED_TRACE("anim" + std::to_string(program));
+        const AnimationSet& set = set_of(program);
+        uint32_t bar = block_bar(set);
+        {
+            ProgramRun run(program, bar);
+            run.play({escape(10), sim_key(1000, ' ', 0x39)});
+            EXPECT_EQ(run.record.status, 0);
+            EXPECT_EQ(files_opened(run.record).size(), load_order(set).size());
+        }
+        {
+            ProgramRun run(program, bar - 1);
+            run.play({sim_key(1000, ' ', 0x39)});
+            EXPECT_EQ(run.record.status, 8);
+            EXPECT_TRUE(files_opened(run.record).empty());
+            EXPECT_EQ(count_events(run.record, SimEventKind::ModeSet), 0u);
+            EXPECT_EQ(count_events(run.record, SimEventKind::BlockAllocated), 0u);
+        }
+    }
+}
+
+TEST(Memory, Anim1AtItsOwnThresholdShowsTheMessageRatherThanRunOutWhileLoading) {
+    ProgramRun run(1, 305144);
+    run.play({sim_key(50, ' ', 0x39)});
+    EXPECT_EQ(run.record.status, 8);
+    EXPECT_EQ(run.record.output, "");
+    EXPECT_TRUE(files_opened(run.record).empty());
+}
+
+TEST(Memory, Anim3NeedsItsThresholdThoughItsBlocksTakeLess) {
+    ProgramRun run(3, 252943);
+    run.play({sim_key(50, ' ', 0x39)});
+    EXPECT_EQ(run.record.status, 8);
+}
+
+// What the screen showed when the program started: a prompt, and the cursor
+// below it on a cell of attribute 9Eh (blink set).
+constexpr char prompt[] = "C:\\DEMO>anim1";
+
+int anim1_after_a_prompt() {
+    PcScreen& s = pc_screen_before_start();
+    for (int i = 0; prompt[i] != '\0'; ++i) s.text[0][i] = {static_cast<uint8_t>(prompt[i]), 0x07};
+    for (TextCell& cell : s.text[23]) cell = {'.', 0x07};
+    s.text[1][0].attribute = 0x9E;
+    s.cursor_row = 1;
+    s.cursor_column = 0;
+    return anim1_entry();
+}
+
+TEST(Memory, TheMessageIsWrittenOverTheScreenAsFoundAndTheKeyIsLeft) {
+    FixtureDir dir;
+    write_set_files(set_of(1));
+    SimConfig config;
+    config.heap_bytes = 1000;
+    config.script = {sim_key(3000, 'k', 0x25)};
+    SimRecord record = sim_run(anim1_after_a_prompt, config);
+
+    EXPECT_EQ(record.status, 8);
+    const PcScreen& end = *record.final_screen;
+    EXPECT_EQ(end.mode, 3);
+    EXPECT_EQ(sim_text_row(end, 1), prompt);
+    EXPECT_EQ(sim_text_row(end, 24),
+              "Not Enough Free Memory to Run........Try unloading any TSR's......" + std::string(14, '.'));
+    EXPECT_EQ(end.text[23][0].attribute, 0x1E);  // the attribute under the cursor, blink cleared
+    EXPECT_EQ(end.text[23][66].attribute, 0x07);
+    EXPECT_EQ(end.cursor_column, 66);
+    EXPECT_EQ(end.cursor_row, 23);
+    EXPECT_EQ(record.ended_at_us, 3000000u);
+    EXPECT_EQ(record.keys_left, (std::vector<uint16_t>{0x2500 | 'k'}));
+}
+
+// --- files ----------------------------------------------------------------
+
+struct FileCase {
+    const char* name;
+    int program;
+    const char* file;
+    enum Change { Missing, Short, Empty, Longer, ReadOnly, UpperCase, Directory } change;
+    int status;  // 0: the show runs
+};
+
+std::string upper(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void apply(const FileCase& c) {
+    namespace fs = std::filesystem;
+    std::vector<uint8_t> bytes;
+    {
+        FILE* file = std::fopen(c.file, "rb");
+        ASSERT_NE(file, nullptr);
+        int ch;
+        while ((ch = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(ch));
+        std::fclose(file);
+    }
+    switch (c.change) {
+        case FileCase::Missing: fs::remove(c.file); break;
+        case FileCase::Short: bytes.pop_back(); write_file(c.file, bytes); break;
+        case FileCase::Empty: write_file(c.file, {}); break;
+        case FileCase::Longer: bytes.push_back(0xEE); write_file(c.file, bytes); break;
+        case FileCase::ReadOnly: chmod(c.file, 0444); break;
+        case FileCase::UpperCase: fs::rename(c.file, upper(c.file)); break;
+        case FileCase::Directory: fs::remove(c.file); fs::create_directory(c.file); break;
+    }
+}
+
+TEST(Files, EachFaultStopsAtItsPlaceInTheLoadOrderWithItsReport) {
+    const FileCase cases[] = {
+        {"missing layer", 1, "rrball3.img", FileCase::Missing, 2},
+        {"missing backdrop", 3, "BCYLS.img", FileCase::Missing, 2},
+        {"one byte short", 2, "MTOR10.img", FileCase::Short, 100},
+        {"empty", 4, "TORR175.img", FileCase::Empty, 100},
+        {"a directory", 1, "RBALL4.img", FileCase::Directory, 5},
+        {"one byte longer", 4, "TORR5.img", FileCase::Longer, 0},
+        {"read-only", 1, "rballst.img", FileCase::ReadOnly, 0},
+        {"name in upper case", 1, "rballst.img", FileCase::UpperCase, 0},
+        {"layer name in upper case", 2, "MTOR170.img", FileCase::UpperCase, 0},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(c.program);
+        apply(c);
+        run.play({escape(10), sim_key(1000, ' ', 0x39)});
+        EXPECT_EQ(run.record.status, c.status);
+
+        std::vector<std::string> order = load_order(set_of(c.program));
+        std::vector<std::string> opened = files_opened(run.record);
+        if (c.status == 0) {
+            EXPECT_EQ(opened, order);
+            EXPECT_EQ(run.record.output, "");
+            continue;
+        }
+        auto stop = std::find(order.begin(), order.end(), c.file);
+        EXPECT_EQ(opened, std::vector<std::string>(order.begin(), stop + 1));
+        char report[64];
+        std::snprintf(report, sizeof report, "Runtime error %03d at 1000:%s.\r\n", c.status,
+                      c.change == FileCase::Short || c.change == FileCase::Empty ? "0020" : "0010");
+        EXPECT_EQ(run.record.output, report);
+        EXPECT_EQ(count_events(run.record, SimEventKind::ModeSet), 0u);  // never in graphics
+        EXPECT_EQ(count_events(run.record, SimEventKind::BlockReleased), 0u);
+    }
+}
+
+TEST(Files, AnExactCaseMatchWinsOverANameThatDiffersInCase) {
+    ProgramRun run(3);
+    // BCYL0.IMG holds the pictures of frame 1; the exact BCYL0.img must win.
+    write_file("BCYL0.IMG", layer_picture(set_of(3), 1, 0));
+    run.play({escape(10)});
+    std::vector<Shown> shown = frames_shown(run);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].frame, 0);
+}
+
+// --- Ctrl-Break -----------------------------------------------------------
+
+TEST(Break, DuringTheShowEndsAt255WithoutTheClosingSequence) {
+    ProgramRun run(1);
+    run.play({sim_ctrl_break(50)});
+    const SimRecord& r = run.record;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.ended_at_us, 60000u);  // after the frame in progress and its pause
+    EXPECT_EQ(count_events(r, SimEventKind::ToneOn), 0u);
+    EXPECT_EQ(count_events(r, SimEventKind::BlockReleased), 0u);
+    EXPECT_EQ(r.final_screen->mode, 0x13);
+    EXPECT_TRUE(r.keys_left.empty());
+    EXPECT_EQ(r.output, "");
+    // The caret and C went to the console's cursor.
+    EXPECT_EQ(sim_text_row(*r.final_screen, 1), "^C");
+}
+
+TEST(Break, DuringTheBeepStillWritesTheMessageThenEndsAt255) {
+    ProgramRun run(3);
+    run.play({escape(10), sim_ctrl_break(200), sim_key(200, 'z', 0x2C)});
+    const SimRecord& r = run.record;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.ended_at_us, 520000u);
+    // The caret and C go below the message on row 25, and their line end
+    // scrolls the screen up one row.
+    EXPECT_EQ(sim_text_row(*r.final_screen, 23), "Graphic animation from Quillavex....");
+    EXPECT_EQ(sim_text_row(*r.final_screen, 24), "^C");
+    EXPECT_TRUE(r.keys_left.empty());
+    EXPECT_EQ(count_events(r, SimEventKind::BlockReleased), 0u);
+}
+
+TEST(Break, DuringTheWaitEndsItClearsAndEndsAt255AfterTheRelease) {
+    ProgramRun run(4);
+    run.play({escape(10), sim_ctrl_break(3000)});
+    const SimRecord& r = run.record;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.ended_at_us, 3000000u);
+    EXPECT_EQ(count_events(r, SimEventKind::BlockReleased), 36u);
+    EXPECT_EQ(sim_text_row(*r.final_screen, 1), "^C");
+    EXPECT_EQ(sim_text_row(*r.final_screen, 24), "");
+}
+
+TEST(Break, DuringTheMemoryMessageWaitEndsAt255) {
+    ProgramRun run(2, 1000);
+    run.play({sim_ctrl_break(100)});
+    EXPECT_EQ(run.record.status, 255);
+    EXPECT_EQ(run.record.ended_at_us, 100000u);
+}
+
+}  // namespace

@@ -19,7 +19,11 @@ struct Sim {
     std::jmp_buf end;
 };
 
-Sim sim;
+// Outside sim_run the services still work (unit tests call them directly);
+// what they do is recorded here and dropped.
+SimConfig idle_config;
+SimRecord idle_record;
+Sim sim{&idle_config, &idle_record, 0, 0, {}};
 
 uint64_t key_time_us(const SimKey& key) {
     return key.at_ms * 1000;
@@ -151,6 +155,8 @@ SimRecord sim_run(int (*entry)(), const SimConfig& config) {
     uint16_t keys[16];
     uint8_t count = pc_keys_waiting(keys, 16);
     record.keys_left.assign(keys, keys + count);
+    sim.config = &idle_config;
+    sim.record = &idle_record;
     return record;
 }
 

@@ -1,0 +1,264 @@
+// platform_test.cpp -- the emulated PC's services: console rules, the heap,
+// the keyboard buffer, files and the program's ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host_sim.h"
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "tests/fixture.h"
+
+namespace {
+
+std::string row_text(int row) {
+    return sim_text_row(pc_screen(), row);
+}
+
+// --- console --------------------------------------------------------------
+
+struct ConsoleCase {
+    const char* name;
+    uint8_t column, row;  // where the cursor is set first
+    std::string text;
+    bool line;  // write_line rather than write_text
+    uint8_t end_column, end_row;
+    std::vector<std::pair<int, std::string>> rows;  // rows to check afterwards
+};
+
+TEST(Console, WritesFollowTheTeletypeRules) {
+    const std::string full_row(80, 'w');
+    const ConsoleCase cases[] = {
+        {"plain text", 3, 2, "abc", false, 6, 2, {{2, "  abc"}}},
+        {"backspace moves back without erasing", 1, 1, "abc\bd", false, 4, 1, {{1, "abd"}}},
+        {"backspace stops at column 1", 1, 1, "\b\bx", false, 2, 1, {{1, "xop"}}},
+        {"carriage return to column 1", 1, 1, "abc\rX", false, 2, 1, {{1, "Xbc"}}},
+        {"line feed keeps the column", 1, 1, "ab\ncd", false, 5, 2, {{1, "abp"}, {2, "  cd"}}},
+        {"bell writes nothing", 1, 1, "a\ab", false, 3, 1, {{1, "abp"}}},
+        {"wrap at the right edge", 79, 1, "abcd", false, 3, 2, {{1, "top" + std::string(75, ' ') + "ab"}, {2, "cd"}}},
+        {"a full row leaves the cursor on the next", 1, 3, full_row, false, 1, 4, {{3, full_row}}},
+        {"line end on row 24 does not scroll", 1, 24, "message", true, 1, 25, {{24, "message"}, {1, "top"}}},
+        {"line end on row 25 scrolls", 1, 25, "last", true, 1, 25, {{24, "last"}, {25, ""}, {1, ""}}},
+        {"line feed below the last row scrolls", 1, 25, "x\ny", false, 3, 25, {{24, "x"}, {25, " y"}}},
+        {"wrap below the last row scrolls", 1, 25, full_row + "z", false, 2, 25, {{24, full_row}, {25, "z"}}},
+        {"column 0 is outside and ignored", 0, 5, "q", false, 5, 1, {{1, "topq"}}},
+        {"column 81 is outside and ignored", 81, 5, "q", false, 5, 1, {{1, "topq"}}},
+        {"row 26 is outside and ignored", 1, 26, "q", false, 5, 1, {{1, "topq"}}},
+    };
+    for (const ConsoleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc_power_on(conventional_heap_bytes);
+        start_platform();
+        clear_text_screen();
+        write_text("top");
+        set_text_cursor(c.column, c.row);
+        if (c.line)
+            write_line(c.text.c_str());
+        else
+            write_text(c.text.c_str());
+        EXPECT_EQ(pc_screen().cursor_column + 1, c.end_column);
+        EXPECT_EQ(pc_screen().cursor_row + 1, c.end_row);
+        for (const auto& [row, text] : c.rows) EXPECT_EQ(row_text(row), text) << "row " << row;
+    }
+}
+
+TEST(Console, WritesInTheAttributeUnderTheCursorAtStartWithBlinkCleared) {
+    pc_power_on(conventional_heap_bytes);
+    PcScreen& screen = pc_screen_before_start();
+    screen.text[4][9].attribute = 0xCE;
+    screen.cursor_column = 9;
+    screen.cursor_row = 4;
+    start_platform();
+    set_text_cursor(1, 1);
+    write_text("ab");
+    EXPECT_EQ(pc_screen().text[0][0].attribute, 0x4E);
+    EXPECT_EQ(pc_screen().text[0][1].attribute, 0x4E);
+    EXPECT_EQ(pc_screen().text[0][2].attribute, 0x07);
+    clear_text_screen();
+    EXPECT_EQ(pc_screen().text[24][79].attribute, 0x4E);
+    EXPECT_EQ(pc_screen().text[24][79].character, ' ');
+}
+
+TEST(Console, StartLeavesATextScreenAloneAndSwitchesAGraphicsOneToText) {
+    const struct {
+        uint8_t mode_at_start, mode_after;
+        bool text_kept;
+    } cases[] = {{0x03, 0x03, true}, {0x07, 0x07, true}, {0x02, 0x02, true}, {0x13, 0x03, false}, {0x12, 0x03, false}};
+    for (const auto& c : cases) {
+        pc_power_on(conventional_heap_bytes);
+        PcScreen& screen = pc_screen_before_start();
+        screen.mode = c.mode_at_start;
+        screen.text[0][0] = {'C', 0x07};
+        start_platform();
+        EXPECT_EQ(pc_screen().mode, c.mode_after) << "mode " << int(c.mode_at_start);
+        EXPECT_EQ(row_text(1), c.text_kept ? "C" : "") << "mode " << int(c.mode_at_start);
+    }
+}
+
+// --- heap -----------------------------------------------------------------
+
+TEST(Heap, BlocksHaveExactSizesAndFreeMemoryCountsEveryFreeByte) {
+    pc_power_on(1000);
+    EXPECT_EQ(free_memory(), 1000u);
+    uint8_t* a = allocate_block(300);
+    uint8_t* b = allocate_block(200);
+    uint8_t* c = allocate_block(500);
+    EXPECT_EQ(free_memory(), 0u);
+    EXPECT_EQ(b - a, 300);
+    EXPECT_EQ(c - b, 200);
+    release_block(b, 200);
+    EXPECT_EQ(free_memory(), 200u);
+    release_block(a, 300);  // joins the block after it
+    EXPECT_EQ(free_memory(), 500u);
+    EXPECT_EQ(allocate_block(450), a);
+    release_block(a, 450);
+    release_block(c, 500);
+    EXPECT_EQ(free_memory(), 1000u);
+    EXPECT_EQ(allocate_block(1000), a);
+}
+
+SimRecord run_service(int (*program)()) {
+    SimConfig config;
+    config.heap_bytes = 1000;
+    return sim_run(program, config);
+}
+
+TEST(Heap, NoRoomStopsWith203AndAForeignBlockWith204) {
+    const struct {
+        const char* name;
+        int (*program)();
+        const char* report;
+        int status;
+    } cases[] = {
+        {"too large", [] { allocate_block(1001); return 0; }, "Runtime error 203 at 1000:0040.\r\n", 203},
+        {"fragmented",
+         [] {
+             uint8_t* a = allocate_block(400);
+             allocate_block(200);
+             release_block(a, 400);
+             allocate_block(500);  // 800 bytes free, but in two pieces
+             return 0;
+         },
+         "Runtime error 203 at 1000:0040.\r\n", 203},
+        {"outside the heap",
+         [] {
+             static uint8_t elsewhere[16];
+             release_block(elsewhere, 16);
+             return 0;
+         },
+         "Runtime error 204 at 1000:0050.\r\n", 204},
+        {"released twice",
+         [] {
+             uint8_t* a = allocate_block(100);
+             release_block(a, 100);
+             release_block(a, 100);
+             return 0;
+         },
+         "Runtime error 204 at 1000:0050.\r\n", 204},
+    };
+    for (const auto& c : cases) {
+        SimRecord r = run_service(c.program);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.output, c.report) << c.name;
+    }
+}
+
+// --- keyboard -------------------------------------------------------------
+
+TEST(Keyboard, TheBufferHolds15KeysAndDropsTheRest) {
+    pc_power_on(conventional_heap_bytes);
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc_type_key(static_cast<uint8_t>('a' + i), 0x10)) << i;
+    EXPECT_FALSE(pc_type_key('z', 0x2C));
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(get_key(), 'a' + i);
+    EXPECT_FALSE(key_waiting());
+    EXPECT_TRUE(pc_type_key('z', 0x2C));  // room again
+    EXPECT_EQ(get_key(), 'z');
+}
+
+TEST(Keyboard, AnExtendedKeyReadsAsZeroThenItsScanCode) {
+    pc_power_on(conventional_heap_bytes);
+    pc_type_key(0, 0x48);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(get_key(), 0);
+    EXPECT_TRUE(key_waiting());  // the scan code is held back
+    EXPECT_EQ(get_key(), 0x48);
+    EXPECT_FALSE(key_waiting());
+}
+
+// --- files ----------------------------------------------------------------
+
+TEST(Files, RecordsAreReadWholeOrReportedShort) {
+    FixtureDir dir;
+    write_file("TEN.IMG", std::vector<uint8_t>(25, 7));
+    pc_power_on(conventional_heap_bytes);
+    RecordFile file;
+    ASSERT_EQ(open_file("ten.img", 10, &file), 0);
+    uint8_t buffer[40] = {};
+    EXPECT_EQ(read_block(file, buffer, 2), 0);
+    EXPECT_EQ(buffer[19], 7);
+    EXPECT_EQ(buffer[20], 0);  // not a byte more than asked
+    EXPECT_EQ(read_block(file, buffer + 20, 1), error_short_read);
+    EXPECT_EQ(close_file(file), 0);
+    EXPECT_EQ(close_file(file), error_invalid_handle);
+}
+
+TEST(Files, OpenReportsDosCodes) {
+    FixtureDir dir;
+    write_file("A.IMG", {1});
+    pc_power_on(conventional_heap_bytes);
+    RecordFile file;
+    EXPECT_EQ(open_file("B.IMG", 1, &file), error_file_not_found);
+    EXPECT_EQ(open_file("SUB/A.IMG", 1, &file), error_path_not_found);
+    EXPECT_EQ(open_file("C:A.IMG", 1, &file), error_path_not_found);
+    ASSERT_EQ(mkdir("D.IMG", 0755), 0);
+    EXPECT_EQ(open_file("d.img", 1, &file), error_access_denied);
+    // Handles run out after 15 open files.
+    RecordFile files[15];
+    for (RecordFile& f : files) ASSERT_EQ(open_file("a.img", 1, &f), 0);
+    EXPECT_EQ(open_file("a.img", 1, &file), error_too_many_open_files);
+    for (RecordFile& f : files) EXPECT_EQ(close_file(f), 0);
+}
+
+// --- the ends of a program ------------------------------------------------
+
+TEST(Ends, TheReportGivesTheCodesLowByteInThreeDigits) {
+    const struct {
+        int (*program)();
+        const char* report;
+        int status;
+    } cases[] = {
+        {[]() -> int { fatal_stop(2); }, "Runtime error 002 at 1000:0000.\r\n", 2},
+        {[]() -> int { fatal_stop(152); }, "Runtime error 152 at 1000:0000.\r\n", 152},
+        {[]() -> int { fatal_stop(0x105); }, "Runtime error 005 at 1000:0000.\r\n", 5},
+        {[]() -> int { end_program(0); }, "", 0},
+    };
+    for (const auto& c : cases) {
+        SimRecord r = run_service(c.program);
+        EXPECT_EQ(r.output, c.report);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST(Ends, ABreakIsActedOnAtTheNextConsoleWriteOrKeyReadNotBefore) {
+    const struct {
+        const char* name;
+        int (*program)();
+        int status;
+        const char* row1;
+    } cases[] = {
+        {"write", []() -> int { pc_break(); pause_ms(10); clear_text_screen(); write_text("ab"); end_program(0); }, 255, "ab^C"},
+        {"key read", []() -> int { pc_break(); get_key(); write_text("never"); end_program(0); }, 255, "^C"},
+        {"end", []() -> int { pc_break(); set_text_cursor(1, 1); end_program(3); }, 255, "^C"},
+        {"no break", []() -> int { write_text("ab"); end_program(3); }, 3, "ab"},
+    };
+    for (const auto& c : cases) {
+        SimRecord r = run_service(c.program);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(sim_text_row(*r.final_screen, 1), c.row1) << c.name;
+        EXPECT_TRUE(r.keys_left.empty()) << c.name;
+    }
+}
+
+}  // namespace

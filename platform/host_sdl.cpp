@@ -1,0 +1,409 @@
+// host_sdl.cpp -- the host backend of the real programs: the emulated PC's
+// monitor in an SDL window, its keyboard, its speaker as an SDL audio square
+// wave, and waits against the monotonic clock.
+//
+// The window opens at the first present, so a program that stops while
+// loading needs no display.  Presents are only marked here and drawn at the
+// start of the following wait, so drawing never lengthens a frame.
+#include "platform/host_sdl.h"
+
+#include <SDL2/SDL.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <atomic>
+
+#include "platform/host.h"
+#include "platform/host_sdl_view.h"
+#include "platform/pc.h"
+
+void (*host_sdl_presented)(uint8_t mode, uint64_t at_us) = nullptr;
+
+namespace {
+
+constexpr int window_width = 640;
+constexpr int window_height = 480;
+// Without pauses frames come far faster than a monitor shows them.
+constexpr uint64_t least_present_interval_us = 1000000 / 120;
+// Waits sleep on host events to this much before their deadline, then
+// sleep the rest on the clock alone, which wakes far more precisely.
+constexpr uint64_t precise_tail_us = 1500;
+// Long waits wake this often to look at the signal flags.
+constexpr uint64_t longest_event_wait_us = 100000;
+// The text cursor and blinking characters change phase this often.
+constexpr uint64_t cursor_phase_us = 250000;
+
+constexpr int audio_rate = 48000;
+constexpr float tone_volume = 0.12f;
+constexpr int fade_samples = audio_rate * 4 / 1000;  // 4 ms each way
+constexpr uint32_t pit_hz = 1193181;
+
+struct Sdl {
+    bool video_up;
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* picture;  // the screen at its own size, sampled sharp
+    int picture_w, picture_h;
+    SDL_Texture* sharp;  // the picture at an integer multiple, filtered
+    int sharp_w, sharp_h;
+    bool targets;  // whether the renderer can draw into textures
+
+    const PcScreen* screen;
+    bool pending;  // a changed screen waits to be drawn
+    uint32_t shown_version;
+    bool shown_cursor;
+    uint64_t last_present_us;
+
+    uint8_t closes;
+
+    bool audio_tried;
+    SDL_AudioDeviceID audio;
+};
+
+Sdl g_sdl;
+
+volatile sig_atomic_t g_interrupted = 0;
+volatile sig_atomic_t g_terminated = 0;
+
+// Audio state shared with SDL's audio thread.
+std::atomic<uint16_t> g_tone_divisor{0};
+std::atomic<bool> g_tone_silent{true};
+double g_tone_phase = 0;  // audio thread only
+double g_tone_step = 0;   // audio thread only: the last tone's phase step
+float g_tone_level = 0;   // audio thread only
+
+const char* program_name() {
+    return program_invocation_short_name;
+}
+
+uint64_t now_us() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
+}
+
+void sleep_until(uint64_t deadline_us) {
+    timespec t;
+    t.tv_sec = static_cast<time_t>(deadline_us / 1000000);
+    t.tv_nsec = static_cast<long>(deadline_us % 1000000) * 1000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+        if (g_interrupted || g_terminated) return;
+    }
+}
+
+void on_signal(int number) {
+    if (number == SIGINT)
+        g_interrupted = 1;
+    else
+        g_terminated = 1;
+}
+
+// --- speaker ----------------------------------------------------------------
+
+void fill_audio(void*, Uint8* stream, int bytes) {
+    float* out = reinterpret_cast<float*>(stream);
+    int count = bytes / static_cast<int>(sizeof(float));
+    uint16_t divisor = g_tone_divisor.load(std::memory_order_relaxed);
+    float target = divisor != 0 ? tone_volume : 0.0f;
+    // After a tone the wave keeps its frequency while it fades out.
+    if (divisor != 0) g_tone_step = static_cast<double>(pit_hz) / divisor / audio_rate;
+    constexpr float fade_step = tone_volume / fade_samples;
+    for (int i = 0; i < count; ++i) {
+        if (g_tone_level < target)
+            g_tone_level = g_tone_level + fade_step > target ? target : g_tone_level + fade_step;
+        else if (g_tone_level > target)
+            g_tone_level = g_tone_level - fade_step < target ? target : g_tone_level - fade_step;
+        g_tone_phase += g_tone_step;
+        if (g_tone_phase >= 1.0) g_tone_phase -= 1.0;
+        out[i] = g_tone_phase < 0.5 ? g_tone_level : -g_tone_level;
+    }
+    g_tone_silent.store(g_tone_level == 0.0f && target == 0.0f, std::memory_order_relaxed);
+}
+
+void open_audio() {
+    g_sdl.audio_tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = audio_rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = fill_audio;
+    SDL_AudioSpec have{};
+    g_sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // Without a speaker the programs run silently.
+    if (g_sdl.audio == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Stops the audio thread once a tone has faded out, so that silence costs
+// nothing.
+void rest_audio_if_silent() {
+    if (g_sdl.audio == 0 || g_tone_divisor.load() != 0 || !g_tone_silent.load()) return;
+    if (SDL_GetAudioDeviceStatus(g_sdl.audio) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(g_sdl.audio, 1);
+}
+
+// --- the window -------------------------------------------------------------
+
+void let_go() {
+    if (g_sdl.audio != 0) {
+        g_tone_divisor.store(0);
+        // Let a sounding tone fade instead of cutting it with a click.
+        uint64_t until = now_us() + 50000;
+        while (!g_tone_silent.load() && now_us() < until) SDL_Delay(2);
+        SDL_CloseAudioDevice(g_sdl.audio);
+        g_sdl.audio = 0;
+    }
+    SDL_Quit();
+    fflush(stdout);
+}
+
+[[noreturn]] void end_now(uint8_t status) {
+    let_go();
+    exit(status);
+}
+
+void open_window() {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
+        end_now(host_status_no_display);
+    }
+    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
+                                    window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (g_sdl.window != nullptr) {
+        g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (g_sdl.renderer == nullptr) g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, 0);
+    }
+    if (g_sdl.renderer == nullptr) {
+        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
+        end_now(host_status_no_display);
+    }
+    SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
+    g_sdl.targets = SDL_RenderTargetSupported(g_sdl.renderer) == SDL_TRUE;
+    g_sdl.video_up = true;
+}
+
+bool cursor_phase(uint64_t at_us) {
+    return (at_us / cursor_phase_us) % 2 == 0;
+}
+
+SDL_Texture* remake(SDL_Texture* old, int access, int w, int h, SDL_ScaleMode scale) {
+    if (old != nullptr) SDL_DestroyTexture(old);
+    SDL_Texture* texture = SDL_CreateTexture(g_sdl.renderer, SDL_PIXELFORMAT_ARGB8888, access, w, h);
+    if (texture != nullptr) SDL_SetTextureScaleMode(texture, scale);
+    return texture;
+}
+
+// Draws the screen into the window now.
+void draw() {
+    const PcScreen& screen = *g_sdl.screen;
+    bool graphics = screen.mode == 0x13;
+    int w = graphics ? graphics_width : text_width;
+    int h = graphics ? graphics_height : text_height;
+    if (g_sdl.picture == nullptr || g_sdl.picture_w != w || g_sdl.picture_h != h) {
+        g_sdl.picture = remake(g_sdl.picture, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest);
+        g_sdl.picture_w = w;
+        g_sdl.picture_h = h;
+    }
+    uint64_t at = now_us();
+    bool phase = cursor_phase(at);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (g_sdl.picture != nullptr && SDL_LockTexture(g_sdl.picture, nullptr, &pixels, &pitch) == 0) {
+        uint32_t* out = static_cast<uint32_t*>(pixels);
+        if (graphics)
+            render_graphics(screen, out, pitch / 4);
+        else
+            render_text(screen, phase, phase, out, pitch / 4);
+        SDL_UnlockTexture(g_sdl.picture);
+    }
+
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(g_sdl.renderer, &output_w, &output_h);
+    ViewLayout view = fit_view(output_w, output_h, w, h);
+    SDL_Texture* shown = g_sdl.picture;
+    if (g_sdl.targets && (view.sharp_w != w || view.sharp_h != h)) {
+        if (g_sdl.sharp == nullptr || g_sdl.sharp_w != view.sharp_w || g_sdl.sharp_h != view.sharp_h) {
+            g_sdl.sharp = remake(g_sdl.sharp, SDL_TEXTUREACCESS_TARGET, view.sharp_w, view.sharp_h,
+                                 SDL_ScaleModeLinear);
+            g_sdl.sharp_w = view.sharp_w;
+            g_sdl.sharp_h = view.sharp_h;
+        }
+        if (g_sdl.sharp != nullptr && SDL_SetRenderTarget(g_sdl.renderer, g_sdl.sharp) == 0) {
+            SDL_RenderCopy(g_sdl.renderer, g_sdl.picture, nullptr, nullptr);
+            SDL_SetRenderTarget(g_sdl.renderer, nullptr);
+            shown = g_sdl.sharp;
+        }
+    }
+    SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_sdl.renderer);
+    SDL_Rect dest{view.x, view.y, view.w, view.h};
+    SDL_RenderCopy(g_sdl.renderer, shown, nullptr, &dest);
+    SDL_RenderPresent(g_sdl.renderer);
+
+    g_sdl.pending = false;
+    g_sdl.shown_version = screen.version;
+    g_sdl.shown_cursor = phase;
+    g_sdl.last_present_us = now_us();
+    if (host_sdl_presented != nullptr) host_sdl_presented(screen.mode, g_sdl.last_present_us);
+    if (!g_sdl.audio_tried) open_audio();
+}
+
+// The text screen changes by itself when the cursor blinks.
+bool blink_due(uint64_t at_us) {
+    return g_sdl.video_up && g_sdl.screen != nullptr && g_sdl.screen->mode != 0x13 &&
+           cursor_phase(at_us) != g_sdl.shown_cursor;
+}
+
+uint64_t next_blink_us(uint64_t at_us) {
+    return (at_us / cursor_phase_us + 1) * cursor_phase_us;
+}
+
+void toggle_fullscreen() {
+    bool full = (SDL_GetWindowFlags(g_sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(g_sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void window_closed() {
+    if (++g_sdl.closes > 1) end_now(host_status_second_close);
+    // One Esc ends the show, the other ends the closing wait.
+    pc_type_key(27, 0x01);
+    pc_type_key(27, 0x01);
+}
+
+// Signals are only noted by their handlers and acted on here.
+void act_on_signals() {
+    if (g_terminated) end_now(host_status_terminated);
+    if (g_interrupted) {
+        g_interrupted = 0;
+        pc_break();
+    }
+}
+
+void take_input() {
+    act_on_signals();
+    if (!g_sdl.video_up) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+    rest_audio_if_silent();
+}
+
+uint8_t keys_waiting() {
+    uint16_t keys[16];
+    return pc_keys_waiting(keys, 16);
+}
+
+}  // namespace
+
+void host_sdl_handle_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            BiosKey key = translate_key(event.key.keysym.sym, event.key.keysym.mod);
+            if (key.action == KeyAction::Type)
+                pc_type_key(key.character, key.scan);
+            else if (key.action == KeyAction::Break)
+                pc_break();
+            else if (key.action == KeyAction::ToggleFullscreen && g_sdl.window != nullptr)
+                toggle_fullscreen();
+            break;
+        }
+        case SDL_QUIT: window_closed(); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                window_closed();
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                g_sdl.pending = g_sdl.screen != nullptr;
+            break;
+        default: break;
+    }
+}
+
+void host_start() {
+    pc_power_on(conventional_heap_bytes);
+    // Precise wake-ups for the end of each pause.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void host_present(const PcScreen& screen) {
+    g_sdl.screen = &screen;
+    if (!g_sdl.video_up) {
+        open_window();
+        draw();
+        return;
+    }
+    if (screen.version != g_sdl.shown_version) g_sdl.pending = true;
+}
+
+void host_take_input() {
+    take_input();
+    // Frames without a pause reach the window at a monitor's pace.
+    if (g_sdl.video_up && g_sdl.pending && now_us() - g_sdl.last_present_us >= least_present_interval_us) draw();
+}
+
+uint64_t host_now_us() {
+    return now_us();
+}
+
+void host_wait(uint64_t deadline_us, bool until_key) {
+    for (;;) {
+        take_input();
+        if (until_key && keys_waiting() > 0) return;
+        uint64_t at = now_us();
+        if (g_sdl.video_up && (g_sdl.pending || blink_due(at))) {
+            draw();
+            at = now_us();
+        }
+        if (at >= deadline_us) return;
+        uint64_t remaining = deadline_us - at;
+        if (remaining <= precise_tail_us) {
+            sleep_until(deadline_us);
+            take_input();
+            return;
+        }
+        uint64_t wake = deadline_us - precise_tail_us;
+        if (wake - at > longest_event_wait_us) wake = at + longest_event_wait_us;
+        if (g_sdl.video_up && g_sdl.screen != nullptr && g_sdl.screen->mode != 0x13) {
+            uint64_t blink = next_blink_us(at);
+            if (blink < wake) wake = blink;
+        }
+        if (g_sdl.video_up) {
+            int ms = static_cast<int>((wake - at) / 1000);
+            if (ms > 0)
+                SDL_WaitEventTimeout(nullptr, ms);
+            else
+                sleep_until(wake);
+        } else {
+            sleep_until(wake);
+        }
+    }
+}
+
+void host_tone(uint16_t divisor) {
+    g_tone_divisor.store(divisor);
+    if (divisor != 0 && g_sdl.audio != 0) SDL_PauseAudioDevice(g_sdl.audio, 0);
+}
+
+void host_write_output(const char* text, size_t length) {
+    fwrite(text, 1, length, stdout);
+    fflush(stdout);
+}
+
+void host_exit(uint8_t status) {
+    end_now(status);
+}
+
+void host_trace(HostTrace, uint32_t, const char*) {}

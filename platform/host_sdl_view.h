@@ -1,0 +1,67 @@
+// host_sdl_view.h -- the pure half of the SDL window backend: DAC and text
+// colours, drawing the emulated screen into 32-bit pixels, the 4:3 layout of
+// the window and the translation of host keys into BIOS keys.  Nothing here
+// opens a window, so the tests check it directly.
+#pragma once
+
+#include <SDL2/SDL_keyboard.h>
+#include <stdint.h>
+
+#include "platform/pc.h"
+
+// The emulated monitor's picture sizes: mode 13h, and 80 x 25 cells of 9 x 16.
+constexpr int graphics_width = 320;
+constexpr int graphics_height = 200;
+constexpr int cell_width = 9;
+constexpr int cell_height = 16;
+constexpr int text_width = text_columns * cell_width;   // 720
+constexpr int text_height = text_rows * cell_height;    // 400
+
+// The generated VGA-style font: 256 glyphs of 16 rows, code page 437 order,
+// bit 7 the leftmost pixel.
+extern const uint8_t vga_font[256][16];
+
+// 6-bit DAC intensity to 8 bits, rounded.
+constexpr uint8_t dac_to_8bit(uint8_t v) {
+    return static_cast<uint8_t>((v * 255 + 31) / 63);
+}
+
+// 0xAARRGGBB (opaque) for every DAC register.
+void build_colour_table(const uint8_t dac[768], uint32_t table[256]);
+
+// The 16 text colours as 0xAARRGGBB.
+extern const uint32_t text_colours[16];
+
+// Mode 13h through the DAC into a graphics_width x graphics_height picture;
+// pitch in pixels.
+void render_graphics(const PcScreen& screen, uint32_t* pixels, int pitch);
+
+// The text screen into a text_width x text_height picture.  cursor_on and
+// blink_on are the two blink phases: the underline cursor, and characters
+// whose attribute has bit 7 set.
+void render_text(const PcScreen& screen, bool cursor_on, bool blink_on, uint32_t* pixels, int pitch);
+
+// Where a picture goes in a window of output_w x output_h pixels: the
+// largest 4:3 rectangle, centred (the rest is black bars), and the
+// integer multiple of the picture that is first drawn sharp and then
+// filtered down (or up) to that rectangle.
+struct ViewLayout {
+    int x, y, w, h;             // the 4:3 rectangle
+    int sharp_w, sharp_h;       // picture size times the next integer multiple
+};
+ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h);
+
+// What a key press on the host means to the PC.
+enum class KeyAction : uint8_t {
+    None,              // no BIOS key (a lone modifier, an unknown key)
+    Type,              // put character and scan into the keyboard buffer
+    Break,             // Ctrl-Break
+    ToggleFullscreen,  // Alt+Enter
+};
+struct BiosKey {
+    KeyAction action;
+    uint8_t character;
+    uint8_t scan;
+};
+// sym is the layout's key, mod the SDL modifier state at the press.
+BiosKey translate_key(SDL_Keycode sym, uint16_t mod);

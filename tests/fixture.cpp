@@ -38,7 +38,7 @@ uint8_t layer_byte(uint16_t frame, uint8_t layer, uint32_t k) {
 void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) throw std::runtime_error("cannot write " + name);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
 }
 

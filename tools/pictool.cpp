@@ -1,0 +1,357 @@
+// pictool.cpp -- the picture tool: image files to PNG and back, a check of
+// a program's folder, and an export of the whole animation as the program
+// shows it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sets/sets.h"
+#include "tools/picture_io.h"
+#include "tools/set_files.h"
+
+namespace {
+
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+constexpr char usage_text[] =
+    "usage: pictool COMMAND [OPTIONS] ARGUMENTS\n"
+    "\n"
+    "Commands:\n"
+    "  to-png   [--scheme N] (--program PROGRAM | --size WxH) IN.img OUT.png\n"
+    "           An image file as an indexed PNG.  With --program the size comes\n"
+    "           from IN's file name in that program's set.\n"
+    "  from-png [--scheme N] (--program PROGRAM | --size WxH) IN.png OUT.img\n"
+    "           A PNG as an image file, each pixel the nearest palette entry;\n"
+    "           the PNG must have the target size (with --program, that of\n"
+    "           OUT's file name).  Tells how many pixels had no exact colour.\n"
+    "  check    PROGRAM FOLDER\n"
+    "           Every file PROGRAM would load from FOLDER, in load order, with\n"
+    "           what is wrong with it, and how the program would end.  Exit\n"
+    "           status 1 when it would not play.\n"
+    "  export   [--scheme N] [--frame N] PROGRAM FOLDER OUT.gif|OUT.png\n"
+    "           The animation as PROGRAM shows it: an animated GIF with the\n"
+    "           first pause as frame time, or frame N (from 0) as a PNG.\n"
+    "\n"
+    "PROGRAM is anim1 ... anim4.  --scheme is the colour of entries 108 to 143,\n"
+    "1 blue, 2 green, 3 cyan, 4 red (the default), 5 magenta, 6 yellow, 7 grey.\n";
+
+struct Options {
+    int scheme = start_scheme;
+    std::string program;  // --program
+    int width = 0, height = 0;  // --size
+    int frame = -1;  // --frame
+    std::vector<std::string> arguments;
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "pictool: %s\nTry 'pictool --help'.\n", message.c_str());
+    return status_usage;
+}
+
+int failure(const std::string& message) {
+    std::fprintf(stderr, "pictool: %s\n", message.c_str());
+    return status_failed;
+}
+
+bool parse_number(const std::string& text, int low, int high, int* value) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    *value = std::atoi(text.c_str());
+    return *value >= low && *value <= high;
+}
+
+bool parse_size(const std::string& text, int* width, int* height) {
+    size_t x = text.find('x');
+    return x != std::string::npos && parse_number(text.substr(0, x), 1, 320, width) &&
+           parse_number(text.substr(x + 1), 1, 200, height);
+}
+
+// Reads options and arguments after the command; the message tells what
+// was wrong.
+bool parse_options(int argc, char** argv, const std::string& allowed, Options* options, std::string* message) {
+    for (int i = 2; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            options->arguments.push_back(word);
+            continue;
+        }
+        if (allowed.find(word + " ") == std::string::npos) {
+            *message = "unknown option '" + word + "' for " + argv[1];
+            return false;
+        }
+        if (i + 1 == argc) {
+            *message = "option " + word + " needs a value";
+            return false;
+        }
+        std::string value = argv[++i];
+        bool good = true;
+        if (word == "--scheme") good = parse_number(value, first_scheme, last_scheme, &options->scheme);
+        if (word == "--frame") good = parse_number(value, 0, max_frames - 1, &options->frame);
+        if (word == "--size") good = parse_size(value, &options->width, &options->height);
+        if (word == "--program") {
+            options->program = value;
+            good = find_program(value) != nullptr;
+        }
+        if (!good) {
+            *message = "bad value '" + value + "' for " + word;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string base_name(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The picture size of to-png and from-png: --size, or that of a file of
+// --program's set named like file_name.
+bool picture_size(const Options& options, const std::string& file_name, int* width, int* height,
+                  std::string* message) {
+    if (options.program.empty() == (options.width == 0)) {
+        *message = "give either --program or --size";
+        return false;
+    }
+    if (options.width != 0) {
+        *width = options.width;
+        *height = options.height;
+        return true;
+    }
+    for (const SetFile& file : set_files(*find_program(options.program)))
+        if (same_name(file.name, base_name(file_name))) {
+            *width = file.width;
+            *height = file.height;
+            return true;
+        }
+    *message = "'" + base_name(file_name) + "' is not a file of " + options.program;
+    return false;
+}
+
+int to_png(const Options& options) {
+    if (options.arguments.size() != 2) return usage_error("to-png needs IN.img and OUT.png");
+    const std::string& input = options.arguments[0];
+    int width, height;
+    std::string message;
+    if (!picture_size(options, input, &width, &height, &message)) return usage_error(message);
+    std::vector<uint8_t> pixels;
+    if (!read_file(input, &pixels)) return failure("cannot read " + input + ": " + std::strerror(errno));
+    size_t size = static_cast<size_t>(width) * height;
+    if (pixels.size() < size)
+        return failure(input + " holds " + std::to_string(pixels.size()) + " bytes, " + std::to_string(width) + "x" +
+                       std::to_string(height) + " needs " + std::to_string(size));
+    pixels.resize(size);
+    if (!write_png(options.arguments[1], width, height, pixels, palette_colours(options.scheme), &message))
+        return failure(message);
+    return 0;
+}
+
+int from_png(const Options& options) {
+    if (options.arguments.size() != 2) return usage_error("from-png needs IN.png and OUT.img");
+    const std::string& output = options.arguments[1];
+    int width, height;
+    std::string message;
+    if (!picture_size(options, output, &width, &height, &message)) return usage_error(message);
+    int png_width, png_height;
+    std::vector<uint8_t> rgb;
+    if (!read_png(options.arguments[0], &png_width, &png_height, &rgb, &message)) return failure(message);
+    if (png_width != width || png_height != height)
+        return failure(options.arguments[0] + " is " + std::to_string(png_width) + "x" + std::to_string(png_height) +
+                       ", the picture must be " + std::to_string(width) + "x" + std::to_string(height));
+
+    std::vector<uint8_t> colours = palette_colours(options.scheme);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    size_t inexact = 0;
+    for (size_t p = 0; p < pixels.size(); ++p) {
+        // The nearest entry; of equal ones the lowest, so black is entry 0.
+        int best = 0, best_distance = 1 << 30;
+        for (int entry = 0; entry < 256 && best_distance > 0; ++entry) {
+            int distance = 0;
+            for (int c = 0; c < 3; ++c) {
+                int d = rgb[p * 3 + c] - colours[entry * 3 + c];
+                distance += d * d;
+            }
+            if (distance < best_distance) {
+                best = entry;
+                best_distance = distance;
+            }
+        }
+        pixels[p] = static_cast<uint8_t>(best);
+        if (best_distance > 0) ++inexact;
+    }
+    if (!write_file(output, pixels)) return failure("cannot write " + output + ": " + std::strerror(errno));
+    std::printf("%s: %dx%d, %zu pixels had no exact colour\n", output.c_str(), width, height, inexact);
+    return 0;
+}
+
+// --- check and export ---------------------------------------------------
+
+// What the player would make of one file: 0 when it loads, else the code
+// of its stop.
+struct FileState {
+    std::string disk_name;  // as found in the folder, empty when missing
+    int code;
+    std::string problem;
+    std::vector<uint8_t> pixels;  // the picture when it loads
+};
+
+FileState examine(const std::string& folder, const SetFile& file) {
+    FileState state{find_in_folder(folder, file.name), 0, "", {}};
+    if (state.disk_name.empty()) return {"", 2, "missing", {}};
+    std::string path = folder + "/" + state.disk_name;
+    // Opened and read the way the player's file service does.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {state.disk_name, 5, std::string("unreadable: ") + std::strerror(errno), {}};
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return {state.disk_name, 5, "unreadable: not a plain file", {}};
+    }
+    size_t size = static_cast<size_t>(file.width) * file.height;
+    state.pixels.resize(size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, state.pixels.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got < size) {
+        state.code = 100;
+        state.problem = "short: " + std::to_string(info.st_size) + " of " + std::to_string(size) + " bytes";
+        state.pixels.clear();
+    } else if (static_cast<size_t>(info.st_size) > size) {
+        state.problem = "ok, the last " + std::to_string(info.st_size - size) + " bytes are never read";
+    }
+    return state;
+}
+
+// Examines every file of the set, printing the list when verbose; the
+// code of the program's stop, or 0 when it would play.
+int examine_set(const std::string& program, const std::string& folder, bool verbose,
+                std::vector<FileState>* states) {
+    const AnimationSet& set = *find_program(program);
+    std::vector<SetFile> files = set_files(set);
+    if (verbose) std::printf("%s in %s: %zu files in load order\n", program.c_str(), folder.c_str(), files.size());
+    int stop = 0;
+    std::string stop_file;
+    for (const SetFile& file : files) {
+        FileState state = examine(folder, file);
+        if (verbose) {
+            std::string note = state.problem.empty() ? "ok" : state.problem;
+            if (!state.disk_name.empty() && state.disk_name != file.name)
+                note += " (on disk as " + state.disk_name + ": the name differs in case)";
+            std::printf("  %-12s  %s\n", file.name.c_str(), note.c_str());
+        }
+        if (state.code != 0 && stop == 0) {
+            stop = state.code;
+            stop_file = file.name;
+        }
+        states->push_back(std::move(state));
+    }
+    if (verbose && stop != 0) {
+        char report[24];
+        std::snprintf(report, sizeof report, "Runtime error %03d", stop & 0xff);
+        std::printf("%s would stop loading %s before the show: exit status %d, report \"%s at ...\"\n",
+                    program.c_str(), stop_file.c_str(), stop, report);
+    } else if (verbose) {
+        std::printf("%s would play; after Esc it ends with exit status 0 and the message \"%s\"\n", program.c_str(),
+                    set.closing_message);
+    }
+    return stop;
+}
+
+int check(const Options& options) {
+    if (options.arguments.size() != 2) return usage_error("check needs PROGRAM and FOLDER");
+    if (find_program(options.arguments[0]) == nullptr)
+        return usage_error("unknown program '" + options.arguments[0] + "' (anim1 ... anim4)");
+    struct stat info;
+    if (stat(options.arguments[1].c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return failure("no folder " + options.arguments[1]);
+    std::vector<FileState> states;
+    return examine_set(options.arguments[0], options.arguments[1], true, &states) == 0 ? 0 : status_failed;
+}
+
+void draw(std::vector<uint8_t>* screen, const SetFile& file, const std::vector<uint8_t>& pixels) {
+    for (int row = 0; row < file.height; ++row)
+        std::memcpy(&(*screen)[(file.y0 + row) * 320 + file.x0], &pixels[static_cast<size_t>(row) * file.width],
+                    file.width);
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && same_name(text.substr(text.size() - end.size()), end);
+}
+
+int export_animation(const Options& options) {
+    if (options.arguments.size() != 3) return usage_error("export needs PROGRAM, FOLDER and OUT.gif or OUT.png");
+    const std::string& program = options.arguments[0];
+    const std::string& output = options.arguments[2];
+    const AnimationSet* set = find_program(program);
+    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
+    bool gif = ends_with(output, ".gif");
+    if (!gif && !ends_with(output, ".png")) return usage_error("the output must be a .gif or a .png file");
+    if (gif && options.frame >= 0) return usage_error("--frame is for a .png output");
+    if (options.frame >= set->frame_count)
+        return usage_error(program + " has frames 0 to " + std::to_string(set->frame_count - 1));
+
+    std::vector<FileState> states;
+    if (examine_set(program, options.arguments[1], false, &states) != 0)
+        return failure(program + " would not play from " + options.arguments[1] + "; see pictool check");
+
+    // The backdrop is drawn once and each frame's layers over what is there;
+    // the rest of the screen keeps the 0 of the mode switch.
+    std::vector<SetFile> files = set_files(*set);
+    std::vector<uint8_t> screen(320 * 200, 0);
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i = 0; i < files.size(); ++i) {
+        draw(&screen, files[i], states[i].pixels);
+        bool last_layer = files[i].frame >= 0 && files[i].layer + 1 == set->layer_count;
+        if (last_layer) frames.push_back(screen);
+    }
+    std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
+    std::string message;
+    bool written = gif ? write_gif(output, 320, 200, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
+                                   &message)
+                       : write_png(output, 320, 200, frames[std::max(0, options.frame)], colours, &message);
+    return written ? 0 : failure(message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage_error("no command given");
+    std::string command = argv[1];
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || command == "help") {
+            std::fputs(usage_text, stdout);
+            return 0;
+        }
+    Options options;
+    std::string message;
+    std::string allowed = command == "to-png" || command == "from-png" ? "--scheme --program --size "
+                          : command == "export"                        ? "--scheme --frame "
+                                                                       : "";
+    if (command != "to-png" && command != "from-png" && command != "check" && command != "export")
+        return usage_error("unknown command '" + command + "'");
+    if (!parse_options(argc, argv, allowed, &options, &message)) return usage_error(message);
+    if (command == "to-png") return to_png(options);
+    if (command == "from-png") return from_png(options);
+    if (command == "check") return check(options);
+    return export_animation(options);
+}

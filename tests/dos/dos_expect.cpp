@@ -1,0 +1,285 @@
+// dos_expect.cpp -- the host side of the DOSBox tests: writes the fixture
+// pictures of a program, and checks what DOSBox showed against what the
+// simulated PC shows for the same fixture and keys.
+//   dos_expect fixture N DIR            the image files of animN in DIR
+//   dos_expect screen N DIR PNG [KEY..] the capture equals a screen of the
+//                                       show's last cycle on the simulated PC,
+//                                       pixel for pixel and colour for colour
+//   dos_expect console DUMP             DOSTEST SCREEN's dump after the
+//                                       console script equals the simulated
+//                                       text screen
+//   dos_expect memory BEFORE AFTER      the dumps before and after the memory
+//                                       message differ by the message alone
+//   dos_expect blank DUMP               the dump is a cleared screen
+//   dos_expect text DUMP                prints the dump's characters
+// KEY: a key word in hex, scan << 8 | character, typed before the start.
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/host_sim.h"
+#include "platform/platform.h"
+#include "player/loader.h"
+#include "player/player.h"
+#include "sets/sets.h"
+#include "tests/dos/console_script.h"
+
+namespace {
+
+int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
+
+// A picture in which every byte depends on the file, the row and the
+// column, so that a misplaced row, layer or frame shows.
+std::vector<uint8_t> picture(uint16_t bytes, uint16_t width, uint32_t seed) {
+    std::vector<uint8_t> data(bytes);
+    for (uint32_t k = 0; k < bytes; ++k)
+        data[k] = static_cast<uint8_t>((k % width) * 3 + (k / width) * 7 + seed * 37 + (k / width) % 5 * 11);
+    return data;
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+uint16_t rect_width(const ScreenRect& r) {
+    return static_cast<uint16_t>(r.x1 - r.x0 + 1);
+}
+
+int make_fixture(int n, const std::string& dir) {
+    const AnimationSet& set = *program_sets[n - 1];
+    uint32_t seed = 1;
+    if (set.backdrop_file != nullptr &&
+        !write_file(dir + "/" + set.backdrop_file, picture(set.backdrop_size, rect_width(set.backdrop_rect), seed++)))
+        return 2;
+    for (uint16_t f = 0; f < set.frame_count; ++f)
+        for (uint8_t l = 0; l < set.layer_count; ++l) {
+            const FrameLayer& layer = set.layers[l];
+            FileName name = frame_file_name(layer.file_prefix, static_cast<uint16_t>(f * set.frame_number_step));
+            if (!write_file(dir + "/" + name.text, picture(layer.byte_size, rect_width(layer.rect), seed++))) return 2;
+        }
+    return 0;
+}
+
+struct Capture {
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> rgb;  // 256 entries of 8-bit red, green, blue
+};
+
+bool read_capture(const char* path, Capture* capture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) {
+        std::fprintf(stderr, "%s: %s\n", path, image.message);
+        return false;
+    }
+    if (image.width != screen_width || image.height != screen_height || !(image.format & PNG_FORMAT_FLAG_COLORMAP)) {
+        std::fprintf(stderr, "%s: not a 320 x 200 indexed picture\n", path);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    capture->pixels.assign(64000, 0);
+    capture->rgb.assign(768, 0);
+    if (!png_image_finish_read(&image, nullptr, capture->pixels.data(), 0, capture->rgb.data())) {
+        std::fprintf(stderr, "%s: %s\n", path, image.message);
+        return false;
+    }
+    return true;
+}
+
+// DOSBox widens the 6-bit DAC intensities to 8 bits this way.
+uint8_t widen(uint8_t six_bits) {
+    return static_cast<uint8_t>(six_bits << 2 | six_bits >> 4);
+}
+
+// Differences between the capture and one simulated screen: pixels whose
+// index differs, and used registers whose colour differs.
+struct Difference {
+    uint32_t pixels;
+    uint32_t colours;
+    uint32_t first_row, last_row;  // of the pixels that differ
+};
+
+Difference compare(const Capture& capture, const SimPresent& present) {
+    Difference d{0, 0, 0, 0};
+    bool used[256] = {};
+    for (uint32_t i = 0; i < 64000; ++i) {
+        if (capture.pixels[i] != present.pixels[i]) {
+            if (d.pixels++ == 0) d.first_row = i / screen_width;
+            d.last_row = i / screen_width;
+        }
+        used[present.pixels[i]] = true;
+    }
+    for (int r = 0; r < 256; ++r)
+        if (used[r])
+            for (int c = 0; c < 3; ++c)
+                if (capture.rgb[r * 3 + c] != widen(present.dac[r * 3 + c])) ++d.colours;
+    return d;
+}
+
+int check_screen(int n, const std::string& dir, const char* png, const std::vector<uint16_t>& keys) {
+    Capture capture;
+    if (!read_capture(png, &capture)) return 2;
+    if (chdir(dir.c_str()) != 0) return 2;
+    SimConfig config;
+    for (uint16_t key : keys) config.script.push_back(sim_key(0, static_cast<uint8_t>(key & 0xFF), static_cast<uint8_t>(key >> 8)));
+    config.time_limit_ms = 30000;
+    SimRecord record = sim_run(entries[n - 1], config);
+
+    // The keys are all taken in the first frames; the last cycle shows every
+    // frame with the final palette.
+    const AnimationSet& set = *program_sets[n - 1];
+    size_t considered = 0;
+    Difference best{~0u, ~0u, 0, 0};
+    for (size_t i = record.presents.size(); i-- > 0 && considered < set.frame_count;) {
+        const SimPresent& present = record.presents[i];
+        if (present.mode != graphics_mode) break;
+        ++considered;
+        Difference d = compare(capture, present);
+        if (d.pixels == 0 && d.colours == 0) {
+            std::printf("capture equals the simulated screen %zu of %zu\n", i, record.presents.size());
+            return 0;
+        }
+        if (d.pixels + d.colours < best.pixels + best.colours) best = d;
+    }
+    std::printf("capture matches none of the %zu last simulated screens; closest: %u pixels (rows %u to %u), "
+                "%u colour values differ\n", considered, best.pixels, best.first_row, best.last_row, best.colours);
+    return 1;
+}
+
+int console_entry() {
+    start_platform();
+    run_console_script();
+    end_program(0);
+}
+
+int check_console(const char* dump_path) {
+    std::ifstream in(dump_path, std::ios::binary);
+    std::vector<uint8_t> dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (dump.size() != 4002) {
+        std::fprintf(stderr, "%s: %zu bytes, not 4002\n", dump_path, dump.size());
+        return 2;
+    }
+    SimConfig config;
+    SimRecord record = sim_run(console_entry, config);
+    const PcScreen& screen = *record.final_screen;
+    int wrong = 0;
+    for (int row = 0; row < text_rows; ++row)
+        for (int column = 0; column < text_columns; ++column) {
+            const TextCell& cell = screen.text[row][column];
+            size_t at = (row * text_columns + column) * 2;
+            if (dump[at] != cell.character || dump[at + 1] != cell.attribute) {
+                if (++wrong <= 10)
+                    std::printf("row %d column %d: DOS %02X/%02X, simulated %02X/%02X\n", row + 1, column + 1, dump[at],
+                                dump[at + 1], cell.character, cell.attribute);
+            }
+        }
+    if (dump[4000] != screen.cursor_column || dump[4001] != screen.cursor_row) {
+        std::printf("cursor: DOS column %d row %d, simulated column %d row %d\n", dump[4000] + 1, dump[4001] + 1,
+                    screen.cursor_column + 1, screen.cursor_row + 1);
+        ++wrong;
+    }
+    return wrong == 0 ? 0 : 1;
+}
+
+struct TextDump {
+    std::vector<uint8_t> bytes;  // 80 x 25 cells of character, attribute; column, row
+    uint8_t character(int row, int column) const { return bytes[(row * text_columns + column) * 2]; }
+    uint8_t attribute(int row, int column) const { return bytes[(row * text_columns + column) * 2 + 1]; }
+    uint8_t cursor_column() const { return bytes[4000]; }
+    uint8_t cursor_row() const { return bytes[4001]; }
+};
+
+bool read_dump(const char* path, TextDump* dump) {
+    std::ifstream in(path, std::ios::binary);
+    dump->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (dump->bytes.size() == 4002) return true;
+    std::fprintf(stderr, "%s: %zu bytes, not 4002\n", path, dump->bytes.size());
+    return false;
+}
+
+int print_text(const char* path) {
+    TextDump dump;
+    if (!read_dump(path, &dump)) return 2;
+    for (int row = 0; row < text_rows; ++row) {
+        std::string line;
+        for (int column = 0; column < text_columns; ++column) line += static_cast<char>(dump.character(row, column));
+        std::printf("%s\n", line.substr(0, line.find_last_not_of(' ') + 1).c_str());
+    }
+    return 0;
+}
+
+int check_blank(const char* path) {
+    TextDump dump;
+    if (!read_dump(path, &dump)) return 2;
+    uint8_t attribute = dump.attribute(0, 0);
+    int wrong = 0;
+    for (int row = 0; row < text_rows; ++row)
+        for (int column = 0; column < text_columns; ++column)
+            if (dump.character(row, column) != ' ' || dump.attribute(row, column) != attribute) ++wrong;
+    if (wrong != 0 || (attribute & 0x80) != 0 || dump.cursor_column() != 0 || dump.cursor_row() != 0) {
+        std::printf("not a cleared screen: %d cells differ, attribute %02X, cursor column %d row %d\n", wrong,
+                    attribute, dump.cursor_column() + 1, dump.cursor_row() + 1);
+        return 1;
+    }
+    return 0;
+}
+
+int check_memory_message(const char* before_path, const char* after_path) {
+    TextDump before, after;
+    if (!read_dump(before_path, &before) || !read_dump(after_path, &after)) return 2;
+    uint8_t attribute = before.attribute(before.cursor_row(), before.cursor_column()) & 0x7F;
+    constexpr int message_row = 23;
+    const int length = static_cast<int>(sizeof memory_message - 1);
+    int wrong = 0;
+    for (int row = 0; row < text_rows; ++row)
+        for (int column = 0; column < text_columns; ++column) {
+            bool in_message = row == message_row && column < length;
+            uint8_t character = in_message ? static_cast<uint8_t>(memory_message[column]) : before.character(row, column);
+            uint8_t cell_attribute = in_message ? attribute : before.attribute(row, column);
+            if (after.character(row, column) != character || after.attribute(row, column) != cell_attribute) {
+                if (++wrong <= 10)
+                    std::printf("row %d column %d: %02X/%02X, expected %02X/%02X\n", row + 1, column + 1,
+                                after.character(row, column), after.attribute(row, column), character, cell_attribute);
+            }
+        }
+    if (after.cursor_column() != length || after.cursor_row() != message_row) {
+        std::printf("cursor at column %d row %d, expected column %d row 24\n", after.cursor_column() + 1,
+                    after.cursor_row() + 1, length + 1);
+        ++wrong;
+    }
+    return wrong == 0 ? 0 : 1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | console DUMP | memory BEFORE AFTER | blank DUMP | text DUMP\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    std::string command = argv[1];
+    if (command == "console") return check_console(argv[2]);
+    if (command == "text") return print_text(argv[2]);
+    if (command == "blank") return check_blank(argv[2]);
+    if (command == "memory" && argc >= 4) return check_memory_message(argv[2], argv[3]);
+    int n = std::atoi(argv[2]);
+    if (n < 1 || n > 4 || argc < 4) return usage();
+    if (command == "fixture") return make_fixture(n, argv[3]);
+    if (command == "screen" && argc >= 5) {
+        std::vector<uint16_t> keys;
+        for (int i = 5; i < argc; ++i) keys.push_back(static_cast<uint16_t>(std::strtoul(argv[i], nullptr, 16)));
+        return check_screen(n, argv[3], argv[4], keys);
+    }
+    return usage();
+}

@@ -1,0 +1,193 @@
+// dostest.cpp -- DOSTEST.COM, the helper the DOSBox tests run beside the
+// players: it types keys ahead, reports what is left in the keyboard buffer,
+// dumps the text screen and the interrupt vectors, runs the console script,
+// and raises Ctrl-Break, Ctrl-C and a critical error through the hooked
+// vectors, which DOSBox never does by itself.
+//   DOSTEST STUFF w...    put key words (hex, scan << 8 | char) in the buffer
+//   DOSTEST KEYS          write the waiting key words, taking them
+//   DOSTEST SCREEN        write the 80 x 25 text cells and the cursor, raw
+//   DOSTEST VECTORS       write the saved-and-restored vectors
+//   DOSTEST CONSOLE       run the console script, then end normally
+//   DOSTEST BREAK KEY|TEXT|END   Ctrl-Break acted on at a key read, a
+//                         console write or the end of the program
+//   DOSTEST CTRLC         DOS's Ctrl-C exit through int 23h
+//   DOSTEST CRITICAL      a critical error (drive not ready) through int 24h
+#include "dos/machine.h"
+#include "dos/services.h"
+#include "platform/platform.h"
+#include "tests/dos/console_script.h"
+
+extern "C" volatile uint16_t g_critical_error;
+
+namespace {
+
+constexpr uint8_t vectors[] = {0x00, 0x02, 0x1B, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
+                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
+
+// The command tail of the PSP, upper case, as one string.
+char tail[128];
+const char* next_word;
+
+void read_tail() {
+    uint8_t length = peek_byte(program_segment(), 0x80);
+    uint8_t at = 0;
+    for (uint8_t i = 0; i < length && at < sizeof tail - 1; ++i) {
+        char c = static_cast<char>(peek_byte(program_segment(), static_cast<uint16_t>(0x81 + i)));
+        if (c == '\r') break;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        tail[at++] = c;
+    }
+    tail[at] = '\0';
+    next_word = tail;
+}
+
+// The next word of the tail copied into word; false at the end.
+bool take_word(char* word, uint8_t capacity) {
+    while (*next_word == ' ') ++next_word;
+    if (*next_word == '\0') return false;
+    uint8_t at = 0;
+    while (*next_word != '\0' && *next_word != ' ') {
+        if (at < capacity - 1) word[at++] = *next_word;
+        ++next_word;
+    }
+    word[at] = '\0';
+    return true;
+}
+
+bool same(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+uint16_t parse_hex(const char* text) {
+    uint16_t value = 0;
+    for (; *text != '\0'; ++text) {
+        char c = *text;
+        uint8_t digit = c >= 'A' ? static_cast<uint8_t>(c - 'A' + 10) : static_cast<uint8_t>(c - '0');
+        value = static_cast<uint16_t>(value << 4 | (digit & 15));
+    }
+    return value;
+}
+
+void put(const char* text) {
+    uint16_t length = 0;
+    while (text[length] != '\0') ++length;
+    write_dos_output(text, length);
+}
+
+void put_hex(uint16_t value) {
+    char digits[5];
+    for (int8_t i = 3; i >= 0; --i) {
+        uint8_t d = value & 15;
+        digits[i] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
+        value = static_cast<uint16_t>(value >> 4);
+    }
+    digits[4] = '\0';
+    put(digits);
+}
+
+// What the BIOS keyboard handler does on Ctrl-Break: an empty key word in
+// the buffer, then int 1Bh.
+void raise_ctrl_break() {
+    call_interrupt(0x16, 0x0500, 0, 0x0000);
+    asm volatile("int $0x1b" ::: "memory");
+}
+
+int stuff_keys() {
+    char word[8];
+    while (take_word(word, sizeof word))
+        if (call_interrupt(0x16, 0x0500, 0, parse_hex(word)).ax & 0xFF) return 1;
+    return 0;
+}
+
+int report_keys() {
+    while (call_interrupt(0x16, 0x0100).zero == 0) {
+        put_hex(call_interrupt(0x16, 0x0000).ax);
+        put("\r\n");
+    }
+    return 0;
+}
+
+int dump_screen() {
+    char row[160];
+    for (uint16_t r = 0; r < 25; ++r) {
+        for (uint16_t i = 0; i < 160; ++i) row[i] = static_cast<char>(peek_byte(0xB800, static_cast<uint16_t>(r * 160 + i)));
+        write_dos_output(row, sizeof row);
+    }
+    char cursor[2] = {static_cast<char>(peek_byte(0x40, 0x50)), static_cast<char>(peek_byte(0x40, 0x51))};
+    write_dos_output(cursor, sizeof cursor);
+    return 0;
+}
+
+int report_vectors() {
+    for (uint8_t vector : vectors) {
+        CallRegisters r = call_interrupt(0x21, static_cast<uint16_t>(0x3500 | vector));
+        put_hex(vector);
+        put(" ");
+        put_hex(r.es);
+        put(":");
+        put_hex(r.bx);
+        put("\r\n");
+    }
+    return 0;
+}
+
+int break_case() {
+    char how[8];
+    if (!take_word(how, sizeof how)) return 2;
+    start_platform();
+    if (same(how, "KEY")) {
+        call_interrupt(0x16, 0x0500, 0, 0x1071);  // a 'q' typed before the break
+        raise_ctrl_break();
+        if (!key_waiting()) return 3;
+        get_key();
+    } else if (same(how, "TEXT")) {
+        raise_ctrl_break();
+        write_text("x");
+    } else if (same(how, "END")) {
+        raise_ctrl_break();
+        end_program(0);
+    }
+    put("break not acted on\r\n");
+    end_program(1);
+}
+
+int ctrl_c_case() {
+    start_platform();
+    asm volatile("int $0x23" ::: "memory");
+    put("int 23h returned\r\n");
+    end_program(1);
+}
+
+int critical_case() {
+    start_platform();
+    uint16_t ax = 0x0000, di = 0x0002;  // drive A:, error 2: drive not ready
+    asm volatile("int $0x24" : "+a"(ax), "+D"(di) : : "memory");
+    put("AL ");
+    put_hex(ax & 0xFF);
+    put(" error ");
+    put_hex(g_critical_error);
+    put("\r\n");
+    end_program(0);
+}
+
+}  // namespace
+
+int main() {
+    read_tail();
+    char verb[12];
+    if (!take_word(verb, sizeof verb)) return 2;
+    if (same(verb, "STUFF")) return stuff_keys();
+    if (same(verb, "KEYS")) return report_keys();
+    if (same(verb, "SCREEN")) return dump_screen();
+    if (same(verb, "VECTORS")) return report_vectors();
+    if (same(verb, "BREAK")) return break_case();
+    if (same(verb, "CTRLC")) return ctrl_c_case();
+    if (same(verb, "CRITICAL")) return critical_case();
+    if (same(verb, "CONSOLE")) {
+        start_platform();
+        run_console_script();
+        end_program(0);
+    }
+    return 2;
+}

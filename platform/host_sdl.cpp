@@ -9,12 +9,14 @@
 
 #include <SDL2/SDL.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -125,9 +127,31 @@ void fill_audio(void*, Uint8* stream, int bytes) {
     g_tone_silent.store(g_tone_level == 0.0f && target == 0.0f, std::memory_order_relaxed);
 }
 
+// Runs open with standard error sent to /dev/null and returns its result.
+template <typename Open>
+int with_stderr_quiet(Open open) {
+    fflush(stderr);
+    int saved = dup(2);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    int result = open();
+    if (saved >= 0 && null >= 0) dup2(saved, 2);
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return result;
+}
+
+int open_audio_quietly();
+
+// Sound libraries write their own complaints on standard error when there
+// is no sound card; a program without a speaker just runs silently.
 void open_audio() {
     g_sdl.audio_tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    with_stderr_quiet(open_audio_quietly);
+}
+
+int open_audio_quietly() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
     SDL_AudioSpec want{};
     want.freq = audio_rate;
     want.format = AUDIO_F32SYS;
@@ -138,6 +162,7 @@ void open_audio() {
     g_sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     // Without a speaker the programs run silently.
     if (g_sdl.audio == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return g_sdl.audio != 0 ? 0 : -1;
 }
 
 // Stops the audio thread once a tone has faded out, so that silence costs
@@ -167,10 +192,28 @@ void let_go() {
     exit(status);
 }
 
+// SDL falls back on drivers that show nothing when there is no display;
+// those only count when asked for by name.
+bool video_shows_nothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return true;
+    if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) return false;
+    const char* wanted = getenv("SDL_VIDEODRIVER");
+    return wanted == nullptr || strstr(wanted, driver) == nullptr;
+}
+
 void open_window() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Display libraries that find no display say so on standard error in
+    // their own words; the program says it once, in one line.
+    int video = with_stderr_quiet([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); });
+    if (video == 0 && video_shows_nothing()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display (DISPLAY or WAYLAND_DISPLAY is not set or not reachable)");
+        video = -1;
+    }
+    if (video != 0) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }

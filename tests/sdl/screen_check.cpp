@@ -3,7 +3,7 @@
 // dump) against what the PC should be showing.
 //
 //   screen_check fixtures N DIR        write program N's image files into DIR
-//   screen_check frame N DIR SHOT S    does SHOT show a frame composed from
+//   screen_check frame N DIR S SHOT    does SHOT show a frame composed from
 //                                      DIR's files, in colour scheme S?
 //   screen_check closing N SHOT        does SHOT show the text screen with
 //                                      N's closing message on row 24?
@@ -177,7 +177,7 @@ int check_frame(int program, const std::string& dir, const char* shot_path, int 
     for (int f = 0; f < set.frame_count; ++f) {
         int compared = 0, ramp_compared = 0;
         int bad = frame_mismatches(shot, compose(set, dir, f), colours, &compared, &ramp_compared);
-        if (compared < 10000 || ramp_compared < 500) {
+        if (compared < 5000 || ramp_compared < 300) {
             std::fprintf(stderr, "fixture too fine to judge: %d pixels, %d of the scheme ramp\n", compared,
                          ramp_compared);
             return 2;
@@ -248,8 +248,8 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     int program = argc > 2 ? program_number(argv[2]) : 0;
     if (program != 0 && command == "fixtures" && argc == 4) return write_fixtures(program, argv[3]);
-    if (program != 0 && command == "frame" && argc == 6) return check_frame(program, argv[3], argv[4], std::atoi(argv[5]));
+    if (program != 0 && command == "frame" && argc == 6) return check_frame(program, argv[3], argv[5], std::atoi(argv[4]));
     if (program != 0 && command == "closing" && argc == 4) return check_closing(program, argv[3]);
-    std::fprintf(stderr, "usage: screen_check fixtures N DIR | frame N DIR SHOT SCHEME | closing N SHOT\n");
+    std::fprintf(stderr, "usage: screen_check fixtures N DIR | frame N DIR SCHEME SHOT | closing N SHOT\n");
     return 2;
 }

@@ -1,0 +1,283 @@
+// host_sdl_test.cpp -- the window backend's own logic without a window:
+// host keys into BIOS keys and the keyboard buffer, DAC colours, drawing
+// the screen, and the 4:3 layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/host_sdl.h"
+#include "platform/host_sdl_view.h"
+#include "platform/pc.h"
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode sym;
+    uint16_t mod;
+    KeyAction action;
+    uint8_t character;
+    uint8_t scan;
+};
+
+constexpr KeyAction type = KeyAction::Type;
+
+const KeyCase key_cases[] = {
+    {"up", SDLK_UP, KMOD_NONE, type, 0, 0x48},
+    {"down", SDLK_DOWN, KMOD_NONE, type, 0, 0x50},
+    {"left", SDLK_LEFT, KMOD_NONE, type, 0, 0x4B},
+    {"right", SDLK_RIGHT, KMOD_NONE, type, 0, 0x4D},
+    {"left with Num Lock", SDLK_LEFT, KMOD_NUM, type, 0, 0x4B},
+    {"shift+up", SDLK_UP, KMOD_LSHIFT, type, 0, 0x48},
+    {"ctrl+left", SDLK_LEFT, KMOD_RCTRL, type, 0, 0x73},
+    {"esc", SDLK_ESCAPE, KMOD_NONE, type, 27, 0x01},
+    {"shift+esc", SDLK_ESCAPE, KMOD_RSHIFT, type, 27, 0x01},
+    {"ctrl+a", SDLK_a, KMOD_LCTRL, type, 1, 0x1E},
+    {"ctrl+e", SDLK_e, KMOD_LCTRL, type, 5, 0x12},
+    {"ctrl+x", SDLK_x, KMOD_RCTRL, type, 24, 0x2D},
+    {"ctrl+s", SDLK_s, KMOD_LCTRL, type, 19, 0x1F},
+    {"ctrl+d", SDLK_d, KMOD_LCTRL, type, 4, 0x20},
+    {"ctrl+shift+z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, type, 26, 0x2C},
+    {"a", SDLK_a, KMOD_NONE, type, 'a', 0x1E},
+    {"shift+q", SDLK_q, KMOD_LSHIFT, type, 'Q', 0x10},
+    {"caps m", SDLK_m, KMOD_CAPS, type, 'M', 0x32},
+    {"caps+shift m", SDLK_m, KMOD_CAPS | KMOD_RSHIFT, type, 'm', 0x32},
+    {"alt+x", SDLK_x, KMOD_LALT, type, 0, 0x2D},
+    {"1", SDLK_1, KMOD_NONE, type, '1', 0x02},
+    {"shift+1", SDLK_1, KMOD_LSHIFT, type, '!', 0x02},
+    {"0", SDLK_0, KMOD_NONE, type, '0', 0x0B},
+    {"9 with Caps Lock", SDLK_9, KMOD_CAPS, type, '9', 0x0A},
+    {"space", SDLK_SPACE, KMOD_NONE, type, ' ', 0x39},
+    {"enter", SDLK_RETURN, KMOD_NONE, type, 13, 0x1C},
+    {"keypad enter", SDLK_KP_ENTER, KMOD_NONE, type, 13, 0x1C},
+    {"ctrl+enter", SDLK_RETURN, KMOD_LCTRL, type, 10, 0x1C},
+    {"backspace", SDLK_BACKSPACE, KMOD_NONE, type, 8, 0x0E},
+    {"tab", SDLK_TAB, KMOD_NONE, type, 9, 0x0F},
+    {"shift+tab", SDLK_TAB, KMOD_LSHIFT, type, 0, 0x0F},
+    {"f1", SDLK_F1, KMOD_NONE, type, 0, 0x3B},
+    {"f10", SDLK_F10, KMOD_NONE, type, 0, 0x44},
+    {"f11", SDLK_F11, KMOD_NONE, type, 0, 0x85},
+    {"f12", SDLK_F12, KMOD_NONE, type, 0, 0x86},
+    {"shift+f1", SDLK_F1, KMOD_LSHIFT, type, 0, 0x54},
+    {"home", SDLK_HOME, KMOD_NONE, type, 0, 0x47},
+    {"end", SDLK_END, KMOD_NONE, type, 0, 0x4F},
+    {"page up", SDLK_PAGEUP, KMOD_NONE, type, 0, 0x49},
+    {"page down", SDLK_PAGEDOWN, KMOD_NONE, type, 0, 0x51},
+    {"insert", SDLK_INSERT, KMOD_NONE, type, 0, 0x52},
+    {"delete", SDLK_DELETE, KMOD_NONE, type, 0, 0x53},
+    {"keypad 8, Num Lock", SDLK_KP_8, KMOD_NUM, type, '8', 0x48},
+    {"keypad 8, no Num Lock", SDLK_KP_8, KMOD_NONE, type, 0, 0x48},
+    {"keypad 4, Num Lock and shift", SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT, type, 0, 0x4B},
+    {"ctrl+pause", SDLK_PAUSE, KMOD_LCTRL, KeyAction::Break, 0, 0},
+    {"pause alone", SDLK_PAUSE, KMOD_NONE, KeyAction::None, 0, 0},
+    {"alt+enter", SDLK_RETURN, KMOD_RALT, KeyAction::ToggleFullscreen, 0, 0},
+    {"left shift alone", SDLK_LSHIFT, KMOD_LSHIFT, KeyAction::None, 0, 0},
+    {"ctrl+1: nothing on a PC", SDLK_1, KMOD_LCTRL, KeyAction::None, 0, 0},
+};
+
+TEST(HostSdlKeys, HostKeysWithModifiersBecomeBiosKeys) {
+    for (const KeyCase& c : key_cases) {
+        BiosKey key = translate_key(c.sym, c.mod);
+        EXPECT_EQ(static_cast<int>(key.action), static_cast<int>(c.action)) << c.name;
+        if (c.action != KeyAction::Type) continue;
+        EXPECT_EQ(key.character, c.character) << c.name;
+        EXPECT_EQ(key.scan, c.scan) << c.name;
+    }
+}
+
+SDL_Event key_down(SDL_Keycode sym, uint16_t mod) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event window_close() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    return event;
+}
+
+std::vector<uint16_t> waiting_keys() {
+    uint16_t keys[16];
+    uint8_t count = pc_keys_waiting(keys, 16);
+    return std::vector<uint16_t>(keys, keys + count);
+}
+
+TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
+    pc_power_on(conventional_heap_bytes);
+    // Sixteen presses, a key repeat among them: the sixteenth is dropped.
+    const SDL_Keycode syms[16] = {SDLK_a, SDLK_b, SDLK_UP, SDLK_UP, SDLK_c, SDLK_d, SDLK_e, SDLK_f,
+                                  SDLK_g, SDLK_h, SDLK_i, SDLK_j, SDLK_k, SDLK_l, SDLK_ESCAPE, SDLK_n};
+    for (SDL_Keycode sym : syms) host_sdl_handle_event(key_down(sym, KMOD_NONE));
+    std::vector<uint16_t> keys = waiting_keys();
+    ASSERT_EQ(keys.size(), 15u);
+    EXPECT_EQ(keys[0], 0x1E61);
+    EXPECT_EQ(keys[1], 0x3062);
+    EXPECT_EQ(keys[2], 0x4800);
+    EXPECT_EQ(keys[3], 0x4800);
+    EXPECT_EQ(keys[14], 0x011B);
+}
+
+TEST(HostSdlKeys, CtrlBreakAndTheCloseButtonReachTheBuffer) {
+    pc_power_on(conventional_heap_bytes);
+    host_sdl_handle_event(key_down(SDLK_PAUSE, KMOD_RCTRL));
+    // The BIOS leaves an empty key word for Ctrl-Break.
+    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x0000}));
+
+    pc_power_on(conventional_heap_bytes);
+    host_sdl_handle_event(window_close());
+    // One Esc ends the show, the other the closing wait.
+    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B}));
+}
+
+TEST(HostSdlKeysDeathTest, ASecondCloseEndsTheProgramAtOnce) {
+    EXPECT_EXIT(
+        {
+            pc_power_on(conventional_heap_bytes);
+            host_sdl_handle_event(window_close());
+            host_sdl_handle_event(window_close());
+        },
+        testing::ExitedWithCode(host_status_second_close), "");
+}
+
+TEST(HostSdlColours, All64DacValuesScaleToEightBitsRounded) {
+    // Register v holds red v, green 63 - v, blue v.
+    uint8_t dac[768] = {};
+    for (int v = 0; v < 64; ++v) {
+        dac[v * 3] = static_cast<uint8_t>(v);
+        dac[v * 3 + 1] = static_cast<uint8_t>(63 - v);
+        dac[v * 3 + 2] = static_cast<uint8_t>(v);
+    }
+    uint32_t table[256];
+    build_colour_table(dac, table);
+    for (int v = 0; v < 64; ++v) {
+        uint32_t up = static_cast<uint32_t>(std::lround(v * 255 / 63.0));
+        uint32_t down = static_cast<uint32_t>(std::lround((63 - v) * 255 / 63.0));
+        EXPECT_EQ(dac_to_8bit(static_cast<uint8_t>(v)), up) << v;
+        EXPECT_EQ(table[v], 0xFF000000u | up << 16 | down << 8 | up) << v;
+    }
+    EXPECT_EQ(dac_to_8bit(63), 255);
+}
+
+constexpr int padded_pitch = graphics_width + 7;
+
+std::vector<uint32_t> rendered(const PcScreen& screen) {
+    std::vector<uint32_t> pixels(padded_pitch * graphics_height, 0x12345678);
+    render_graphics(screen, pixels.data(), padded_pitch);
+    return pixels;
+}
+
+TEST(HostSdlColours, ADacChangeRecoloursEveryPixelOfThatIndexAtTheNextPresent) {
+    static PcScreen screen;
+    screen.mode = 0x13;
+    for (int i = 0; i < 768; ++i) screen.dac[i] = static_cast<uint8_t>(i * 7 % 64);
+    for (int i = 0; i < 64000; ++i) screen.frame_buffer[i] = static_cast<uint8_t>((i * 31 + i / 320) % 256);
+    std::vector<uint32_t> before = rendered(screen);
+
+    constexpr uint8_t changed = 108;
+    screen.dac[changed * 3] = 63;
+    screen.dac[changed * 3 + 1] = 1;
+    screen.dac[changed * 3 + 2] = 32;
+    std::vector<uint32_t> after = rendered(screen);
+
+    int recoloured = 0;
+    for (int y = 0; y < graphics_height; ++y) {
+        for (int x = 0; x < graphics_width; ++x) {
+            uint8_t index = screen.frame_buffer[y * graphics_width + x];
+            uint32_t was = before[y * padded_pitch + x], now = after[y * padded_pitch + x];
+            if (index == changed) {
+                ++recoloured;
+                ASSERT_EQ(now, 0xFFFF0482u) << x << "," << y;
+            } else {
+                ASSERT_EQ(now, was) << x << "," << y;
+            }
+        }
+        // Nothing is written into the padding at the end of a row.
+        ASSERT_EQ(after[y * padded_pitch + graphics_width], 0x12345678u);
+    }
+    EXPECT_GT(recoloured, 200);
+}
+
+struct TextPicture {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(text_width * text_height);
+    uint32_t at(int column, int row, int x, int y) const {
+        return pixels[(row * cell_height + y) * text_width + column * cell_width + x];
+    }
+};
+
+TEST(HostSdlText, CellsShowGlyphsColoursBlinkAndCursor) {
+    static PcScreen screen;
+    screen.mode = 0x03;
+    for (auto& row : screen.text)
+        for (TextCell& cell : row) cell = {' ', 0x07};
+    screen.text[2][3] = {'A', 0x1E};     // yellow on blue
+    screen.text[2][4] = {0xC4, 0x07};    // a horizontal line
+    screen.text[2][5] = {'B', 0x8F};     // blinking white on black
+    screen.cursor_column = 10;
+    screen.cursor_row = 24;
+
+    TextPicture on, off;
+    render_text(screen, true, true, on.pixels.data(), text_width);
+    render_text(screen, false, false, off.pixels.data(), text_width);
+
+    int ink = 0;
+    for (int y = 0; y < cell_height; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool set = (vga_font['A'][y] & (0x80 >> x)) != 0;
+            ink += set;
+            EXPECT_EQ(on.at(3, 2, x, y), set ? text_colours[14] : text_colours[1]);
+        }
+        EXPECT_EQ(on.at(3, 2, 8, y), text_colours[1]) << "the ninth column of a letter is background";
+        EXPECT_EQ(on.at(4, 2, 8, y), on.at(4, 2, 7, y)) << "the ninth column of a line joins the next";
+    }
+    EXPECT_GT(ink, 10) << "the font has a real glyph for A";
+
+    bool blink_ink = false;
+    for (int y = 0; y < cell_height; ++y)
+        for (int x = 0; x < cell_width; ++x) {
+            blink_ink |= on.at(5, 2, x, y) == text_colours[15];
+            EXPECT_EQ(off.at(5, 2, x, y), text_colours[0]);
+        }
+    EXPECT_TRUE(blink_ink);
+
+    for (int y = 0; y < cell_height; ++y)
+        for (int x = 0; x < cell_width; ++x) {
+            bool underline = y == 13 || y == 14;
+            EXPECT_EQ(on.at(10, 24, x, y), underline ? text_colours[7] : text_colours[0]) << x << "," << y;
+            EXPECT_EQ(off.at(10, 24, x, y), text_colours[0]);
+        }
+}
+
+struct LayoutCase {
+    int output_w, output_h, picture_w, picture_h;
+    ViewLayout want;
+};
+
+TEST(HostSdlLayout, KeepsFourToThreeWithBarsAndScalesThroughAnIntegerMultiple) {
+    const LayoutCase cases[] = {
+        {640, 480, 320, 200, {0, 0, 640, 480, 640, 600}},
+        {800, 480, 320, 200, {80, 0, 640, 480, 640, 600}},
+        {640, 600, 320, 200, {0, 60, 640, 480, 640, 600}},
+        {1920, 1080, 320, 200, {240, 0, 1440, 1080, 1600, 1200}},
+        {1280, 960, 320, 200, {0, 0, 1280, 960, 1280, 1000}},
+        {640, 480, 720, 400, {0, 0, 640, 480, 720, 800}},
+        {2880, 2160, 720, 400, {0, 0, 2880, 2160, 2880, 2400}},
+        {320, 200, 320, 200, {27, 0, 266, 200, 320, 200}},
+    };
+    for (const LayoutCase& c : cases) {
+        ViewLayout v = fit_view(c.output_w, c.output_h, c.picture_w, c.picture_h);
+        SCOPED_TRACE(testing::Message() << c.output_w << "x" << c.output_h << " for " << c.picture_w);
+        EXPECT_EQ(v.x, c.want.x);
+        EXPECT_EQ(v.y, c.want.y);
+        EXPECT_EQ(v.w, c.want.w);
+        EXPECT_EQ(v.h, c.want.h);
+        EXPECT_EQ(v.sharp_w, c.want.sharp_w);
+        EXPECT_EQ(v.sharp_h, c.want.sharp_h);
+    }
+}
+
+}  // namespace

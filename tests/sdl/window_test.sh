@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# window_test.sh -- end-to-end tests of the real programs in their window:
+# each case starts its own Xvfb, runs build/animN on fixture pictures made
+# by screen_check, types with xdotool and reads the window with xwd.
+#
+# usage: window_test.sh CASE BUILD_DIR HELPER_DIR
+#   CASE: anim1 .. anim4, missing-file, no-display, break, close
+set -euo pipefail
+
+test_case=$1
+build=$2
+helpers=$3
+check=$helpers/screen_check
+closer=$helpers/close_window
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Sound libraries, X and GL drivers keep allocations until exit.
+export LSAN_OPTIONS="suppressions=$helpers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in out err; do
+    [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
+  done
+  exit 1
+}
+
+start_x() {
+  # -displayfd picks a free display itself, so parallel tests cannot clash.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# start_program N: program N on its fixture set, in the background.
+start_program() {
+  local n=$1
+  rm -rf "$work/set"
+  mkdir "$work/set"
+  "$check" fixtures "$n" "$work/set"
+  (cd "$work/set" && exec "$build/anim$n" >"$work/out" 2>"$work/err" </dev/null) &
+  program_pid=$!
+}
+
+# find_window N: sets window to the id of program N's mapped window.
+find_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "^anim$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$program_pid" 2>/dev/null || fail "anim$1 ended before its window showed"
+    sleep 0.1
+  done
+  fail "no window of anim$1"
+}
+
+# expect_screen WHAT ARGS...: screenshots until screen_check WHAT agrees.
+expect_screen() {
+  for _ in $(seq 100); do
+    if xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window never showed $*: $(cat "$work/why")"
+}
+
+press() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key "$@"
+}
+
+# expect_end STATUS: the program ends within ten seconds with STATUS.
+expect_end() {
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "still running, expected status $1"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq "$1" ] || fail "status $status, expected $1"
+}
+
+expect_running() {
+  sleep 0.5
+  kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"
+}
+
+case $test_case in
+  anim[1-4])
+    n=${test_case#anim}
+    start_x
+    start_program "$n"
+    find_window "$n"
+    expect_screen frame "$n" "$work/set" 4
+    press Left
+    expect_screen frame "$n" "$work/set" 5
+    press Escape
+    expect_screen closing "$n"
+    expect_running "the closing message waits for a key"
+    press space
+    expect_end 0
+    ;;
+
+  missing-file)
+    # No X server at all: the report comes before any window is needed.
+    mkdir "$work/empty"
+    status=0
+    (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim1" >"$work/out" 2>"$work/err") ||
+      status=$?
+    [ "$status" -eq 2 ] || fail "status $status, expected 2"
+    grep -qE $'^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r$' "$work/out" || fail "no report"
+    ;;
+
+  no-display)
+    mkdir "$work/set"
+    "$check" fixtures 3 "$work/set"
+    status=0
+    (cd "$work/set" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim3" >"$work/out" 2>"$work/err") ||
+      status=$?
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "status $status, expected a failure without hanging"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "anim3: cannot open a window" "$work/err" ||
+      fail "not one clear line on standard error"
+    ;;
+
+  break)
+    start_x
+    # Ctrl+Break in the window, Ctrl+C (SIGINT) in the terminal: status 255.
+    start_program 1
+    find_window 1
+    expect_screen frame 1 "$work/set" 4
+    press ctrl+Pause
+    expect_end 255
+    start_program 4
+    find_window 4
+    expect_screen frame 4 "$work/set" 4
+    kill -INT "$program_pid"
+    expect_end 255
+    # SIGTERM ends it at once.
+    start_program 2
+    find_window 2
+    kill -TERM "$program_pid"
+    expect_end 143
+    ;;
+
+  close)
+    start_x
+    # Closing the window ends the show like Esc and ends the closing wait:
+    # a normal end after the beep.
+    start_program 2
+    find_window 2
+    expect_screen frame 2 "$work/set" 4
+    "$closer" "$window"
+    expect_end 0
+    # A second close, during the beep, ends it at once.
+    start_program 3
+    find_window 3
+    expect_screen frame 3 "$work/set" 4
+    "$closer" "$window"
+    sleep 0.1
+    "$closer" "$window"
+    expect_end 255
+    ;;
+
+  *)
+    echo "unknown case $test_case" >&2
+    exit 2
+    ;;
+esac
+echo "ok: $test_case"

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,8 +60,9 @@ bool write_png(const std::string& path, int width, int height, const std::vector
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (int i = 0; i < 256; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
-    png_set_PLTE(png, info, entries.data(), 256);
+    int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
+    for (int i = 0; i < count; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
+    png_set_PLTE(png, info, entries.data(), count);
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * width]);
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);

@@ -13,7 +13,7 @@
 // each 6-bit value v becomes (v * 255 + 31) / 63.
 std::vector<uint8_t> palette_colours(ColourScheme scheme);
 
-// An 8-bit indexed PNG with the given colours.
+// An 8-bit indexed PNG with the given colours (up to 256 entries).
 bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
                const std::vector<uint8_t>& colours, std::string* error);
 

@@ -373,18 +373,18 @@ Scene scene_of(uint8_t program) {
                     .has_floor = true, .floor_mirror = 0.4, .mirror_fade = 2.2,
                     .floor_shade = ball_floor, .sky_shade = ball_sky};
         case 2:
-            return {.camera = look_at({0, 0.8, -7.6}, {0, 0.8, 0}, 255, 160.5, 92.0),
+            return {.camera = look_at({0, 0.8, -7.6}, {0, 0.8, 0}, 248, 160.5, 92.0),
                     .pose = upright_torus_pose, .distance = upright_torus_distance, .albedo = plain_albedo,
                     .bound_centre = {0, 0, 0}, .bound_radius = 1.34,
-                    .light = normalize({-0.6, 0.7, -0.5}), .shadow_light = normalize({-0.2, 1.0, -0.2}),
+                    .light = normalize({-0.6, 0.7, -0.5}), .shadow_light = normalize({0.0, 1.0, -0.4}),
                     .specular = 0.9, .shininess = 50,
-                    .has_floor = true, .floor_mirror = 0.5, .mirror_fade = 1.2,
+                    .has_floor = true, .floor_mirror = 0.5, .mirror_fade = 1.0,
                     .floor_shade = grid_floor, .sky_shade = sunset_sky};
         case 3:
             return {.camera = look_at({0, 1.25, -6.4}, {0, 1.25, 0}, 256, 160.5, 68.0),
                     .pose = cylinders_pose, .distance = cylinders_distance, .albedo = cylinders_albedo,
                     .bound_centre = {0, 0.95, 0}, .bound_radius = 1.55,
-                    .light = normalize({-0.7, 0.6, -0.5}), .shadow_light = normalize({-0.35, 1.0, -0.5}),
+                    .light = normalize({-0.7, 0.6, -0.5}), .shadow_light = normalize({-0.1, 1.0, -0.5}),
                     .specular = 0.7, .shininess = 40,
                     .has_floor = true, .floor_mirror = 0.35, .mirror_fade = 0.6,
                     .floor_shade = chequer_floor, .sky_shade = dusk_sky};

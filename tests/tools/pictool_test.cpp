@@ -1,0 +1,365 @@
+// pictool_test.cpp -- the picture tool as a user runs it: each command's
+// main path and its errors, on scratch copies of the rendered samples.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "sets/sets.h"
+#include "tests/tools/tool_helpers.h"
+#include "tools/picture_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Pictool : public testing::Test {
+protected:
+    void SetUp() override {
+        scratch = make_scratch_folder();
+        ASSERT_FALSE(scratch.empty());
+    }
+    void TearDown() override { remove_folder(scratch); }
+
+    std::string at(const std::string& name) const { return scratch + "/" + name; }
+
+    // A copy of a program's samples in scratch/animN.
+    std::string copy_samples(uint8_t program) const {
+        std::string folder = at("anim" + std::to_string(program));
+        fs::copy(sample_folder(program), folder);
+        return folder;
+    }
+
+    std::string scratch;
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+Rgb png_pixel(const std::vector<uint8_t>& rgb, int width, int x, int y) {
+    size_t k = (static_cast<size_t>(y) * width + x) * 3;
+    return {rgb[k], rgb[k + 1], rgb[k + 2]};
+}
+
+Rgb entry_colour(ColourScheme scheme, uint8_t entry) {
+    std::vector<uint8_t> colours = palette_colours(scheme);
+    return {colours[entry * 3], colours[entry * 3 + 1], colours[entry * 3 + 2]};
+}
+
+// --- usage ------------------------------------------------------------------
+
+TEST_F(Pictool, AnswersHelpAndRejectsBadCommandLines) {
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--help", 0, "usage: pictool"},
+        {"check --help", 0, "usage: pictool"},
+        {"", 2, "no command given"},
+        {"frobnicate", 2, "unknown command 'frobnicate'"},
+        {"to-png a.img b.png", 2, "give either --program or --size"},
+        {"to-png --program anim1 --size 2x2 a.img b.png", 2, "give either --program or --size"},
+        {"to-png --scheme 8 --size 2x2 a.img b.png", 2, "bad value '8' for --scheme"},
+        {"to-png --size 321x2 a.img b.png", 2, "bad value '321x2' for --size"},
+        {"to-png --program anim9 a.img b.png", 2, "bad value 'anim9' for --program"},
+        {"to-png --frame 1 --size 2x2 a.img b.png", 2, "unknown option '--frame' for to-png"},
+        {"to-png --size 2x2 a.img", 2, "to-png needs IN.img and OUT.png"},
+        {"from-png --size", 2, "option --size needs a value"},
+        {"check anim5 .", 2, "unknown program 'anim5'"},
+        {"export anim1 . out.bmp", 2, "must be a .gif or a .png"},
+        {"export --frame 9 anim1 . out.png", 2, "anim1 has frames 0 to 8"},
+        {"export --frame 1 anim1 . out.gif", 2, "--frame is for a .png output"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_pictool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << " said: " << run.output;
+    }
+}
+
+// --- to-png -----------------------------------------------------------------
+
+TEST_F(Pictool, ToPngShowsEachIndexInTheSchemesColours) {
+    put_file(at("strip.img"), {0, 35, 109, 113, 143, 251, 252, 200, 99});
+    ASSERT_EQ(run_pictool("to-png --size 4x2 " + at("strip.img") + " " + at("red.png")).status, 0);
+    ASSERT_EQ(run_pictool("to-png --scheme 2 --size 4x2 " + at("strip.img") + " " + at("green.png")).status, 0);
+
+    // 6-bit values v shown as (v * 255 + 31) / 63: ramp(1) = 2 -> 8, ramp(5) = 9 -> 36.
+    const Rgb red[8] = {{0, 0, 0},  {0, 0, 255},     {8, 0, 0}, {36, 0, 0},
+                        {255, 0, 0}, {255, 255, 255}, {0, 0, 0}, {146, 146, 0}};
+    const Rgb green[8] = {{0, 0, 0},  {0, 0, 255},     {0, 8, 0}, {0, 36, 0},
+                          {0, 255, 0}, {255, 255, 255}, {0, 0, 0}, {146, 146, 0}};
+    int width, height;
+    std::vector<uint8_t> rgb;
+    std::string error;
+    ASSERT_TRUE(read_png(at("red.png"), &width, &height, &rgb, &error)) << error;
+    ASSERT_EQ(width, 4);
+    ASSERT_EQ(height, 2);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(png_pixel(rgb, 4, k % 4, k / 4), red[k]) << "pixel " << k;
+    ASSERT_TRUE(read_png(at("green.png"), &width, &height, &rgb, &error)) << error;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(png_pixel(rgb, 4, k % 4, k / 4), green[k]) << "pixel " << k;
+}
+
+TEST_F(Pictool, ToPngTakesTheSizeFromTheProgramsFileName) {
+    std::string folder = copy_samples(2);
+    fs::rename(folder + "/MTORS.img", folder + "/mtors.IMG");
+    for (const char* name : {"mtors.IMG", "MTOR170.img"}) {
+        ToolRun run = run_pictool("to-png --program anim2 " + folder + "/" + name + " " + at("out.png"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        int width, height;
+        std::vector<uint8_t> rgb;
+        std::string error;
+        ASSERT_TRUE(read_png(at("out.png"), &width, &height, &rgb, &error)) << error;
+        EXPECT_EQ(width, name[4] == 'S' || name[4] == 's' ? 320 : 101) << name;
+        EXPECT_EQ(height, name[4] == 'S' || name[4] == 's' ? 120 : 146) << name;
+    }
+}
+
+TEST_F(Pictool, ToPngRefusesShortMissingAndForeignFiles) {
+    put_file(at("TORR5.img"), std::vector<uint8_t>(10200, 1));
+    ToolRun short_file = run_pictool("to-png --program anim4 " + at("TORR5.img") + " " + at("out.png"));
+    EXPECT_EQ(short_file.status, 1);
+    EXPECT_NE(short_file.output.find("holds 10200 bytes, 101x101 needs 10201"), std::string::npos) << short_file.output;
+    EXPECT_FALSE(fs::exists(at("out.png")));
+
+    ToolRun missing = run_pictool("to-png --size 2x2 " + at("none.img") + " " + at("out.png"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot read"), std::string::npos) << missing.output;
+
+    ToolRun foreign = run_pictool("to-png --program anim4 " + at("TORR3.img") + " " + at("out.png"));
+    EXPECT_EQ(foreign.status, 2);
+    EXPECT_NE(foreign.output.find("'TORR3.img' is not a file of anim4"), std::string::npos) << foreign.output;
+}
+
+// --- from-png ---------------------------------------------------------------
+
+TEST_F(Pictool, FromPngGivesBackThePicturesColours) {
+    std::string folder = copy_samples(3);
+    ASSERT_EQ(run_pictool("to-png --program anim3 " + folder + "/BCYL2.img " + at("cyl.png")).status, 0);
+    ToolRun run = run_pictool("from-png --program anim3 " + at("cyl.png") + " " + at("BCYL2.img"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("121x125, 0 pixels had no exact colour"), std::string::npos) << run.output;
+
+    // Black stands in every ramp; otherwise the indices come back as they were.
+    std::vector<uint8_t> original = file_bytes(folder + "/BCYL2.img"), back = file_bytes(at("BCYL2.img"));
+    ASSERT_EQ(back.size(), original.size());
+    for (size_t k = 0; k < original.size(); ++k)
+        ASSERT_EQ(entry_colour(start_scheme, back[k]), entry_colour(start_scheme, original[k])) << "pixel " << k;
+}
+
+TEST_F(Pictool, FromPngTakesTheNearestEntryAndCountsInexactPixels) {
+    std::vector<uint8_t> colours(768, 0);
+    const uint8_t custom[4][3] = {{255, 0, 0}, {250, 0, 0}, {0, 0, 1}, {0, 255, 255}};
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) colours[i * 3 + c] = custom[i][c];
+    std::string error;
+    ASSERT_TRUE(write_png(at("odd.png"), 4, 1, {0, 1, 2, 3}, colours, &error)) << error;
+
+    ToolRun run = run_pictool("from-png --size 4x1 " + at("odd.png") + " " + at("odd.img"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("2 pixels had no exact colour"), std::string::npos) << run.output;
+    // 250 lies nearer 247 (ramp(34) = 61) than 255.
+    EXPECT_EQ(file_bytes(at("odd.img")), (std::vector<uint8_t>{143, 142, 0, 107}));
+
+    // In green, pure green is exact and takes the lowest entry that has it.
+    ASSERT_TRUE(write_png(at("green.png"), 1, 1, {0}, {0, 255, 0}, &error)) << error;
+    ToolRun green = run_pictool("from-png --scheme 2 --size 1x1 " + at("green.png") + " " + at("green.img"));
+    ASSERT_EQ(green.status, 0) << green.output;
+    EXPECT_NE(green.output.find("0 pixels had no exact colour"), std::string::npos) << green.output;
+    EXPECT_EQ(file_bytes(at("green.img")), (std::vector<uint8_t>{71}));
+}
+
+TEST_F(Pictool, FromPngChecksTheTargetSize) {
+    std::string error;
+    ASSERT_TRUE(write_png(at("small.png"), 3, 1, {1, 2, 3}, palette_colours(4), &error)) << error;
+    ToolRun wrong = run_pictool("from-png --program anim4 " + at("small.png") + " " + at("TORR0.img"));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.output.find("is 3x1, the picture must be 101x101"), std::string::npos) << wrong.output;
+    EXPECT_FALSE(fs::exists(at("TORR0.img")));
+
+    put_file(at("fake.png"), {'n', 'o', 't', ' ', 'p', 'n', 'g', '!', '!'});
+    ToolRun fake = run_pictool("from-png --size 3x1 " + at("fake.png") + " " + at("x.img"));
+    EXPECT_EQ(fake.status, 1);
+    EXPECT_NE(fake.output.find("is not a PNG file"), std::string::npos) << fake.output;
+}
+
+// --- check ------------------------------------------------------------------
+
+TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
+    using Change = std::function<void(const std::string& folder)>;
+    struct Case {
+        const char* what;
+        Change change;
+        int status;
+        std::vector<std::string> says;
+    };
+    auto truncate = [](const std::string& path, size_t size) {
+        std::vector<uint8_t> bytes = file_bytes(path);
+        bytes.resize(size);
+        put_file(path, bytes);
+    };
+    const Case cases[] = {
+        {"intact", [](const std::string&) {}, 0,
+         {"anim3 would play", "\"Graphic animation from Quillavex....\""}},
+        {"a missing frame", [](const std::string& f) { fs::remove(f + "/BCYL3.img"); }, 1,
+         {"BCYL3.img     missing", "stop loading BCYL3.img", "exit status 2", "Runtime error 002"}},
+        {"a short frame", [&](const std::string& f) { truncate(f + "/BCYL0.img", 100); }, 1,
+         {"BCYL0.img     short: 100 of 15125 bytes", "exit status 100", "Runtime error 100"}},
+        {"an empty backdrop", [&](const std::string& f) { truncate(f + "/BCYLS.img", 0); }, 1,
+         {"short: 0 of 45760 bytes", "Runtime error 100"}},
+        {"a longer file", [](const std::string& f) { put_file(f + "/BCYL8.img", std::vector<uint8_t>(15126, 7)); },
+         0, {"the last 1 bytes are never read", "anim3 would play"}},
+        {"a name in other letters", [](const std::string& f) { fs::rename(f + "/BCYLS.img", f + "/bcyls.IMG"); }, 0,
+         {"on disk as bcyls.IMG: the name differs in case", "anim3 would play"}},
+        {"an exact name beside another case",
+         [](const std::string& f) { put_file(f + "/bcyl4.img", {1}); }, 0, {"anim3 would play"}},
+        {"a folder in a file's place",
+         [](const std::string& f) {
+             fs::remove(f + "/BCYL6.img");
+             fs::create_directory(f + "/BCYL6.img");
+         },
+         1, {"BCYL6.img     unreadable", "exit status 5", "Runtime error 005"}},
+        {"two faults, the first in load order counts",
+         [&](const std::string& f) {
+             fs::remove(f + "/BCYL7.img");
+             truncate(f + "/BCYL2.img", 5);
+         },
+         1, {"BCYL7.img     missing", "stop loading BCYL2.img", "Runtime error 100"}},
+    };
+    for (const Case& c : cases) {
+        std::string folder = copy_samples(3);
+        c.change(folder);
+        ToolRun run = run_pictool("check anim3 " + folder);
+        EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.output;
+        for (const std::string& text : c.says)
+            EXPECT_NE(run.output.find(text), std::string::npos) << c.what << ": no '" << text << "' in\n" << run.output;
+        remove_folder(folder);
+    }
+}
+
+TEST_F(Pictool, CheckListsTheFilesInLoadOrder) {
+    struct Case {
+        uint8_t program;
+        std::vector<std::string> first_files;
+        size_t count;
+    };
+    const Case cases[] = {
+        {1, {"rballst.img", "RBALL0.img", "rrball0.img", "RBALL1.img", "rrball1.img"}, 19},
+        {2, {"MTORS.img", "MTOR0.img", "MTOR10.img", "MTOR20.img"}, 19},
+        {4, {"TORR0.img", "TORR5.img", "TORR10.img"}, 36},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_pictool("check anim" + std::to_string(c.program) + " " + sample_folder(c.program));
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::istringstream lines(run.output);
+        std::string line;
+        std::getline(lines, line);
+        std::vector<std::string> listed;
+        while (std::getline(lines, line))
+            if (line.rfind("  ", 0) == 0) listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+        ASSERT_EQ(listed.size(), c.count) << run.output;
+        for (size_t i = 0; i < c.first_files.size(); ++i) EXPECT_EQ(listed[i], c.first_files[i]);
+    }
+    ToolRun no_folder = run_pictool("check anim1 " + at("nowhere"));
+    EXPECT_EQ(no_folder.status, 1);
+    EXPECT_NE(no_folder.output.find("no folder"), std::string::npos) << no_folder.output;
+}
+
+// --- export -----------------------------------------------------------------
+
+TEST_F(Pictool, ExportWritesTheLoopAsTheProgramShowsIt) {
+    ToolRun run = run_pictool("export anim1 " + sample_folder(1) + " " + at("anim1.gif"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(at("anim1.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 320);
+    EXPECT_EQ(gif->SHeight, 200);
+    ASSERT_EQ(gif->ImageCount, 9);
+
+    bool loops = false;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        for (int e = 0; e < image.ExtensionBlockCount; ++e)
+            if (image.ExtensionBlocks[e].Function == APPLICATION_EXT_FUNC_CODE)
+                loops = loops || std::memcmp(image.ExtensionBlocks[e].Bytes, "NETSCAPE2.0", 11) == 0;
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 2) << "anim1 starts with a 20 ms pause";
+    }
+    EXPECT_TRUE(loops);
+
+    // Byte k of a layer's file is at (x0 + k mod W, y0 + k div W); the rest
+    // of the screen is the backdrop.
+    std::vector<uint8_t> backdrop = file_bytes(sample_folder(1) + "/rballst.img");
+    for (int frame : {0, 5}) {
+        std::vector<uint8_t> expected = backdrop;
+        for (const SetFile& file : set_files(anim1_set)) {
+            if (file.frame != frame) continue;
+            std::vector<uint8_t> pixels = file_bytes(sample_folder(1) + "/" + file.name);
+            for (size_t k = 0; k < pixels.size(); ++k)
+                expected[(file.y0 + k / file.width) * 320 + file.x0 + k % file.width] = pixels[k];
+        }
+        const GifByteType* shown = gif->SavedImages[frame].RasterBits;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), shown)) << "frame " << frame;
+    }
+    DGifCloseFile(gif, &error);
+}
+
+TEST_F(Pictool, ExportedFramesKeepTheCleanScreenOutsideThePictures) {
+    struct Case {
+        uint8_t program;
+        int frame;
+        std::vector<std::pair<int, int>> black;  // screen points the pictures never cover
+    };
+    const Case cases[] = {
+        {2, 7, {{0, 0}, {5, 78}, {100, 199}, {319, 199}}},
+        {4, 35, {{0, 0}, {99, 100}, {201, 100}, {150, 151}, {319, 199}}},
+    };
+    for (const Case& c : cases) {
+        std::string name = "anim" + std::to_string(c.program);
+        ToolRun run = run_pictool("export --scheme 5 --frame " + std::to_string(c.frame) + " " + name + " " +
+                                  sample_folder(c.program) + " " + at(name + ".png"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        int width, height;
+        std::vector<uint8_t> rgb;
+        std::string error;
+        ASSERT_TRUE(read_png(at(name + ".png"), &width, &height, &rgb, &error)) << error;
+        ASSERT_EQ(width, 320);
+        ASSERT_EQ(height, 200);
+        for (auto [x, y] : c.black) EXPECT_EQ(png_pixel(rgb, 320, x, y), (Rgb{0, 0, 0})) << name << " " << x << "," << y;
+
+        // The layer's pixels in the colours of scheme 5 (magenta).
+        const SetFile layer = set_files(*program_sets[c.program - 1])[c.program == 4 ? c.frame : c.frame + 1];
+        std::vector<uint8_t> pixels = file_bytes(sample_folder(c.program) + "/" + layer.name);
+        int checked = 0;
+        for (size_t k = 0; k < pixels.size(); k += 7, ++checked)
+            ASSERT_EQ(png_pixel(rgb, 320, layer.x0 + k % layer.width, layer.y0 + k / layer.width),
+                      entry_colour(5, pixels[k]))
+                << layer.name << " byte " << k;
+        EXPECT_GT(checked, 1000);
+    }
+}
+
+TEST_F(Pictool, ExportRefusesAFolderThatWouldNotPlay) {
+    std::string folder = copy_samples(4);
+    fs::remove(folder + "/TORR175.img");
+    ToolRun run = run_pictool("export anim4 " + folder + " " + at("anim4.gif"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("anim4 would not play"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(at("anim4.gif")));
+}
+
+}  // namespace

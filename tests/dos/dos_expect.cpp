@@ -5,8 +5,9 @@
 //   dos_expect screen N DIR PNG [KEY..] the capture equals a screen of the
 //                                       show's last cycle on the simulated PC,
 //                                       pixel for pixel and colour for colour
-//   dos_expect console DUMP             DOSTEST SCREEN's dump after the
-//                                       console script equals the simulated
+//   dos_expect console DUMP AA          DOSTEST SCREEN's dump after the
+//                                       console script, started over a cell
+//                                       of attribute AA, equals the simulated
 //                                       text screen
 //   dos_expect memory BEFORE AFTER      the dumps before and after the memory
 //                                       message differ by the message alone
@@ -155,13 +156,19 @@ int check_screen(int n, const std::string& dir, const char* png, const std::vect
     return 1;
 }
 
+uint8_t console_start_attribute;
+
 int console_entry() {
+    // The attribute is set up under the cursor as the program finds it.
+    const PcScreen& screen = pc_screen();
+    pc_screen_before_start().text[screen.cursor_row][screen.cursor_column].attribute = console_start_attribute;
     start_platform();
     run_console_script();
     end_program(0);
 }
 
-int check_console(const char* dump_path) {
+int check_console(const char* dump_path, uint8_t attribute) {
+    console_start_attribute = attribute;
     std::ifstream in(dump_path, std::ios::binary);
     std::vector<uint8_t> dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (dump.size() != 4002) {
@@ -260,7 +267,7 @@ int check_memory_message(const char* before_path, const char* after_path) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | console DUMP | memory BEFORE AFTER | blank DUMP | text DUMP\n");
+    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | console DUMP AA | memory BEFORE AFTER | blank DUMP | text DUMP\n");
     return 2;
 }
 
@@ -269,7 +276,8 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     std::string command = argv[1];
-    if (command == "console") return check_console(argv[2]);
+    if (command == "console" && argc >= 4)
+        return check_console(argv[2], static_cast<uint8_t>(std::strtoul(argv[3], nullptr, 16)));
     if (command == "text") return print_text(argv[2]);
     if (command == "blank") return check_blank(argv[2]);
     if (command == "memory" && argc >= 4) return check_memory_message(argv[2], argv[3]);

@@ -7,7 +7,10 @@
 //   DOSTEST KEYS          write the waiting key words, taking them
 //   DOSTEST SCREEN        write the 80 x 25 text cells and the cursor, raw
 //   DOSTEST VECTORS       write the saved-and-restored vectors
-//   DOSTEST CONSOLE       run the console script, then end normally
+//   DOSTEST CONSOLE aa    give the cell under the cursor attribute aa
+//                         (hex), run the console script, end normally
+//   DOSTEST PAUSE         write the BIOS ticks that pause_ms(0) and
+//                         pause_ms(1100) take
 //   DOSTEST BREAK KEY|TEXT|END   Ctrl-Break acted on at a key read, a
 //                         console write or the end of the program
 //   DOSTEST CTRLC         DOS's Ctrl-C exit through int 23h
@@ -159,6 +162,38 @@ int ctrl_c_case() {
     end_program(1);
 }
 
+int console_case() {
+    char word[8];
+    if (take_word(word, sizeof word)) {
+        CallRegisters cursor = call_interrupt(0x10, 0x0300, 0);
+        uint16_t offset = static_cast<uint16_t>(((cursor.dx >> 8) * 80 + (cursor.dx & 0xFF)) * 2 + 1);
+        poke_byte(0xB800, offset, static_cast<uint8_t>(parse_hex(word)));
+    }
+    start_platform();
+    run_console_script();
+    end_program(0);
+}
+
+uint16_t ticks() {
+    return peek_word(0x40, 0x6C);
+}
+
+int pause_case() {
+    start_platform();
+    const uint16_t lengths[] = {0, 1100};
+    for (uint16_t ms : lengths) {
+        // Start on a tick edge, so that the count is not one short.
+        uint16_t start = ticks();
+        while (ticks() == start) {
+        }
+        start = ticks();
+        pause_ms(ms);
+        put_hex(static_cast<uint16_t>(ticks() - start));
+        put("\r\n");
+    }
+    end_program(0);
+}
+
 int critical_case() {
     start_platform();
     uint16_t ax = 0x0000, di = 0x0002;  // drive A:, error 2: drive not ready
@@ -184,10 +219,7 @@ int main() {
     if (same(verb, "BREAK")) return break_case();
     if (same(verb, "CTRLC")) return ctrl_c_case();
     if (same(verb, "CRITICAL")) return critical_case();
-    if (same(verb, "CONSOLE")) {
-        start_platform();
-        run_console_script();
-        end_program(0);
-    }
+    if (same(verb, "CONSOLE")) return console_case();
+    if (same(verb, "PAUSE")) return pause_case();
     return 2;
 }

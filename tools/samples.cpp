@@ -74,7 +74,7 @@ double hash(int x, int y) {
     return static_cast<double>((h ^ (h >> 16)) & 0xffffff) / 16777216.0;
 }
 
-double encode(double linear) { return std::pow(clamp01(linear), 1.0 / 2.2); }
+double encode(double linear) { return std::pow(clamp01(linear), 1.0 / 1.8); }
 
 // --- the object: marching, normals, shading ---------------------------------
 
@@ -142,7 +142,7 @@ double object_value(const Scene& scene, const Pose& pose, Vec3 p, Vec3 view) {
     double highlight = scene.specular * std::pow(std::max(0.0, dot(n, half)), scene.shininess) * lit;
     double ambient = 0.06 + 0.08 * (0.5 + 0.5 * n.y);
     double rim = 0.12 * std::pow(1.0 - std::max(0.0, -dot(n, view)), 3.0);
-    return encode(albedo * (ambient + 0.72 * diffuse) + highlight + rim);
+    return encode(albedo * (ambient + 0.62 * diffuse) + highlight + rim);
 }
 
 // --- one sample, one pixel -------------------------------------------------
@@ -258,7 +258,8 @@ constexpr double horizon_row2 = 92.0;
 // horizon.
 Shade grid_floor(const Pose&, Vec3 at, Vec3 direction) {
     double distance = std::sqrt(at.x * at.x + at.z * at.z);
-    double fx = std::abs(at.x - std::round(at.x));
+    // Lines between the torus and its mirror image would look like a pole.
+    double fx = std::abs(at.x + 0.5 - std::round(at.x + 0.5));
     double fz = std::abs(at.z - std::round(at.z));
     double line = 1.0 - smoothstep(0.02, 0.05, std::min(fx, fz));
     // Far lines crowd into the haze rather than flicker.
@@ -327,7 +328,7 @@ Shade chequer_floor(const Pose&, Vec3 at, Vec3 direction) {
     double near = std::exp(-distance / 9.0);
     double square = (parity & 1) ? 0.50 : 0.22;
     double haze = 0.36 * std::exp(direction.y * 20.0);
-    return {grey_ramp, std::max(haze, encode(square * 0.7) * near + 0.30 * (1.0 - near))};
+    return {blue_ramp, std::max(haze, encode(square * 0.8) * near + 0.34 * (1.0 - near))};
 }
 
 Shade dusk_sky(int, int y, Vec3) {

@@ -11,8 +11,10 @@
 //                         (hex), run the console script, end normally
 //   DOSTEST PAUSE         write the BIOS ticks that pause_ms(0) and
 //                         pause_ms(1100) take
-//   DOSTEST BREAK KEY|TEXT|END   Ctrl-Break acted on at a key read, a
-//                         console write or the end of the program
+//   DOSTEST MODE mm       set BIOS video mode mm (hex) and end
+//   DOSTEST BREAK KEY|TEXT|END|GRAPHICS   Ctrl-Break acted on at a key
+//                         read, a console write, the end of the program, or
+//                         a key read in mode 13h
 //   DOSTEST CTRLC         DOS's Ctrl-C exit through int 23h
 //   DOSTEST CRITICAL      a critical error (drive not ready) through int 24h
 #include "dos/machine.h"
@@ -136,7 +138,7 @@ int report_vectors() {
 }
 
 int break_case() {
-    char how[8];
+    char how[12];
     if (!take_word(how, sizeof how)) return 2;
     start_platform();
     if (same(how, "KEY")) {
@@ -150,6 +152,10 @@ int break_case() {
     } else if (same(how, "END")) {
         raise_ctrl_break();
         end_program(0);
+    } else if (same(how, "GRAPHICS")) {
+        set_video_mode(graphics_mode);
+        raise_ctrl_break();
+        get_key();
     }
     put("break not acted on\r\n");
     end_program(1);
@@ -217,6 +223,10 @@ int main() {
     if (same(verb, "SCREEN")) return dump_screen();
     if (same(verb, "VECTORS")) return report_vectors();
     if (same(verb, "BREAK")) return break_case();
+    if (same(verb, "MODE") && take_word(verb, sizeof verb)) {
+        call_interrupt(0x10, static_cast<uint8_t>(parse_hex(verb)));
+        return 0;
+    }
     if (same(verb, "CTRLC")) return ctrl_c_case();
     if (same(verb, "CRITICAL")) return critical_case();
     if (same(verb, "CONSOLE")) return console_case();

@@ -183,7 +183,12 @@ void let_go() {
         SDL_CloseAudioDevice(g_sdl.audio);
         g_sdl.audio = 0;
     }
-    SDL_Quit();
+    // The window goes with the connection to the display when the process
+    // ends, and a desktop full screen changes no display mode, so nothing
+    // is left to restore.  Taking SDL's video down by hand instead races
+    // with its own event handling and can end the program through the X
+    // library's error handler.
+    if (!g_sdl.video_up) SDL_Quit();
     fflush(stdout);
 }
 

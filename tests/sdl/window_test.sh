@@ -37,8 +37,10 @@ fail() {
 }
 
 start_x() {
-  # -displayfd picks a free display itself, so parallel tests cannot clash.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -displayfd picks a free display itself, so parallel tests cannot clash;
+  # -noreset keeps the server up between clients (xdotool, xwd), where it
+  # would otherwise reset and turn away a program that connects just then.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -46,6 +48,11 @@ start_x() {
   done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -1 "$work/display")"
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb does not answer"
 }
 
 # start_program N: program N on its fixture set, in the background.

@@ -10,24 +10,29 @@
 	.section .text.start, "ax", @progbits
 	.globl	_start
 _start:
-	movw	%cs, %ax
+	cld
+	# Keep the PSP, the image and the stack; the rest becomes the heap.  A
+	# block too small for them ends the program with status 8 (insufficient
+	# memory) before the stack is moved there.
+	movw	$__program_paragraphs, %bx
+	movb	$0x4a, %ah
+	int	$0x21
+	jnc	1f
+	movw	$0x4c08, %ax
+	int	$0x21
+1:	movw	%cs, %ax
 	movw	%ax, %ds
 	movw	%ax, %es
 	cli
 	movw	%ax, %ss
 	movl	$__stack_top, %esp
 	sti
-	cld
 	xorl	%ebp, %ebp
 	movl	$__bss_start, %edi
 	movl	$__bss_end, %ecx
 	subl	%edi, %ecx
 	xorb	%al, %al
-	rep stosb
-	# Keep the PSP, the image and the stack; the rest becomes the heap.
-	movw	$__program_paragraphs, %bx
-	movb	$0x4a, %ah
-	int	$0x21
+	addr32 rep stosb
 	calll	main
 	movb	$0x4c, %ah
 	int	$0x21

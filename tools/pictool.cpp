@@ -36,9 +36,11 @@ constexpr char usage_text[] =
     "           Every file PROGRAM would load from FOLDER, in load order, with\n"
     "           what is wrong with it, and how the program would end.  Exit\n"
     "           status 1 when it would not play.\n"
-    "  export   [--scheme N] [--frame N] PROGRAM FOLDER OUT.gif|OUT.png\n"
+    "  export   [--scheme N] [--frame N] [--stretch] PROGRAM FOLDER OUT.gif|OUT.png\n"
     "           The animation as PROGRAM shows it: an animated GIF with the\n"
     "           first pause as frame time, or frame N (from 0) as a PNG.\n"
+    "           --stretch repeats every fifth row, 320x240, for the 4:3 shape\n"
+    "           of the screen the programs are made for.\n"
     "\n"
     "PROGRAM is anim1 ... anim4.  --scheme is the colour of entries 108 to 143,\n"
     "1 blue, 2 green, 3 cyan, 4 red (the default), 5 magenta, 6 yellow, 7 grey.\n";
@@ -48,6 +50,7 @@ struct Options {
     std::string program;  // --program
     int width = 0, height = 0;  // --size
     int frame = -1;  // --frame
+    bool stretch = false;
     std::vector<std::string> arguments;
 };
 
@@ -85,6 +88,10 @@ bool parse_options(int argc, char** argv, const std::string& allowed, Options* o
         if (allowed.find(word + " ") == std::string::npos) {
             *message = "unknown option '" + word + "' for " + argv[1];
             return false;
+        }
+        if (word == "--stretch") {
+            options->stretch = true;
+            continue;
         }
         if (i + 1 == argc) {
             *message = "option " + word + " needs a value";
@@ -294,6 +301,13 @@ void draw(std::vector<uint8_t>* screen, const SetFile& file, const std::vector<u
                     file.width);
 }
 
+// 240 rows from 200: output row y shows screen row y * 5 / 6.
+std::vector<uint8_t> stretched(const std::vector<uint8_t>& screen) {
+    std::vector<uint8_t> tall(320 * 240);
+    for (int y = 0; y < 240; ++y) std::memcpy(&tall[y * 320], &screen[(y * 5 / 6) * 320], 320);
+    return tall;
+}
+
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && same_name(text.substr(text.size() - end.size()), end);
 }
@@ -324,11 +338,17 @@ int export_animation(const Options& options) {
         bool last_layer = files[i].frame >= 0 && files[i].layer + 1 == set->layer_count;
         if (last_layer) frames.push_back(screen);
     }
+    if (options.frame >= 0) frames = {frames[options.frame]};
+    int height = 200;
+    if (options.stretch) {
+        height = 240;
+        for (std::vector<uint8_t>& frame : frames) frame = stretched(frame);
+    }
     std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
     std::string message;
-    bool written = gif ? write_gif(output, 320, 200, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
+    bool written = gif ? write_gif(output, 320, height, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
                                    &message)
-                       : write_png(output, 320, 200, frames[std::max(0, options.frame)], colours, &message);
+                       : write_png(output, 320, height, frames.front(), colours, &message);
     return written ? 0 : failure(message);
 }
 
@@ -345,7 +365,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string message;
     std::string allowed = command == "to-png" || command == "from-png" ? "--scheme --program --size "
-                          : command == "export"                        ? "--scheme --frame "
+                          : command == "export"                        ? "--scheme --frame --stretch "
                                                                        : "";
     if (command != "to-png" && command != "from-png" && command != "check" && command != "export")
         return usage_error("unknown command '" + command + "'");

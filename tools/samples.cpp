@@ -63,9 +63,13 @@ Camera look_at(Vec3 eye, Vec3 target, double focal, double cx, double cy) {
     return {eye, forward, right, cross(forward, right), focal, cx, cy};
 }
 
+// Mode 13h fills a 4:3 screen with 320 x 200 pixels, so a pixel is 1.2
+// times as tall as it is wide.
+constexpr double pixel_aspect = 1.2;
+
 Vec3 ray_direction(const Camera& camera, double px, double py) {
     return normalize(camera.forward * camera.focal + camera.right * (px - camera.cx) -
-                     camera.up * (py - camera.cy));
+                     camera.up * ((py - camera.cy) * pixel_aspect));
 }
 
 double hash(int x, int y) {
@@ -366,7 +370,7 @@ Shade black_sky(int, int, Vec3) { return {0, 0.0}; }
 Scene scene_of(uint8_t program) {
     switch (program) {
         case 1:
-            return {.camera = look_at({0, 1.75, -7.2}, {0, 0.85, 0}, 222, 155.5, 73.5),
+            return {.camera = look_at({0, 1.75, -7.2}, {0, 0.85, 0}, 255, 155.5, 73.5),
                     .pose = ball_pose, .distance = ball_distance, .albedo = ball_albedo,
                     .bound_centre = {0, 0, 0}, .bound_radius = 1.02,
                     .light = normalize({-0.35, 1.0, -0.45}), .shadow_light = normalize({-0.35, 1.0, -0.45}),
@@ -382,7 +386,7 @@ Scene scene_of(uint8_t program) {
                     .has_floor = true, .floor_mirror = 0.5, .mirror_fade = 1.0,
                     .floor_shade = grid_floor, .sky_shade = sunset_sky};
         case 3:
-            return {.camera = look_at({0, 1.25, -6.4}, {0, 1.25, 0}, 256, 160.5, 68.0),
+            return {.camera = look_at({0, 1.25, -6.4}, {0, 1.25, 0}, 276, 160.5, 68.0),
                     .pose = cylinders_pose, .distance = cylinders_distance, .albedo = cylinders_albedo,
                     .bound_centre = {0, 0.95, 0}, .bound_radius = 1.55,
                     .light = normalize({-0.7, 0.6, -0.5}), .shadow_light = normalize({-0.1, 1.0, -0.5}),

@@ -353,6 +353,23 @@ TEST_F(Pictool, ExportedFramesKeepTheCleanScreenOutsideThePictures) {
     }
 }
 
+TEST_F(Pictool, ExportStretchesToTheScreensShape) {
+    const std::string folder = sample_folder(3);
+    ASSERT_EQ(run_pictool("export --frame 4 anim3 " + folder + " " + at("flat.png")).status, 0);
+    ToolRun run = run_pictool("export --stretch --frame 4 anim3 " + folder + " " + at("tall.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    int width, height, tall_width, tall_height;
+    std::vector<uint8_t> flat, tall;
+    std::string error;
+    ASSERT_TRUE(read_png(at("flat.png"), &width, &height, &flat, &error)) << error;
+    ASSERT_TRUE(read_png(at("tall.png"), &tall_width, &tall_height, &tall, &error)) << error;
+    ASSERT_EQ(tall_width, 320);
+    ASSERT_EQ(tall_height, 240);
+    // Rows 0 to 4 once, row 5 twice, and so on down to row 199.
+    for (int y = 0; y < 240; ++y)
+        ASSERT_TRUE(std::equal(&tall[y * 960], &tall[y * 960 + 960], &flat[(y * 5 / 6) * 960])) << "row " << y;
+}
+
 TEST_F(Pictool, ExportRefusesAFolderThatWouldNotPlay) {
     std::string folder = copy_samples(4);
     fs::remove(folder + "/TORR175.img");

@@ -15,6 +15,10 @@
 //   DOSTEST BREAK KEY|TEXT|END|GRAPHICS   Ctrl-Break acted on at a key
 //                         read, a console write, the end of the program, or
 //                         a key read in mode 13h
+//   DOSTEST HEAP          write free_memory around blocks of 1, 2 and 3
+//                         bytes and their distances, all released again
+//   DOSTEST ALLOC         allocate 65,535-byte blocks until the heap fails
+//   DOSTEST RELEASE       release a block that is not the heap's
 //   DOSTEST CTRLC         DOS's Ctrl-C exit through int 23h
 //   DOSTEST CRITICAL      a critical error (drive not ready) through int 24h
 #include "dos/machine.h"
@@ -200,6 +204,47 @@ int pause_case() {
     end_program(0);
 }
 
+void put_hex32(uint32_t value) {
+    put_hex(static_cast<uint16_t>(value >> 16));
+    put_hex(static_cast<uint16_t>(value & 0xFFFF));
+    put("\r\n");
+}
+
+uint32_t address(const uint8_t* block) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+}
+
+int heap_case() {
+    start_platform();
+    uint32_t before = free_memory();
+    uint8_t* one = allocate_block(1);
+    uint8_t* two = allocate_block(2);
+    uint8_t* three = allocate_block(3);
+    put_hex32(before - free_memory());
+    put_hex32(address(two) - address(one));
+    put_hex32(address(three) - address(two));
+    release_block(two, 2);
+    put_hex32(before - free_memory());
+    release_block(one, 1);
+    release_block(three, 3);
+    put_hex32(before - free_memory());
+    // The freed bytes are whole again: the first block comes back in place.
+    put_hex32(address(allocate_block(6)) - address(one));
+    end_program(0);
+}
+
+int alloc_case() {
+    start_platform();
+    for (;;) allocate_block(65535);
+}
+
+int release_case() {
+    start_platform();
+    static uint8_t not_heap[4];
+    release_block(not_heap, sizeof not_heap);
+    end_program(0);
+}
+
 int critical_case() {
     start_platform();
     uint16_t ax = 0x0000, di = 0x0002;  // drive A:, error 2: drive not ready
@@ -228,6 +273,9 @@ int main() {
         return 0;
     }
     if (same(verb, "CTRLC")) return ctrl_c_case();
+    if (same(verb, "HEAP")) return heap_case();
+    if (same(verb, "ALLOC")) return alloc_case();
+    if (same(verb, "RELEASE")) return release_case();
     if (same(verb, "CRITICAL")) return critical_case();
     if (same(verb, "CONSOLE")) return console_case();
     if (same(verb, "PAUSE")) return pause_case();

@@ -222,26 +222,33 @@ double ball_albedo(Vec3 p) {
     return (parity & 1) ? 1.0 : 0.32;
 }
 
-// A dark glossy plain that mirrors the sky's glow, and a pool of light
-// under the ball where the chequer shows; the pool, and with it every trace
-// of the sliding chequer, ends well inside the layers.
+// The night sky by direction, so that the floor can mirror the same stars:
+// a star in one cell of a fine grid of directions here and there.
+Shade night_sky(Vec3 direction, double stars) {
+    double elevation = std::max(0.0, direction.y);
+    int column = cell(std::atan2(direction.x, direction.z) * 250.0);
+    int row = cell(elevation * 210.0);
+    if (elevation > 0.05 && hash(column, row) < stars) return {grey_ramp, 0.5 + 0.5 * hash(row, column)};
+    return {blue_ramp, 0.06 + 0.50 * std::exp(-elevation * 9.0)};
+}
+
+// A black mirror that shows the night sky dimly, and a pool of light under
+// the ball where the chequer shows; the pool, and with it every trace of the
+// sliding chequer, ends well inside the layers.
 Shade ball_floor(const Pose& pose, Vec3 at, Vec3 direction) {
-    double glow = 0.30 * std::exp(direction.y * 14.0);
+    Shade mirrored = night_sky(reflect(direction, {0, 1, 0}), 0.002);
+    mirrored.value *= mirrored.ramp == grey_ramp ? 0.5 : 0.45;
     double reach = std::sqrt(at.x * at.x + at.z * at.z) / pool_radius;
-    if (reach >= 1.0) return {blue_ramp, glow};
+    if (reach >= 1.0) return mirrored;
     double pool = 1.0 - smoothstep(0.45, 1.0, reach);
     int parity = cell((at.x + pose.travel) / floor_square) + cell(at.z / floor_square);
     double square = (parity & 1) ? 0.62 : 0.16;
     double value = encode(pool * square * 0.8);
-    if (value <= glow) return {blue_ramp, glow};
+    if (value <= mirrored.value) return mirrored;
     return {grey_ramp, value};
 }
 
-Shade ball_sky(int x, int y, Vec3 direction) {
-    double elevation = std::max(0.0, direction.y);
-    if (elevation > 0.06 && hash(x, y) < 0.006) return {grey_ramp, 0.35 + 0.6 * hash(y, x)};
-    return {blue_ramp, 0.06 + 0.50 * std::exp(-elevation * 9.0)};
-}
+Shade ball_sky(int, int, Vec3 direction) { return night_sky(direction, 0.012); }
 
 // --- anim2: the spinning torus ---------------------------------------------
 

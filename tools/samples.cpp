@@ -180,20 +180,26 @@ Shade scene_sample(const Scene& scene, const Pose& pose, bool with_object, doubl
 
 constexpr uint8_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-// Four samples per pixel: the ramp that carries the most light wins and the
-// shades are averaged, so edges against dark surroundings fade smoothly.
+// Four samples per pixel.  The ramp of most samples wins (of equal counts the
+// brighter); the others count at most as bright as the winner's samples, so
+// an edge against black fades while one against a bright floor keeps its
+// brightness.
 uint8_t scene_pixel(const Scene& scene, const Pose& pose, bool with_object, int x, int y) {
     constexpr double offsets[4][2] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
-    double ramp_light[7] = {};
-    double total = 0;
-    for (const auto& offset : offsets) {
-        Shade s = scene_sample(scene, pose, with_object, x + offset[0], y + offset[1], x, y);
-        ramp_light[s.ramp / 36] += s.value + 1e-9;
-        total += s.value;
+    Shade samples[4];
+    int count[7] = {};
+    double light[7] = {};
+    for (int i = 0; i < 4; ++i) {
+        samples[i] = scene_sample(scene, pose, with_object, x + offsets[i][0], y + offsets[i][1], x, y);
+        ++count[samples[i].ramp / 36];
+        light[samples[i].ramp / 36] += samples[i].value;
     }
     int ramp = 0;
     for (int r = 1; r < 7; ++r)
-        if (ramp_light[r] > ramp_light[ramp]) ramp = r;
+        if (count[r] > count[ramp] || (count[r] == count[ramp] && light[r] > light[ramp])) ramp = r;
+    double mean = light[ramp] / count[ramp];
+    double total = 0;
+    for (const Shade& s : samples) total += s.ramp / 36 == ramp ? s.value : std::min(s.value, mean);
     double threshold = (bayer[y & 3][x & 3] + 0.5) / 16.0;
     int shade = std::min(35, static_cast<int>(clamp01(total / 4) * 35.0 + threshold));
     return static_cast<uint8_t>(ramp * 36 + shade);
@@ -336,7 +342,8 @@ double cylinders_albedo(Vec3 p) {
 Shade chequer_floor(const Pose&, Vec3 at, Vec3 direction) {
     double distance = std::sqrt(at.x * at.x + at.z * at.z);
     int parity = cell(at.x / 0.7) + cell(at.z / 0.7);
-    double near = std::exp(-distance / 9.0);
+    // Squares that crowd towards the horizon fade before they flicker.
+    double near = std::exp(-distance / 9.0) * smoothstep(0.04, 0.14, -direction.y);
     double square = (parity & 1) ? 0.50 : 0.22;
     double haze = 0.36 * std::exp(direction.y * 20.0);
     return {blue_ramp, std::max(haze, encode(square * 0.8) * near + 0.34 * (1.0 - near))};

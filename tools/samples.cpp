@@ -45,6 +45,7 @@ struct Scene {
     Pose (*pose)(double phase);  // phase 0..1 over the loop
     double (*distance)(Vec3 body);  // signed distance to the object
     double (*albedo)(Vec3 body);
+    uint8_t (*ramp_of)(Vec3 body);  // the main object's is the scheme's ramp
     Vec3 bound_centre;  // object frame; the object lies inside this sphere
     double bound_radius;
     Vec3 light;  // unit vector towards the light
@@ -137,16 +138,17 @@ Vec3 object_normal(const Scene& scene, const Pose& pose, Vec3 p) {
 }
 
 // Lambert and Blinn highlights, with a little sky light and a rim.
-double object_value(const Scene& scene, const Pose& pose, Vec3 p, Vec3 view) {
+Shade object_shade(const Scene& scene, const Pose& pose, Vec3 p, Vec3 view) {
     Vec3 n = object_normal(scene, pose, p);
-    double albedo = scene.albedo(apply(pose.to_body, p - pose.origin));
+    Vec3 body = apply(pose.to_body, p - pose.origin);
+    double albedo = scene.albedo(body);
     double lit = soft_shadow(scene, pose, p + n * 2e-3, scene.light);
     double diffuse = std::max(0.0, dot(n, scene.light)) * lit;
     Vec3 half = normalize(scene.light - view);
     double highlight = scene.specular * std::pow(std::max(0.0, dot(n, half)), scene.shininess) * lit;
     double ambient = 0.06 + 0.08 * (0.5 + 0.5 * n.y);
     double rim = 0.12 * std::pow(1.0 - std::max(0.0, -dot(n, view)), 3.0);
-    return encode(albedo * (ambient + 0.62 * diffuse) + highlight + rim);
+    return {scene.ramp_of(body), encode(albedo * (ambient + 0.62 * diffuse) + highlight + rim)};
 }
 
 // --- one sample, one pixel -------------------------------------------------
@@ -157,7 +159,7 @@ Shade scene_sample(const Scene& scene, const Pose& pose, bool with_object, doubl
     double floor_t = (scene.has_floor && direction.y < 0) ? -camera.eye.y / direction.y : no_hit;
     if (with_object) {
         double t = trace_object(scene, pose, camera.eye, direction, floor_t);
-        if (t != no_hit) return {object_ramp, object_value(scene, pose, camera.eye + direction * t, direction)};
+        if (t != no_hit) return object_shade(scene, pose, camera.eye + direction * t, direction);
     }
     if (floor_t == no_hit) return scene.sky_shade(x, y, direction);
 
@@ -170,7 +172,10 @@ Shade scene_sample(const Scene& scene, const Pose& pose, bool with_object, doubl
         if (t != no_hit) {
             Vec3 seen = at + mirrored * t;
             double share = scene.floor_mirror * (1.0 - smoothstep(0.0, scene.mirror_fade, seen.y));
-            if (share > 0) return {object_ramp, share * object_value(scene, pose, seen, mirrored)};
+            if (share > 0) {
+                Shade image = object_shade(scene, pose, seen, mirrored);
+                return {image.ramp, share * image.value};
+            }
         }
     }
     double lit = soft_shadow(scene, pose, at, scene.shadow_light);
@@ -268,6 +273,7 @@ double upright_torus_distance(Vec3 p) {
 }
 
 double plain_albedo(Vec3) { return 1.0; }
+uint8_t scheme_ramp(Vec3) { return object_ramp; }
 
 constexpr double horizon_row2 = 92.0;
 
@@ -305,8 +311,7 @@ Shade sunset_sky(int x, int y, Vec3) {
 // Three like cylinders around a taller one: a third of a turn per loop.
 Pose cylinders_pose(double phase) { return {rotation_y(-2 * pi / 3 * phase), {0, 0, 0}, 0}; }
 
-double cylinder_distance(Vec3 p, double cx, double cz, double radius, double height) {
-    constexpr double round = 0.05;
+double cylinder_distance(Vec3 p, double cx, double cz, double radius, double height, double round) {
     double dx = std::sqrt((p.x - cx) * (p.x - cx) + (p.z - cz) * (p.z - cz)) - radius + round;
     double dy = std::abs(p.y - height / 2) - height / 2 + round;
     double outside = std::sqrt(std::max(dx, 0.0) * std::max(dx, 0.0) + std::max(dy, 0.0) * std::max(dy, 0.0));
@@ -315,18 +320,27 @@ double cylinder_distance(Vec3 p, double cx, double cz, double radius, double hei
 
 constexpr double outer_ring = 0.86;
 
-double cylinders_distance(Vec3 p) {
-    double d = cylinder_distance(p, 0, 0, 0.32, 1.9);
+double cylinders_only(Vec3 p) {
+    double d = cylinder_distance(p, 0, 0, 0.32, 1.9, 0.05);
     for (int k = 0; k < 3; ++k) {
         double a = pi / 2 + k * 2 * pi / 3;
-        d = std::min(d, cylinder_distance(p, outer_ring * std::cos(a), outer_ring * std::sin(a), 0.26, 1.05));
+        d = std::min(d, cylinder_distance(p, outer_ring * std::cos(a), outer_ring * std::sin(a), 0.26, 1.05, 0.05));
     }
     return d;
 }
 
+// The grey turntable that carries them.
+double turntable_distance(Vec3 p) { return cylinder_distance(p, 0, 0, 1.18, 0.07, 0.02); }
+
+double cylinders_distance(Vec3 p) { return std::min(cylinders_only(p), turntable_distance(p)); }
+
+uint8_t cylinders_ramp(Vec3 p) { return turntable_distance(p) < cylinders_only(p) ? grey_ramp : object_ramp; }
+
 // Six grooves round each cylinder, measured in the group's frame so that a
 // third of a turn maps the grooves onto each other.
 double cylinders_albedo(Vec3 p) {
+    if (turntable_distance(p) < cylinders_only(p))
+        return 0.45 + 0.3 * smoothstep(-0.3, 0.3, std::cos(12 * std::atan2(p.z, p.x)));
     double cx = 0, cz = 0;
     if (p.x * p.x + p.z * p.z > 0.5 * 0.5) {
         double a = std::atan2(p.z, p.x);
@@ -385,7 +399,7 @@ Scene scene_of(uint8_t program) {
     switch (program) {
         case 1:
             return {.camera = look_at({0, 1.75, -7.2}, {0, 0.85, 0}, 255, 155.5, 73.5),
-                    .pose = ball_pose, .distance = ball_distance, .albedo = ball_albedo,
+                    .pose = ball_pose, .distance = ball_distance, .albedo = ball_albedo, .ramp_of = scheme_ramp,
                     .bound_centre = {0, 0, 0}, .bound_radius = 1.02,
                     .light = normalize({-0.35, 1.0, -0.45}), .shadow_light = normalize({-0.35, 1.0, -0.45}),
                     .specular = 0.8, .shininess = 60,
@@ -393,7 +407,7 @@ Scene scene_of(uint8_t program) {
                     .floor_shade = ball_floor, .sky_shade = ball_sky};
         case 2:
             return {.camera = look_at({0, 0.8, -7.6}, {0, 0.8, 0}, 248, 160.5, 92.0),
-                    .pose = upright_torus_pose, .distance = upright_torus_distance, .albedo = plain_albedo,
+                    .pose = upright_torus_pose, .distance = upright_torus_distance, .albedo = plain_albedo, .ramp_of = scheme_ramp,
                     .bound_centre = {0, 0, 0}, .bound_radius = 1.34,
                     .light = normalize({-0.6, 0.7, -0.5}), .shadow_light = normalize({0.0, 1.0, -0.4}),
                     .specular = 0.9, .shininess = 50,
@@ -401,15 +415,15 @@ Scene scene_of(uint8_t program) {
                     .floor_shade = grid_floor, .sky_shade = sunset_sky};
         case 3:
             return {.camera = look_at({0, 1.25, -6.4}, {0, 1.25, 0}, 276, 160.5, 68.0),
-                    .pose = cylinders_pose, .distance = cylinders_distance, .albedo = cylinders_albedo,
+                    .pose = cylinders_pose, .distance = cylinders_distance, .albedo = cylinders_albedo, .ramp_of = cylinders_ramp,
                     .bound_centre = {0, 0.95, 0}, .bound_radius = 1.55,
                     .light = normalize({-0.7, 0.6, -0.5}), .shadow_light = normalize({-0.1, 1.0, -0.5}),
                     .specular = 0.7, .shininess = 40,
-                    .has_floor = true, .floor_mirror = 0.35, .mirror_fade = 0.6,
+                    .has_floor = true, .floor_mirror = 0.0, .mirror_fade = 1.0,
                     .floor_shade = chequer_floor, .sky_shade = dusk_sky};
         default:
             return {.camera = look_at({0, 0, -6.0}, {0, 0, 0}, 195, 150.5, 100.5),
-                    .pose = tumbling_pose, .distance = flat_torus_distance, .albedo = grooved_albedo,
+                    .pose = tumbling_pose, .distance = flat_torus_distance, .albedo = grooved_albedo, .ramp_of = scheme_ramp,
                     .bound_centre = {0, 0, 0}, .bound_radius = 1.43,
                     .light = normalize({-0.5, 0.7, -0.6}), .shadow_light = normalize({-0.5, 0.7, -0.6}),
                     .specular = 0.9, .shininess = 45,

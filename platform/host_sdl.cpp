@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/host_sdl_view.h"
@@ -48,12 +49,10 @@ constexpr uint32_t pit_hz = 1193181;
 struct Sdl {
     bool video_up;
     SDL_Window* window;
-    SDL_Renderer* renderer;
-    SDL_Texture* picture;  // the screen at its own size, sampled sharp
-    int picture_w, picture_h;
-    SDL_Texture* sharp;  // the picture at an integer multiple, filtered
-    int sharp_w, sharp_h;
-    bool targets;  // whether the renderer can draw into textures
+
+    // The scaling tables for the last window and picture sizes.
+    int mapped_w, mapped_h, mapped_picture_w, mapped_picture_h;
+    ViewLayout view;
 
     const PcScreen* screen;
     bool pending;  // a changed screen waits to be drawn
@@ -68,6 +67,9 @@ struct Sdl {
 };
 
 Sdl g_sdl;
+AxisMap g_columns, g_rows;
+uint32_t g_picture[text_width * text_height];
+uint32_t g_row_cache[2 * max_view_side];
 
 volatile sig_atomic_t g_interrupted = 0;
 volatile sig_atomic_t g_terminated = 0;
@@ -208,7 +210,10 @@ bool video_shows_nothing() {
 }
 
 void open_window() {
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The picture is scaled here and only copied to the window, which the
+    // display's own shared-memory images do with the least work; a GL
+    // context would cost far more, above all without a graphics card.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Display libraries that find no display say so on standard error in
     // their own words; the program says it once, in one line.
@@ -224,28 +229,16 @@ void open_window() {
     }
     g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
                                     window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (g_sdl.window != nullptr) {
-        g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (g_sdl.renderer == nullptr) g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, 0);
-    }
-    if (g_sdl.renderer == nullptr) {
+    if (g_sdl.window == nullptr) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
     SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
-    g_sdl.targets = SDL_RenderTargetSupported(g_sdl.renderer) == SDL_TRUE;
     g_sdl.video_up = true;
 }
 
 bool cursor_phase(uint64_t at_us) {
     return (at_us / cursor_phase_us) % 2 == 0;
-}
-
-SDL_Texture* remake(SDL_Texture* old, int access, int w, int h, SDL_ScaleMode scale) {
-    if (old != nullptr) SDL_DestroyTexture(old);
-    SDL_Texture* texture = SDL_CreateTexture(g_sdl.renderer, SDL_PIXELFORMAT_ARGB8888, access, w, h);
-    if (texture != nullptr) SDL_SetTextureScaleMode(texture, scale);
-    return texture;
 }
 
 // Draws the screen into the window now.
@@ -254,46 +247,42 @@ void draw() {
     bool graphics = screen.mode == 0x13;
     int w = graphics ? graphics_width : text_width;
     int h = graphics ? graphics_height : text_height;
-    if (g_sdl.picture == nullptr || g_sdl.picture_w != w || g_sdl.picture_h != h) {
-        g_sdl.picture = remake(g_sdl.picture, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest);
-        g_sdl.picture_w = w;
-        g_sdl.picture_h = h;
-    }
-    uint64_t at = now_us();
-    bool phase = cursor_phase(at);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (g_sdl.picture != nullptr && SDL_LockTexture(g_sdl.picture, nullptr, &pixels, &pitch) == 0) {
-        uint32_t* out = static_cast<uint32_t*>(pixels);
-        if (graphics)
-            render_graphics(screen, out, pitch / 4);
-        else
-            render_text(screen, phase, phase, out, pitch / 4);
-        SDL_UnlockTexture(g_sdl.picture);
-    }
+    bool phase = cursor_phase(now_us());
+    if (graphics)
+        render_graphics(screen, g_picture, w);
+    else
+        render_text(screen, phase, phase, g_picture, w);
 
-    int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(g_sdl.renderer, &output_w, &output_h);
-    ViewLayout view = fit_view(output_w, output_h, w, h);
-    SDL_Texture* shown = g_sdl.picture;
-    if (g_sdl.targets && (view.sharp_w != w || view.sharp_h != h)) {
-        if (g_sdl.sharp == nullptr || g_sdl.sharp_w != view.sharp_w || g_sdl.sharp_h != view.sharp_h) {
-            g_sdl.sharp = remake(g_sdl.sharp, SDL_TEXTUREACCESS_TARGET, view.sharp_w, view.sharp_h,
-                                 SDL_ScaleModeLinear);
-            g_sdl.sharp_w = view.sharp_w;
-            g_sdl.sharp_h = view.sharp_h;
+    SDL_Surface* surface = SDL_GetWindowSurface(g_sdl.window);
+    if (surface != nullptr && surface->w > 0 && surface->h > 0) {
+        if (surface->w != g_sdl.mapped_w || surface->h != g_sdl.mapped_h || w != g_sdl.mapped_picture_w ||
+            h != g_sdl.mapped_picture_h) {
+            g_sdl.view = fit_view(surface->w, surface->h, w, h);
+            map_axis(g_sdl.view.w, w, g_sdl.view.sharp_w, &g_columns);
+            map_axis(g_sdl.view.h, h, g_sdl.view.sharp_h, &g_rows);
+            g_sdl.mapped_w = surface->w;
+            g_sdl.mapped_h = surface->h;
+            g_sdl.mapped_picture_w = w;
+            g_sdl.mapped_picture_h = h;
         }
-        if (g_sdl.sharp != nullptr && SDL_SetRenderTarget(g_sdl.renderer, g_sdl.sharp) == 0) {
-            SDL_RenderCopy(g_sdl.renderer, g_sdl.picture, nullptr, nullptr);
-            SDL_SetRenderTarget(g_sdl.renderer, nullptr);
-            shown = g_sdl.sharp;
+        uint32_t format = surface->format->format;
+        bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        if (SDL_LockSurface(surface) == 0) {
+            if (direct) {
+                scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, static_cast<uint32_t*>(surface->pixels),
+                           surface->w, surface->h, surface->pitch / 4, g_row_cache);
+            } else {
+                static std::vector<uint32_t> scaled;
+                scaled.resize(static_cast<size_t>(surface->w) * surface->h);
+                scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, scaled.data(), surface->w, surface->h,
+                           surface->w, g_row_cache);
+                SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, scaled.data(), surface->w * 4,
+                                  format, surface->pixels, surface->pitch);
+            }
+            SDL_UnlockSurface(surface);
         }
+        SDL_UpdateWindowSurface(g_sdl.window);
     }
-    SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_sdl.renderer);
-    SDL_Rect dest{view.x, view.y, view.w, view.h};
-    SDL_RenderCopy(g_sdl.renderer, shown, nullptr, &dest);
-    SDL_RenderPresent(g_sdl.renderer);
 
     g_sdl.pending = false;
     g_sdl.shown_version = screen.version;

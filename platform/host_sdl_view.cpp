@@ -3,6 +3,8 @@
 #include "platform/host_sdl_view.h"
 
 #include <SDL2/SDL_keycode.h>
+#include <stddef.h>
+#include <string.h>
 
 namespace {
 
@@ -175,6 +177,96 @@ ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h) {
     view.sharp_w = picture_w * (kx < 1 ? 1 : kx);
     view.sharp_h = picture_h * (ky < 1 ? 1 : ky);
     return view;
+}
+
+void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* map) {
+    if (view_length > max_view_side) view_length = max_view_side;
+    map->length = view_length;
+    map->blends = false;
+    int k = sharp_length / picture_length;
+    for (int i = 0; i < view_length; ++i) {
+        // The centre of output pixel i in the enlarged picture, in 1/256
+        // of its pixels, as a texture unit samples it.
+        int64_t c = ((2 * static_cast<int64_t>(i) + 1) * sharp_length * 256 / view_length - 256) / 2;
+        if (c < 0) c = 0;
+        if (c > static_cast<int64_t>(sharp_length - 1) * 256) c = static_cast<int64_t>(sharp_length - 1) * 256;
+        int s0 = static_cast<int>(c >> 8);
+        int s1 = s0 + 1 < sharp_length ? s0 + 1 : s0;
+        map->a[i] = static_cast<uint16_t>(s0 / k);
+        map->b[i] = static_cast<uint16_t>(s1 / k);
+        // Within one enlarged pixel the two samples are the same colour.
+        map->weight[i] = map->a[i] == map->b[i] ? 0 : static_cast<uint8_t>(c & 0xFF);
+        map->blends |= map->weight[i] != 0;
+    }
+}
+
+namespace {
+
+uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
+    if (w == 0) return a;
+    uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+    uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8 & 0x00FF00;
+    return opaque | rb | g;
+}
+
+void scale_row(const uint32_t* source, const AxisMap& columns, uint32_t* out) {
+    if (!columns.blends) {
+        for (int x = 0; x < columns.length; ++x) out[x] = source[columns.a[x]];
+        return;
+    }
+    for (int x = 0; x < columns.length; ++x) {
+        uint32_t a = source[columns.a[x]];
+        out[x] = columns.weight[x] == 0 ? a : blend(a, source[columns.b[x]], columns.weight[x]);
+    }
+}
+
+// Blends two rows of pixels byte by byte, in 16-bit steps that the
+// compiler turns into vector code.
+void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t w, int count, uint32_t* out) {
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(upper);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(lower);
+    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+    uint16_t wa = static_cast<uint16_t>(256 - w), wb = static_cast<uint16_t>(w);
+    for (int i = 0; i < count * 4; ++i)
+        o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb) >> 8);
+}
+
+}  // namespace
+
+void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
+                const AxisMap& rows, uint32_t* window, int window_w, int window_h, int window_pitch,
+                uint32_t* row_cache) {
+    // Two picture rows scaled across, reused while the output rows come
+    // from the same pair: each picture row is scaled once.
+    uint32_t* cache[2] = {row_cache, row_cache + columns.length};
+    int cached[2] = {-1, -1};
+    auto scaled = [&](int picture_row) -> const uint32_t* {
+        for (int i = 0; i < 2; ++i)
+            if (cached[i] == picture_row) return cache[i];
+        int slot = cached[0] < cached[1] ? 0 : 1;  // the older, upper row
+        scale_row(picture + static_cast<ptrdiff_t>(picture_row) * picture_pitch, columns, cache[slot]);
+        cached[slot] = picture_row;
+        return cache[slot];
+    };
+    size_t view_bytes = static_cast<size_t>(columns.length) * sizeof(uint32_t);
+    for (int y = 0; y < window_h; ++y) {
+        uint32_t* out = window + static_cast<ptrdiff_t>(y) * window_pitch;
+        int r = y - view.y;
+        if (r < 0 || r >= rows.length) {
+            for (int x = 0; x < window_w; ++x) out[x] = opaque;
+            continue;
+        }
+        for (int x = 0; x < view.x; ++x) out[x] = opaque;
+        for (int x = view.x + columns.length; x < window_w; ++x) out[x] = opaque;
+        uint32_t* view_out = out + view.x;
+        const uint32_t* upper = scaled(rows.a[r]);
+        uint32_t w = rows.weight[r];
+        if (w == 0) {
+            memcpy(view_out, upper, view_bytes);
+            continue;
+        }
+        blend_rows(upper, scaled(rows.b[r]), w, columns.length, view_out);
+    }
 }
 
 BiosKey translate_key(SDL_Keycode sym, uint16_t mod) {

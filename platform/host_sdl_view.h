@@ -51,6 +51,29 @@ struct ViewLayout {
 };
 ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h);
 
+// How one axis of the window samples the picture: each output pixel is
+// picture pixel a, or a blend towards picture pixel b by weight / 256.  It
+// is the linear filtering of the picture enlarged sharply (each pixel
+// repeated) to the next integer multiple, worked out per output pixel.
+constexpr int max_view_side = 8192;
+struct AxisMap {
+    int length;
+    bool blends;  // whether any weight is not 0
+    uint16_t a[max_view_side];
+    uint16_t b[max_view_side];
+    uint8_t weight[max_view_side];
+};
+// view_length output pixels over picture_length pixels enlarged to
+// sharp_length (a multiple of picture_length).
+void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* map);
+
+// Scales a picture (picture_w wide, rows picture_pitch apart) into the
+// window's pixels: black bars around the view, the view through the two
+// axis maps.  row_cache holds 2 x view.w pixels.
+void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
+                const AxisMap& rows, uint32_t* window, int window_w, int window_h, int window_pitch,
+                uint32_t* row_cache);
+
 // What a key press on the host means to the PC.
 enum class KeyAction : uint8_t {
     None,              // no BIOS key (a lone modifier, an unknown key)

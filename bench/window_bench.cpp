@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     map_axis(view.w, graphics_width, view.sharp_w, &columns);
     map_axis(view.h, graphics_height, view.sharp_h, &rows);
     spread_row("scaling to a 640 x 480 window", time_us(500, [&](int) {
-                   scale_view(out, graphics_width, view, columns, rows, window, 640, 480, 640, cache);
+                   scale_view(out, graphics_width, view, columns, rows, window, 640, 0, 480, 640, cache);
                    clobber();
                }), "us", "");
     spread_row("present (lookup, upload, scale, swap)", time_us(500, [&](int i) {

@@ -241,8 +241,18 @@ bool cursor_phase(uint64_t at_us) {
     return (at_us / cursor_phase_us) % 2 == 0;
 }
 
-// Draws the screen into the window now.
-void draw() {
+// Whether any character blinks, which changes the whole text screen with
+// the blink phase, not only the cursor.
+bool any_blinking(const PcScreen& screen) {
+    for (const auto& row : screen.text)
+        for (const TextCell& cell : row)
+            if ((cell.attribute & 0x80) != 0) return true;
+    return false;
+}
+
+// Draws the screen into the window now; with cursor_only, when only the
+// cursor's blink has changed, just the rows around the cursor.
+void draw(bool cursor_only = false) {
     const PcScreen& screen = *g_sdl.screen;
     bool graphics = screen.mode == 0x13;
     int w = graphics ? graphics_width : text_width;
@@ -255,8 +265,9 @@ void draw() {
 
     SDL_Surface* surface = SDL_GetWindowSurface(g_sdl.window);
     if (surface != nullptr && surface->w > 0 && surface->h > 0) {
-        if (surface->w != g_sdl.mapped_w || surface->h != g_sdl.mapped_h || w != g_sdl.mapped_picture_w ||
-            h != g_sdl.mapped_picture_h) {
+        bool remap = surface->w != g_sdl.mapped_w || surface->h != g_sdl.mapped_h || w != g_sdl.mapped_picture_w ||
+                     h != g_sdl.mapped_picture_h;
+        if (remap) {
             g_sdl.view = fit_view(surface->w, surface->h, w, h);
             map_axis(g_sdl.view.w, w, g_sdl.view.sharp_w, &g_columns);
             map_axis(g_sdl.view.h, h, g_sdl.view.sharp_h, &g_rows);
@@ -265,23 +276,31 @@ void draw() {
             g_sdl.mapped_picture_w = w;
             g_sdl.mapped_picture_h = h;
         }
+        int first_y = 0, end_y = surface->h;
+        if (cursor_only && !remap && !graphics && !any_blinking(screen)) {
+            int top = screen.cursor_row * cell_height;
+            rows_showing(g_sdl.view, g_rows, top, top + cell_height, &first_y, &end_y);
+        }
         uint32_t format = surface->format->format;
         bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-        if (SDL_LockSurface(surface) == 0) {
+        if (end_y > first_y && SDL_LockSurface(surface) == 0) {
             if (direct) {
                 scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, static_cast<uint32_t*>(surface->pixels),
-                           surface->w, surface->h, surface->pitch / 4, g_row_cache);
+                           surface->w, first_y, end_y, surface->pitch / 4, g_row_cache);
             } else {
                 static std::vector<uint32_t> scaled;
                 scaled.resize(static_cast<size_t>(surface->w) * surface->h);
-                scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, scaled.data(), surface->w, surface->h,
+                scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, scaled.data(), surface->w, first_y, end_y,
                            surface->w, g_row_cache);
-                SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, scaled.data(), surface->w * 4,
-                                  format, surface->pixels, surface->pitch);
+                SDL_ConvertPixels(surface->w, end_y - first_y, SDL_PIXELFORMAT_ARGB8888,
+                                  scaled.data() + static_cast<size_t>(first_y) * surface->w, surface->w * 4, format,
+                                  static_cast<uint8_t*>(surface->pixels) + first_y * surface->pitch,
+                                  surface->pitch);
             }
             SDL_UnlockSurface(surface);
+            SDL_Rect band{0, first_y, surface->w, end_y - first_y};
+            SDL_UpdateWindowSurfaceRects(g_sdl.window, &band, 1);
         }
-        SDL_UpdateWindowSurface(g_sdl.window);
     }
 
     g_sdl.pending = false;
@@ -401,7 +420,7 @@ void host_wait(uint64_t deadline_us, bool until_key) {
         if (until_key && keys_waiting() > 0) return;
         uint64_t at = now_us();
         if (g_sdl.video_up && (g_sdl.pending || blink_due(at))) {
-            draw();
+            draw(!g_sdl.pending);
             at = now_us();
         }
         if (at >= deadline_us) return;

@@ -204,8 +204,8 @@ namespace {
 
 uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
     if (w == 0) return a;
-    uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
-    uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8 & 0x00FF00;
+    uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w + 0x800080) >> 8 & 0xFF00FF;
+    uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w + 0x008000) >> 8 & 0x00FF00;
     return opaque | rb | g;
 }
 
@@ -228,13 +228,13 @@ void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t w, int co
     uint8_t* o = reinterpret_cast<uint8_t*>(out);
     uint16_t wa = static_cast<uint16_t>(256 - w), wb = static_cast<uint16_t>(w);
     for (int i = 0; i < count * 4; ++i)
-        o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb) >> 8);
+        o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
 }  // namespace
 
 void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
-                const AxisMap& rows, uint32_t* window, int window_w, int window_h, int window_pitch,
+                const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
                 uint32_t* row_cache) {
     // Two picture rows scaled across, reused while the output rows come
     // from the same pair: each picture row is scaled once.
@@ -249,7 +249,7 @@ void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& vi
         return cache[slot];
     };
     size_t view_bytes = static_cast<size_t>(columns.length) * sizeof(uint32_t);
-    for (int y = 0; y < window_h; ++y) {
+    for (int y = first_y; y < end_y; ++y) {
         uint32_t* out = window + static_cast<ptrdiff_t>(y) * window_pitch;
         int r = y - view.y;
         if (r < 0 || r >= rows.length) {
@@ -266,6 +266,16 @@ void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& vi
             continue;
         }
         blend_rows(upper, scaled(rows.b[r]), w, columns.length, view_out);
+    }
+}
+
+void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y) {
+    *first_y = *end_y = 0;
+    for (int r = 0; r < rows.length; ++r) {
+        bool shows = (rows.a[r] >= top && rows.a[r] < bottom) || (rows.b[r] >= top && rows.b[r] < bottom);
+        if (!shows) continue;
+        if (*end_y == 0) *first_y = view.y + r;
+        *end_y = view.y + r + 1;
     }
 }
 

@@ -67,12 +67,16 @@ struct AxisMap {
 // sharp_length (a multiple of picture_length).
 void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* map);
 
-// Scales a picture (picture_w wide, rows picture_pitch apart) into the
-// window's pixels: black bars around the view, the view through the two
-// axis maps.  row_cache holds 2 x view.w pixels.
+// Scales a picture (rows picture_pitch apart) into window rows first_y to
+// end_y - 1 of the window's pixels: black bars around the view, the view
+// through the two axis maps.  row_cache holds 2 x view.w pixels.
 void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
-                const AxisMap& rows, uint32_t* window, int window_w, int window_h, int window_pitch,
+                const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
                 uint32_t* row_cache);
+
+// The window rows first_y to end_y - 1 that show picture rows top to
+// bottom - 1.
+void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y);
 
 // What a key press on the host means to the PC.
 enum class KeyAction : uint8_t {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/host_sdl.h"
@@ -163,6 +164,15 @@ TEST(HostSdlColours, All64DacValuesScaleToEightBitsRounded) {
     EXPECT_EQ(dac_to_8bit(63), 255);
 }
 
+int channel_distance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        most = d > most ? d : most;
+    }
+    return most;
+}
+
 constexpr int padded_pitch = graphics_width + 7;
 
 std::vector<uint32_t> rendered(const PcScreen& screen) {
@@ -277,6 +287,100 @@ TEST(HostSdlLayout, KeepsFourToThreeWithBarsAndScalesThroughAnIntegerMultiple) {
         EXPECT_EQ(v.h, c.want.h);
         EXPECT_EQ(v.sharp_w, c.want.sharp_w);
         EXPECT_EQ(v.sharp_h, c.want.sharp_h);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scaling as the description puts it, done the slow way: the picture
+// enlarged by repeating pixels to the integer multiple, then sampled
+// bilinearly at each output pixel's centre.
+uint32_t reference_sample(const std::vector<uint32_t>& picture, int pw, int ph, const ViewLayout& v, int i, int j) {
+    int kx = v.sharp_w / pw, ky = v.sharp_h / ph;
+    auto axis = [](int n, int out, int sharp, int* s0, int* s1, double* f) {
+        double c = (n + 0.5) * sharp / out - 0.5;
+        if (c < 0) c = 0;
+        if (c > sharp - 1) c = sharp - 1;
+        *s0 = static_cast<int>(c);
+        *s1 = *s0 + 1 < sharp ? *s0 + 1 : *s0;
+        *f = c - *s0;
+    };
+    int x0, x1, y0, y1;
+    double fx, fy;
+    axis(i, v.w, v.sharp_w, &x0, &x1, &fx);
+    axis(j, v.h, v.sharp_h, &y0, &y1, &fy);
+    auto at = [&](int x, int y) { return picture[(y / ky) * pw + x / kx]; };
+    uint32_t result = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8) {
+        auto c = [&](uint32_t p) { return static_cast<double>((p >> shift) & 0xFF); };
+        double top = c(at(x0, y0)) * (1 - fx) + c(at(x1, y0)) * fx;
+        double bottom = c(at(x0, y1)) * (1 - fx) + c(at(x1, y1)) * fx;
+        result |= static_cast<uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+    }
+    return result;
+}
+
+struct ScaleCase {
+    int window_w, window_h, picture_w, picture_h;
+};
+
+TEST(HostSdlLayout, ScalingMatchesSharpEnlargementThenLinearFiltering) {
+    const ScaleCase cases[] = {
+        {640, 480, 320, 200}, {800, 600, 320, 200}, {1000, 700, 320, 200}, {321, 241, 320, 200},
+        {640, 480, 720, 400}, {1280, 1024, 720, 400},
+    };
+    static AxisMap columns, rows;
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture_w << " into " << c.window_w << "x" << c.window_h);
+        std::vector<uint32_t> picture(c.picture_w * c.picture_h);
+        uint32_t seed = 12345;
+        for (uint32_t& p : picture) p = 0xFF000000 | (seed = seed * 1103515245 + 12345) >> 8;
+        ViewLayout v = fit_view(c.window_w, c.window_h, c.picture_w, c.picture_h);
+        map_axis(v.w, c.picture_w, v.sharp_w, &columns);
+        map_axis(v.h, c.picture_h, v.sharp_h, &rows);
+        std::vector<uint32_t> window(c.window_w * c.window_h, 0x12345678);
+        std::vector<uint32_t> cache(2 * v.w);
+        scale_view(picture.data(), c.picture_w, v, columns, rows, window.data(), c.window_w, 0, c.window_h,
+                   c.window_w, cache.data());
+        int off = 0;
+        for (int y = 0; y < c.window_h; ++y) {
+            for (int x = 0; x < c.window_w; ++x) {
+                uint32_t got = window[y * c.window_w + x];
+                bool inside = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+                uint32_t want = inside ? reference_sample(picture, c.picture_w, c.picture_h, v, x - v.x, y - v.y)
+                                       : 0xFF000000;
+                if (channel_distance(got, want) > 2 && off++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " not " << want;
+            }
+        }
+        EXPECT_EQ(off, 0);
+    }
+}
+
+TEST(HostSdlLayout, ABandRedrawsOnlyTheRowsShowingItsPictureRows) {
+    static AxisMap columns, rows;
+    ViewLayout v = fit_view(800, 600, text_width, text_height);
+    map_axis(v.w, text_width, v.sharp_w, &columns);
+    map_axis(v.h, text_height, v.sharp_h, &rows);
+    std::vector<uint32_t> picture(text_width * text_height);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
+    std::vector<uint32_t> full(800 * 600), band(800 * 600, 0x12345678), cache(2 * v.w);
+    scale_view(picture.data(), text_width, v, columns, rows, full.data(), 800, 0, 600, 800, cache.data());
+
+    // The cursor's text row 25 is picture rows 384 to 399.
+    int first = 0, end = 0;
+    rows_showing(v, rows, 384, 400, &first, &end);
+    ASSERT_LT(first, end);
+    scale_view(picture.data(), text_width, v, columns, rows, band.data(), 800, first, end, 800, cache.data());
+    for (int y = 0; y < 600; ++y) {
+        bool in_band = y >= first && y < end;
+        int r = y - v.y;
+        bool shows = r >= 0 && r < rows.length && (rows.a[r] >= 384 || rows.b[r] >= 384);
+        EXPECT_EQ(in_band, shows) << y;
+        for (int x = 0; x < 800; x += 37)
+            ASSERT_EQ(band[y * 800 + x], in_band ? full[y * 800 + x] : 0x12345678u) << x << "," << y;
     }
 }
 

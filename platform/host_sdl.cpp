@@ -41,10 +41,6 @@ constexpr uint64_t longest_event_wait_us = 100000;
 // The text cursor and blinking characters change phase this often.
 constexpr uint64_t cursor_phase_us = 250000;
 
-constexpr int audio_rate = 48000;
-constexpr float tone_volume = 0.12f;
-constexpr int fade_samples = audio_rate * 4 / 1000;  // 4 ms each way
-constexpr uint32_t pit_hz = 1193181;
 
 struct Sdl {
     bool video_up;
@@ -77,9 +73,7 @@ volatile sig_atomic_t g_terminated = 0;
 // Audio state shared with SDL's audio thread.
 std::atomic<uint16_t> g_tone_divisor{0};
 std::atomic<bool> g_tone_silent{true};
-double g_tone_phase = 0;  // audio thread only
-double g_tone_step = 0;   // audio thread only: the last tone's phase step
-float g_tone_level = 0;   // audio thread only
+ToneWave g_tone_wave;  // audio thread only
 
 const char* program_name() {
     return program_invocation_short_name;
@@ -110,23 +104,9 @@ void on_signal(int number) {
 // --- speaker ----------------------------------------------------------------
 
 void fill_audio(void*, Uint8* stream, int bytes) {
-    float* out = reinterpret_cast<float*>(stream);
-    int count = bytes / static_cast<int>(sizeof(float));
-    uint16_t divisor = g_tone_divisor.load(std::memory_order_relaxed);
-    float target = divisor != 0 ? tone_volume : 0.0f;
-    // After a tone the wave keeps its frequency while it fades out.
-    if (divisor != 0) g_tone_step = static_cast<double>(pit_hz) / divisor / audio_rate;
-    constexpr float fade_step = tone_volume / fade_samples;
-    for (int i = 0; i < count; ++i) {
-        if (g_tone_level < target)
-            g_tone_level = g_tone_level + fade_step > target ? target : g_tone_level + fade_step;
-        else if (g_tone_level > target)
-            g_tone_level = g_tone_level - fade_step < target ? target : g_tone_level - fade_step;
-        g_tone_phase += g_tone_step;
-        if (g_tone_phase >= 1.0) g_tone_phase -= 1.0;
-        out[i] = g_tone_phase < 0.5 ? g_tone_level : -g_tone_level;
-    }
-    g_tone_silent.store(g_tone_level == 0.0f && target == 0.0f, std::memory_order_relaxed);
+    bool silent = fill_tone(&g_tone_wave, g_tone_divisor.load(std::memory_order_relaxed),
+                            reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+    g_tone_silent.store(silent, std::memory_order_relaxed);
 }
 
 // Runs open with standard error sent to /dev/null and returns its result.
@@ -155,7 +135,7 @@ void open_audio() {
 int open_audio_quietly() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
     SDL_AudioSpec want{};
-    want.freq = audio_rate;
+    want.freq = tone_sample_rate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 512;

@@ -78,6 +78,20 @@ void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& vi
 // bottom - 1.
 void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y);
 
+// The speaker: a square wave that fades in and out over a few
+// milliseconds, so that it never clicks.
+constexpr int tone_sample_rate = 48000;
+constexpr float tone_volume = 0.12f;                          // of full scale
+constexpr int tone_fade_samples = tone_sample_rate * 4 / 1000;  // 4 ms
+struct ToneWave {
+    double phase;  // 0 to 1 through one period
+    double step;   // per sample: the last tone's frequency / rate
+    float level;
+};
+// count mono samples of the wave for timer divisor (0: silence); returns
+// whether it has fallen silent.
+bool fill_tone(ToneWave* wave, uint16_t divisor, float* out, int count);
+
 // What a key press on the host means to the PC.
 enum class KeyAction : uint8_t {
     None,              // no BIOS key (a lone modifier, an unknown key)

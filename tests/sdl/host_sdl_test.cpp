@@ -3,6 +3,7 @@
 // the screen, and the 4:3 layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -382,6 +383,37 @@ TEST(HostSdlLayout, ABandRedrawsOnlyTheRowsShowingItsPictureRows) {
         for (int x = 0; x < 800; x += 37)
             ASSERT_EQ(band[y * 800 + x], in_band ? full[y * 800 + x] : 0x12345678u) << x << "," << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostSdlSpeaker, TheToneHasItsFrequencyAndFadesInAndOutWithoutAJump) {
+    ToneWave wave{};
+    std::vector<float> on(tone_sample_rate / 2), off(tone_sample_rate / 100);
+    EXPECT_FALSE(fill_tone(&wave, 1193, on.data(), static_cast<int>(on.size())));
+    EXPECT_TRUE(fill_tone(&wave, 0, off.data(), static_cast<int>(off.size())));
+
+    // 1193181 / 1193 Hz for half a second: about 500 rising edges.
+    int rising = 0;
+    for (size_t i = 1; i < on.size(); ++i) rising += on[i - 1] < 0 && on[i] > 0;
+    EXPECT_NEAR(rising, 500, 1);
+
+    // The loudness grows and falls by at most one fade step per sample: the
+    // edges of the square wave flip its sign, never its size.
+    std::vector<float> all(on);
+    all.insert(all.begin(), 0.0f);
+    all.insert(all.end(), off.begin(), off.end());
+    float most = 0;
+    for (size_t i = 1; i < all.size(); ++i) {
+        float change = std::fabs(std::fabs(all[i]) - std::fabs(all[i - 1]));
+        EXPECT_LE(change, tone_volume / tone_fade_samples * 1.01f) << i;
+        most = std::max(most, std::fabs(all[i]));
+    }
+    EXPECT_FLOAT_EQ(most, tone_volume);
+    EXPECT_LT(std::fabs(on[tone_fade_samples / 2]), tone_volume) << "fades in";
+    EXPECT_EQ(off.back(), 0.0f) << "silent once faded out";
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include "tools/picture_io.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,9 +114,16 @@ bool read_png(const std::string& path, int* width, int* height, std::vector<uint
 
 bool write_gif(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& frames,
                int delay, const std::vector<uint8_t>& colours, std::string* error) {
+    // Opened here rather than by giflib, which would make it private (0600).
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+    GifFileType* gif = EGifOpenFileHandle(fd, &code);
     if (gif == nullptr) {
+        close(fd);
         *error = "cannot create " + path + ": " + GifErrorString(code);
         return false;
     }

@@ -377,6 +377,12 @@ TEST_F(Pictool, ExportRefusesAFolderThatWouldNotPlay) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("anim4 would not play"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(at("anim4.gif")));
+
+    for (const char* name : {"anim4.gif", "anim4.png"}) {
+        ToolRun unwritable = run_pictool("export anim4 " + sample_folder(4) + " " + at("nowhere/") + name);
+        EXPECT_EQ(unwritable.status, 1) << name;
+        EXPECT_NE(unwritable.output.find("cannot create"), std::string::npos) << unwritable.output;
+    }
 }
 
 }  // namespace

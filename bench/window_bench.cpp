@@ -219,6 +219,10 @@ int main(int argc, char** argv) {
                    scale_view(out, graphics_width, view, columns, rows, window, 640, 0, 480, 640, cache);
                    clobber();
                }), "us", "");
+    spread_row("DAC lookup and scaling in one pass", time_us(500, [&](int) {
+                   scale_graphics(screen, view, columns, rows, window, 640, 0, 480, 640, cache);
+                   clobber();
+               }), "us", "");
     spread_row("present (lookup, upload, scale, swap)", time_us(500, [&](int i) {
                    write_frame_buffer(0, pictures[i & 1], 1);
                    host_present(screen);

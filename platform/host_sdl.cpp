@@ -238,10 +238,8 @@ void draw(bool cursor_only = false) {
     int w = graphics ? graphics_width : text_width;
     int h = graphics ? graphics_height : text_height;
     bool phase = cursor_phase(now_us());
-    if (graphics)
-        render_graphics(screen, g_picture, w);
-    else
-        render_text(screen, phase, phase, g_picture, w);
+    // Mode 13h goes through the DAC as it is scaled; text is drawn first.
+    if (!graphics) render_text(screen, phase, phase, g_picture, w);
 
     SDL_Surface* surface = SDL_GetWindowSurface(g_sdl.window);
     if (surface != nullptr && surface->w > 0 && surface->h > 0) {
@@ -264,14 +262,20 @@ void draw(bool cursor_only = false) {
         uint32_t format = surface->format->format;
         bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
         if (end_y > first_y && SDL_LockSurface(surface) == 0) {
+            auto scale = [&](uint32_t* pixels, int pitch) {
+                if (graphics)
+                    scale_graphics(screen, g_sdl.view, g_columns, g_rows, pixels, surface->w, first_y, end_y, pitch,
+                                   g_row_cache);
+                else
+                    scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, pixels, surface->w, first_y, end_y,
+                               pitch, g_row_cache);
+            };
             if (direct) {
-                scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, static_cast<uint32_t*>(surface->pixels),
-                           surface->w, first_y, end_y, surface->pitch / 4, g_row_cache);
+                scale(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
             } else {
                 static std::vector<uint32_t> scaled;
                 scaled.resize(static_cast<size_t>(surface->w) * surface->h);
-                scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, scaled.data(), surface->w, first_y, end_y,
-                           surface->w, g_row_cache);
+                scale(scaled.data(), surface->w);
                 SDL_ConvertPixels(surface->w, end_y - first_y, SDL_PIXELFORMAT_ARGB8888,
                                   scaled.data() + static_cast<size_t>(first_y) * surface->w, surface->w * 4, format,
                                   static_cast<uint8_t*>(surface->pixels) + first_y * surface->pitch,

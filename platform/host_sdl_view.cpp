@@ -209,14 +209,35 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
     return opaque | rb | g;
 }
 
-void scale_row(const uint32_t* source, const AxisMap& columns, uint32_t* out) {
+// A picture row by row: 32-bit colours, or DAC register numbers and their
+// colours, so that mode 13h is looked up while it is scaled.
+struct Source {
+    const uint32_t* colours;
+    const uint8_t* registers;
+    const uint32_t* table;
+    int pitch;
+};
+
+template <typename Fetch>
+void scale_row_with(Fetch fetch, const AxisMap& columns, uint32_t* out) {
     if (!columns.blends) {
-        for (int x = 0; x < columns.length; ++x) out[x] = source[columns.a[x]];
+        for (int x = 0; x < columns.length; ++x) out[x] = fetch(columns.a[x]);
         return;
     }
     for (int x = 0; x < columns.length; ++x) {
-        uint32_t a = source[columns.a[x]];
-        out[x] = columns.weight[x] == 0 ? a : blend(a, source[columns.b[x]], columns.weight[x]);
+        uint32_t a = fetch(columns.a[x]);
+        out[x] = columns.weight[x] == 0 ? a : blend(a, fetch(columns.b[x]), columns.weight[x]);
+    }
+}
+
+void scale_row(const Source& source, int row, const AxisMap& columns, uint32_t* out) {
+    if (source.registers != nullptr) {
+        const uint8_t* line = source.registers + static_cast<ptrdiff_t>(row) * source.pitch;
+        const uint32_t* table = source.table;
+        scale_row_with([=](int x) { return table[line[x]]; }, columns, out);
+    } else {
+        const uint32_t* line = source.colours + static_cast<ptrdiff_t>(row) * source.pitch;
+        scale_row_with([=](int x) { return line[x]; }, columns, out);
     }
 }
 
@@ -231,11 +252,8 @@ void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t w, int co
         o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
-}  // namespace
-
-void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
-                const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
-                uint32_t* row_cache) {
+void scale_source(const Source& source, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                  uint32_t* window, int window_w, int first_y, int end_y, int window_pitch, uint32_t* row_cache) {
     // Two picture rows scaled across, reused while the output rows come
     // from the same pair: each picture row is scaled once.
     uint32_t* cache[2] = {row_cache, row_cache + columns.length};
@@ -244,7 +262,7 @@ void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& vi
         for (int i = 0; i < 2; ++i)
             if (cached[i] == picture_row) return cache[i];
         int slot = cached[0] < cached[1] ? 0 : 1;  // the older, upper row
-        scale_row(picture + static_cast<ptrdiff_t>(picture_row) * picture_pitch, columns, cache[slot]);
+        scale_row(source, picture_row, columns, cache[slot]);
         cached[slot] = picture_row;
         return cache[slot];
     };
@@ -267,6 +285,23 @@ void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& vi
         }
         blend_rows(upper, scaled(rows.b[r]), w, columns.length, view_out);
     }
+}
+
+}  // namespace
+
+void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
+                const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
+                uint32_t* row_cache) {
+    scale_source({picture, nullptr, nullptr, picture_pitch}, view, columns, rows, window, window_w, first_y, end_y,
+                 window_pitch, row_cache);
+}
+
+void scale_graphics(const PcScreen& screen, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                    uint32_t* window, int window_w, int first_y, int end_y, int window_pitch, uint32_t* row_cache) {
+    uint32_t table[256];
+    build_colour_table(screen.dac, table);
+    scale_source({nullptr, screen.frame_buffer, table, graphics_width}, view, columns, rows, window, window_w,
+                 first_y, end_y, window_pitch, row_cache);
 }
 
 void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y) {

@@ -74,6 +74,11 @@ void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& vi
                 const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
                 uint32_t* row_cache);
 
+// The same for mode 13h straight from the frame buffer, through the DAC
+// as render_graphics does.
+void scale_graphics(const PcScreen& screen, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                    uint32_t* window, int window_w, int first_y, int end_y, int window_pitch, uint32_t* row_cache);
+
 // The window rows first_y to end_y - 1 that show picture rows top to
 // bottom - 1.
 void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y);

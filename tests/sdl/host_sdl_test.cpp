@@ -360,6 +360,22 @@ TEST(HostSdlLayout, ScalingMatchesSharpEnlargementThenLinearFiltering) {
     }
 }
 
+TEST(HostSdlLayout, Mode13hScaledStraightFromTheFrameBufferEqualsDrawnThenScaled) {
+    static PcScreen screen;
+    screen.mode = 0x13;
+    for (int i = 0; i < 768; ++i) screen.dac[i] = static_cast<uint8_t>(i * 13 % 64);
+    for (int i = 0; i < 64000; ++i) screen.frame_buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    static AxisMap columns, rows;
+    ViewLayout v = fit_view(700, 500, graphics_width, graphics_height);
+    map_axis(v.w, graphics_width, v.sharp_w, &columns);
+    map_axis(v.h, graphics_height, v.sharp_h, &rows);
+    std::vector<uint32_t> picture(64000), drawn(700 * 500), direct(700 * 500), cache(2 * v.w);
+    render_graphics(screen, picture.data(), graphics_width);
+    scale_view(picture.data(), graphics_width, v, columns, rows, drawn.data(), 700, 0, 500, 700, cache.data());
+    scale_graphics(screen, v, columns, rows, direct.data(), 700, 0, 500, 700, cache.data());
+    EXPECT_TRUE(drawn == direct);
+}
+
 TEST(HostSdlLayout, ABandRedrawsOnlyTheRowsShowingItsPictureRows) {
     static AxisMap columns, rows;
     ViewLayout v = fit_view(800, 600, text_width, text_height);

@@ -4,6 +4,7 @@
 #include "platform/host_sim.h"
 
 #include <csetjmp>
+#include <cstdlib>
 
 #include "platform/host.h"
 
@@ -52,6 +53,8 @@ bool deliver_keys_until(uint64_t time_us) {
 }
 
 [[noreturn]] void end_run(int status) {
+    // Outside a run there is nothing to return to.
+    if (sim.record == &idle_record) std::_Exit(status == sim_hung ? 1 : status);
     sim.record->status = status;
     std::longjmp(sim.end, 1);
 }

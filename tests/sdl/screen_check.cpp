@@ -4,7 +4,8 @@
 //
 //   screen_check fixtures N DIR        write program N's image files into DIR
 //   screen_check frame N DIR S SHOT    does SHOT show a frame composed from
-//                                      DIR's files, in colour scheme S?
+//                                      DIR's files, in colour scheme S, at
+//                                      4:3 with black bars?
 //   screen_check closing N SHOT        does SHOT show the text screen with
 //                                      N's closing message on row 24?
 // Exit status 0 when the answer is yes, 1 when no (with the reason on
@@ -172,6 +173,17 @@ int check_frame(int program, const std::string& dir, const char* shot_path, int 
     build_palette(&palette, static_cast<ColourScheme>(scheme));
     uint32_t colours[256];
     build_colour_table(palette.rgb, colours);
+
+    // The window around the 4:3 view is black.
+    ViewLayout view = fit_view(shot.width, shot.height, graphics_width, graphics_height);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            bool bar = x < view.x || x >= view.x + view.w || y < view.y || y >= view.y + view.h;
+            if (bar && shot.rgb[y * shot.width + x] != 0) {
+                std::fprintf(stderr, "the bar at %d,%d is not black\n", x, y);
+                return 1;
+            }
+        }
 
     int best = -1, best_bad = 0;
     for (int f = 0; f < set.frame_count; ++f) {

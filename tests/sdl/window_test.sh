@@ -4,7 +4,7 @@
 # by screen_check, types with xdotool and reads the window with xwd.
 #
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: anim1 .. anim4, missing-file, no-display, break, close
+#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize
 set -euo pipefail
 
 test_case=$1
@@ -40,7 +40,7 @@ start_x() {
   # -displayfd picks a free display itself, so parallel tests cannot clash;
   # -noreset keeps the server up between clients (xdotool, xwd), where it
   # would otherwise reset and turn away a program that connects just then.
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -186,6 +186,22 @@ case $test_case in
     sleep 0.1
     "$closer" "$window"
     expect_end 255
+    ;;
+
+  resize)
+    start_x
+    # A wider window gets bars left and right, a taller one above and below.
+    start_program 1
+    find_window 1
+    for size in "800 480" "640 600" "1000 700"; do
+      # shellcheck disable=SC2086
+      xdotool windowsize "$window" $size
+      expect_screen frame 1 "$work/set" 4
+    done
+    press Escape
+    expect_screen closing 1
+    press Return
+    expect_end 0
     ;;
 
   *)

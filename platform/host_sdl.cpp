@@ -41,7 +41,6 @@ constexpr uint64_t longest_event_wait_us = 100000;
 // The text cursor and blinking characters change phase this often.
 constexpr uint64_t cursor_phase_us = 250000;
 
-
 struct Sdl {
     bool video_up;
     SDL_Window* window;
@@ -214,6 +213,8 @@ void open_window() {
         end_now(host_status_no_display);
     }
     SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
+    // Keys are read as keys; no input method stands in between.
+    SDL_StopTextInput();
     g_sdl.video_up = true;
 }
 

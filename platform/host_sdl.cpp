@@ -189,10 +189,6 @@ bool video_shows_nothing() {
 }
 
 void open_window() {
-    // The picture is scaled here and only copied to the window, which the
-    // display's own shared-memory images do with the least work; a GL
-    // context would cost far more, above all without a graphics card.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Display libraries that find no display say so on standard error in
     // their own words; the program says it once, in one line.
@@ -206,6 +202,11 @@ void open_window() {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
+    // The picture is scaled here and only copied to the window, which X's
+    // shared-memory images do with the least work; a GL context would cost
+    // far more, above all without a graphics card.  Other displays keep
+    // SDL's own way of showing a window surface.
+    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
                                     window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {

@@ -184,6 +184,7 @@ void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* ma
     map->length = view_length;
     map->blends = false;
     int k = sharp_length / picture_length;
+    map->repeat = view_length == sharp_length ? k : 0;
     for (int i = 0; i < view_length; ++i) {
         // The centre of output pixel i in the enlarged picture, in 1/256
         // of its pixels, as a texture unit samples it.
@@ -220,6 +221,11 @@ struct Source {
 
 template <typename Fetch>
 void scale_row_with(Fetch fetch, const AxisMap& columns, uint32_t* out) {
+    if (columns.repeat == 2) {
+        // The window at twice the picture's width, the common case.
+        for (int x = 0; x < columns.length / 2; ++x) out[2 * x] = out[2 * x + 1] = fetch(x);
+        return;
+    }
     if (!columns.blends) {
         for (int x = 0; x < columns.length; ++x) out[x] = fetch(columns.a[x]);
         return;

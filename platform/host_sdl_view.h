@@ -59,6 +59,7 @@ constexpr int max_view_side = 8192;
 struct AxisMap {
     int length;
     bool blends;  // whether any weight is not 0
+    int repeat;   // when the view is the sharp enlargement itself: its factor
     uint16_t a[max_view_side];
     uint16_t b[max_view_side];
     uint8_t weight[max_view_side];

@@ -34,7 +34,8 @@ function(dos_link output)
 endfunction()
 
 # Objects of the DOS backend (start-up, services, memory functions), by path.
-set(DOS_BACKEND_SOURCES ${DOS_DIR}/start.s ${DOS_DIR}/services.cpp ${DOS_DIR}/memory_functions.cpp)
+set(DOS_BACKEND_SOURCES ${DOS_DIR}/start.s ${DOS_DIR}/services.cpp ${DOS_DIR}/memory_functions.cpp
+  ${PROJECT_SOURCE_DIR}/platform/free_list.cpp)
 set(DOS_BACKEND_OBJECTS)
 foreach(source ${DOS_BACKEND_SOURCES})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})

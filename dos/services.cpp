@@ -5,6 +5,7 @@
 // hooks with the interrupt vectors saved at start and restored at every end.
 #include "dos/machine.h"
 #include "dos/services.h"
+#include "platform/free_list.h"
 #include "platform/platform.h"
 
 // Set by the interrupt handlers of start.s.
@@ -37,7 +38,6 @@ constexpr uint16_t bell_ms = 125;
 
 constexpr uint16_t dos_fail_on_int24 = 83;
 constexpr uint32_t largest_heap = 655360;
-constexpr uint8_t max_free_ranges = 255;
 // DOS reads at most 65,535 bytes at a time; larger reads go in pieces that
 // keep the buffer's offset below 16.
 constexpr uint16_t read_piece = 0xFFF0;
@@ -46,11 +46,6 @@ constexpr uint16_t read_piece = 0xFFF0;
 constexpr uint8_t saved_vectors[] = {0x00, 0x02, 0x1B, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
                                      0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
 constexpr uint8_t saved_vector_count = sizeof saved_vectors;
-
-struct FreeRange {
-    uint32_t offset;  // from the heap's start
-    uint32_t bytes;
-};
 
 struct Console {
     uint16_t segment;
@@ -71,8 +66,7 @@ struct DosMachine {
     bool vectors_saved;
     uint32_t heap_start;  // DS-relative offset of the heap
     uint32_t heap_bytes;
-    FreeRange free_ranges[max_free_ranges];  // by offset, never adjacent
-    uint8_t free_range_count;
+    FreeList free;
 };
 
 DosMachine dos;
@@ -257,7 +251,7 @@ bool is_directory(const char* name) {
 
 void take_heap() {
     dos.heap_bytes = 0;
-    dos.free_range_count = 0;
+    free_list_reset(&dos.free, 0);
     CallRegisters r = call_interrupt(0x21, 0x4800, 0xFFFF);
     uint16_t paragraphs = r.bx;
     if (paragraphs == 0) return;
@@ -266,42 +260,7 @@ void take_heap() {
     dos.heap_start = (static_cast<uint32_t>(r.ax) - program_segment()) << 4;
     uint32_t bytes = static_cast<uint32_t>(paragraphs) << 4;
     dos.heap_bytes = bytes < largest_heap ? bytes : largest_heap;
-    dos.free_ranges[0] = {0, dos.heap_bytes};
-    dos.free_range_count = 1;
-}
-
-void remove_range(uint8_t index) {
-    for (uint8_t i = index; i + 1 < dos.free_range_count; ++i) dos.free_ranges[i] = dos.free_ranges[i + 1];
-    --dos.free_range_count;
-}
-
-// Returns the block to the free list, joining it to its neighbours; false
-// when it overlaps free memory or the list is full.
-bool add_free_range(uint32_t offset, uint32_t bytes) {
-    FreeRange* ranges = dos.free_ranges;
-    uint8_t count = dos.free_range_count;
-    uint8_t at = 0;
-    while (at < count && ranges[at].offset < offset) ++at;
-    if (at > 0 && ranges[at - 1].offset + ranges[at - 1].bytes > offset) return false;
-    if (at < count && offset + bytes > ranges[at].offset) return false;
-
-    bool joins_before = at > 0 && ranges[at - 1].offset + ranges[at - 1].bytes == offset;
-    bool joins_after = at < count && offset + bytes == ranges[at].offset;
-    if (joins_before && joins_after) {
-        ranges[at - 1].bytes += bytes + ranges[at].bytes;
-        remove_range(at);
-    } else if (joins_before) {
-        ranges[at - 1].bytes += bytes;
-    } else if (joins_after) {
-        ranges[at].offset = offset;
-        ranges[at].bytes += bytes;
-    } else {
-        if (count == max_free_ranges) return false;
-        for (uint8_t i = count; i > at; --i) ranges[i] = ranges[i - 1];
-        ranges[at] = {offset, bytes};
-        ++dos.free_range_count;
-    }
-    return true;
+    free_list_reset(&dos.free, dos.heap_bytes);
 }
 
 // --- the fatal stop -----------------------------------------------------------
@@ -487,29 +446,21 @@ void clear_text_screen() {
 // --- heap -----------------------------------------------------------------------
 
 uint32_t free_memory() {
-    uint32_t bytes = 0;
-    for (uint8_t i = 0; i < dos.free_range_count; ++i) bytes += dos.free_ranges[i].bytes;
-    return bytes;
+    return free_list_total(dos.free);
 }
 
 uint8_t* allocate_block(uint16_t bytes) {
-    for (uint8_t i = 0; i < dos.free_range_count; ++i) {
-        FreeRange& range = dos.free_ranges[i];
-        if (range.bytes < bytes) continue;
-        uint32_t block = dos.heap_start + range.offset;
-        range.offset += bytes;
-        range.bytes -= bytes;
-        if (range.bytes == 0) remove_range(i);
-        return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(block));
-    }
-    stop_at(error_out_of_memory, caller_address(__builtin_return_address(0)));
+    uint32_t offset;
+    if (!free_list_take(&dos.free, bytes, &offset))
+        stop_at(error_out_of_memory, caller_address(__builtin_return_address(0)));
+    return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(dos.heap_start + offset));
 }
 
 void release_block(uint8_t* block, uint16_t bytes) {
     uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
     bool inside = at >= dos.heap_start && at - dos.heap_start <= dos.heap_bytes &&
                   at - dos.heap_start + bytes <= dos.heap_bytes;
-    if (!inside || (bytes > 0 && !add_free_range(at - dos.heap_start, bytes)))
+    if (!inside || (bytes > 0 && !free_list_give(&dos.free, at - dos.heap_start, bytes)))
         stop_at(error_invalid_block, caller_address(__builtin_return_address(0)));
 }
 

@@ -13,13 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/free_list.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr uint8_t keyboard_capacity = 15;  // a 16-word ring holds 15 keys
-constexpr uint8_t max_free_ranges = 255;
 constexpr uint8_t dos_handle_count = 15;
 constexpr uint16_t first_dos_handle = 5;  // 0 to 4 are the standard devices
 constexpr uint32_t pit_hz = 1193181;
@@ -36,11 +36,6 @@ enum ServicePlace : uint16_t {
 };
 constexpr uint16_t service_segment = 0x1000;
 
-struct FreeRange {
-    uint32_t offset;
-    uint32_t bytes;
-};
-
 struct Pc {
     PcScreen screen;
     uint8_t text_attribute;
@@ -55,8 +50,7 @@ struct Pc {
 
     uint8_t arena[largest_heap_bytes];
     uint32_t heap_bytes;
-    FreeRange free_ranges[max_free_ranges];  // by offset, never adjacent
-    uint8_t free_range_count;
+    FreeList free;
 
     int host_fd[dos_handle_count];  // -1: the handle is free
     uint16_t fault_place;
@@ -166,44 +160,6 @@ void act_on_break() {
     host_exit(status);
 }
 
-// --- heap ---------------------------------------------------------------
-
-void remove_range(uint8_t index) {
-    memmove(&pc.free_ranges[index], &pc.free_ranges[index + 1],
-            sizeof(FreeRange) * (pc.free_range_count - index - 1));
-    --pc.free_range_count;
-}
-
-// Returns the block to the free list, joining it to its neighbours; false
-// when it overlaps free memory or the list is full.
-bool add_free_range(uint32_t offset, uint32_t bytes) {
-    uint8_t at = 0;
-    while (at < pc.free_range_count && pc.free_ranges[at].offset < offset) ++at;
-    if (at > 0) {
-        const FreeRange& before = pc.free_ranges[at - 1];
-        if (before.offset + before.bytes > offset) return false;
-    }
-    if (at < pc.free_range_count && offset + bytes > pc.free_ranges[at].offset) return false;
-
-    bool joins_before = at > 0 && pc.free_ranges[at - 1].offset + pc.free_ranges[at - 1].bytes == offset;
-    bool joins_after = at < pc.free_range_count && offset + bytes == pc.free_ranges[at].offset;
-    if (joins_before && joins_after) {
-        pc.free_ranges[at - 1].bytes += bytes + pc.free_ranges[at].bytes;
-        remove_range(at);
-    } else if (joins_before) {
-        pc.free_ranges[at - 1].bytes += bytes;
-    } else if (joins_after) {
-        pc.free_ranges[at].offset = offset;
-        pc.free_ranges[at].bytes += bytes;
-    } else {
-        if (pc.free_range_count == max_free_ranges) return false;
-        memmove(&pc.free_ranges[at + 1], &pc.free_ranges[at], sizeof(FreeRange) * (pc.free_range_count - at));
-        pc.free_ranges[at] = {offset, bytes};
-        ++pc.free_range_count;
-    }
-    return true;
-}
-
 // --- files --------------------------------------------------------------
 
 // A plain name in the current directory; an exact-case match wins, else
@@ -275,11 +231,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.break_pending = false;
     pc.polls_in_a_row = 0;
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
-    pc.free_range_count = 0;
-    if (pc.heap_bytes > 0) {
-        pc.free_ranges[0] = {0, pc.heap_bytes};
-        pc.free_range_count = 1;
-    }
+    free_list_reset(&pc.free, pc.heap_bytes);
     pc.fault_place = 0;
 }
 
@@ -454,31 +406,24 @@ void clear_text_screen() {
 // --- heap -----------------------------------------------------------------
 
 uint32_t free_memory() {
-    uint32_t bytes = 0;
-    for (uint8_t i = 0; i < pc.free_range_count; ++i) bytes += pc.free_ranges[i].bytes;
-    return bytes;
+    return free_list_total(pc.free);
 }
 
 uint8_t* allocate_block(uint16_t bytes) {
-    for (uint8_t i = 0; i < pc.free_range_count; ++i) {
-        FreeRange& range = pc.free_ranges[i];
-        if (range.bytes < bytes) continue;
-        uint8_t* block = &pc.arena[range.offset];
-        range.offset += bytes;
-        range.bytes -= bytes;
-        if (range.bytes == 0) remove_range(i);
-        host_trace(HostTrace::BlockAllocated, bytes, nullptr);
-        return block;
+    uint32_t offset;
+    if (!free_list_take(&pc.free, bytes, &offset)) {
+        pc.fault_place = PlaceAllocate;
+        fatal_stop(error_out_of_memory);
     }
-    pc.fault_place = PlaceAllocate;
-    fatal_stop(error_out_of_memory);
+    host_trace(HostTrace::BlockAllocated, bytes, nullptr);
+    return &pc.arena[offset];
 }
 
 void release_block(uint8_t* block, uint16_t bytes) {
     const uint8_t* heap = pc.arena;
     bool inside = block >= heap && block <= heap + pc.heap_bytes &&
                   static_cast<uint32_t>(block - heap) + bytes <= pc.heap_bytes;
-    if (!inside || (bytes > 0 && !add_free_range(static_cast<uint32_t>(block - heap), bytes))) {
+    if (!inside || (bytes > 0 && !free_list_give(&pc.free, static_cast<uint32_t>(block - heap), bytes))) {
         pc.fault_place = PlaceRelease;
         fatal_stop(error_invalid_block);
     }

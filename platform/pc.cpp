@@ -279,8 +279,9 @@ void end_program(uint8_t status) {
 
 void fatal_stop(uint16_t code) {
     char report[40];
-    int length = snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n", code & 0xFF,
-                          service_segment, pc.fault_place);
+    int length = snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
+                          static_cast<unsigned>(code & 0xFF), static_cast<unsigned>(service_segment),
+                          static_cast<unsigned>(pc.fault_place));
     host_write_output(report, static_cast<size_t>(length));
     end_with(static_cast<uint8_t>(code));
 }

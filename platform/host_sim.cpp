@@ -163,15 +163,20 @@ SimRecord sim_run(int (*entry)(), const SimConfig& config) {
     return record;
 }
 
-std::string sim_text_row(const PcScreen& screen, int row) {
+namespace {
+
+std::string trimmed_row(const TextCell* cells) {
     std::string text;
-    for (const TextCell& cell : screen.text[row - 1]) text += static_cast<char>(cell.character);
+    for (int column = 0; column < text_columns; ++column) text += static_cast<char>(cells[column].character);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+}  // namespace
+
+std::string sim_text_row(const PcScreen& screen, int row) {
+    return trimmed_row(screen.text[row - 1]);
+}
+
 std::string sim_text_row(const SimPresent& present, int row) {
-    std::string text;
-    for (int column = 0; column < text_columns; ++column)
-        text += static_cast<char>(present.text[(row - 1) * text_columns + column].character);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return trimmed_row(&present.text[(row - 1) * text_columns]);
 }

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "platform/host_sdl.h"
+#include "platform/pc/sdl/window.h"
 
 int anim1_entry();
 

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/host_sdl_view.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/sdl/view.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "player/palette.h"
 #include "player/screen.h"

@@ -1,5 +1,5 @@
 # com.cmake -- building .COM programs with the machine's own g++ -m16: each
-# C++ source goes through dos/cc16, start.s through as, and ld lays the
+# C++ source goes through dos/cc16, an assembly source through as, and ld lays the
 # objects out with dos/com.ld.
 set(DOS_DIR ${PROJECT_SOURCE_DIR}/dos)
 set(DOS_OBJECT_DIR ${PROJECT_BINARY_DIR}/dos16)
@@ -33,9 +33,9 @@ function(dos_link output)
     DEPENDS ${ARGN} ${DOS_DIR}/com.ld VERBATIM)
 endfunction()
 
-# Objects of the DOS backend (start-up, services, memory functions), by path.
-set(DOS_BACKEND_SOURCES ${DOS_DIR}/start.s ${DOS_DIR}/services.cpp ${DOS_DIR}/memory_functions.cpp
-  ${PROJECT_SOURCE_DIR}/platform/free_list.cpp)
+# The sources of the DOS backend (platform/dos), and the paths of their
+# objects, which dos/ compiles.
+get_target_property(DOS_BACKEND_SOURCES platform_dos DOS_SOURCES)
 set(DOS_BACKEND_OBJECTS)
 foreach(source ${DOS_BACKEND_SOURCES})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_sim.h"
-#include "platform/pc.h"
+#include "platform/pc/sim/sim.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "tests/fixture.h"
 

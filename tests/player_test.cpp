@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host_sim.h"
-#include "platform/pc.h"
+#include "platform/pc/sim/sim.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "player/loader.h"
 #include "player/palette.h"

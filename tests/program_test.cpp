@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_sim.h"
+#include "platform/pc/sim/sim.h"
 #include "sets/sets.h"
 #include "tests/fixture.h"
 

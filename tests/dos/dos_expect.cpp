@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_sim.h"
+#include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "player/loader.h"
 #include "player/player.h"

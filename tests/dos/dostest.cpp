@@ -21,8 +21,8 @@
 //   DOSTEST RELEASE       release a block that is not the heap's
 //   DOSTEST CTRLC         DOS's Ctrl-C exit through int 23h
 //   DOSTEST CRITICAL      a critical error (drive not ready) through int 24h
-#include "dos/machine.h"
-#include "dos/services.h"
+#include "platform/dos/machine.h"
+#include "platform/dos/services.h"
 #include "platform/platform.h"
 #include "tests/dos/console_script.h"
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host_sdl.h"
-#include "platform/host_sdl_view.h"
-#include "platform/pc.h"
+#include "platform/pc/sdl/window.h"
+#include "platform/pc/sdl/view.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

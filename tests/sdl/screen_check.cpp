@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_sdl_view.h"
+#include "platform/pc/sdl/view.h"
 #include "player/palette.h"
 #include "sets/sets.h"
 

@@ -1,6 +1,6 @@
 // free_list.cpp -- first-fit allocation of exact byte counts, and the
 // release that joins a block to the free space around it.
-#include "platform/free_list.h"
+#include "platform/common/free_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// host_sim.h -- the simulated machine: a host backend for the tests.
+// sim.h -- the simulated machine: a host backend for the tests.
 //
 // Time is virtual and moves only when the program waits; keys and
 // Ctrl-Break come from a script at given times; everything a person would
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 struct SimKey {
     uint64_t at_ms;  // keys at 0 are waiting before the program starts

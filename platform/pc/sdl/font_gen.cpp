@@ -1,4 +1,4 @@
-// host_sdl_font_gen.cpp -- build-time tool: turns a Linux console font
+// font_gen.cpp -- build-time tool: turns a Linux console font
 // (PSF 1 or 2, 8 x 16, with a Unicode table), or several, into the window's text-mode
 // font, a C++ array of 256 glyphs in code page 437 order.
 //
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) return fail("cannot write the output");
     std::fprintf(out, "// Generated at build time from Linux console fonts; not edited by hand.\n");
-    std::fprintf(out, "#include \"platform/host_sdl_view.h\"\n\nconst uint8_t vga_font[256][16] = {\n");
+    std::fprintf(out, "#include \"platform/pc/sdl/view.h\"\n\nconst uint8_t vga_font[256][16] = {\n");
     int missing = 0;
     for (int c = 0; c < 256; ++c) {
         // The first font that has the character gives it; one that none

@@ -3,9 +3,9 @@
 // straight into text memory, DOS files, a heap of exact-size blocks in DOS
 // memory, the fatal stop, and the Ctrl-Break, Ctrl-C and critical-error
 // hooks with the interrupt vectors saved at start and restored at every end.
-#include "dos/machine.h"
-#include "dos/services.h"
-#include "platform/free_list.h"
+#include "platform/dos/machine.h"
+#include "platform/dos/services.h"
+#include "platform/common/free_list.h"
 #include "platform/platform.h"
 
 // Set by the interrupt handlers of start.s.

@@ -1,11 +1,11 @@
-// host_sdl.cpp -- the host backend of the real programs: the emulated PC's
+// window.cpp -- the host backend of the real programs: the emulated PC's
 // monitor in an SDL window, its keyboard, its speaker as an SDL audio square
 // wave, and waits against the monotonic clock.
 //
 // The window opens at the first present, so a program that stops while
 // loading needs no display.  Presents are only marked here and drawn at the
 // start of the following wait, so drawing never lengthens a frame.
-#include "platform/host_sdl.h"
+#include "platform/pc/sdl/window.h"
 
 #include <SDL2/SDL.h>
 #include <errno.h>
@@ -21,9 +21,9 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/host_sdl_view.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/sdl/view.h"
+#include "platform/pc/pc.h"
 
 void (*host_sdl_presented)(uint8_t mode, uint64_t at_us) = nullptr;
 

@@ -1,6 +1,6 @@
-// host_sdl_view.cpp -- the pure half of the SDL window backend: colours,
+// view.cpp -- the pure half of the SDL window backend: colours,
 // drawing the emulated screen, the window layout and the BIOS key table.
-#include "platform/host_sdl_view.h"
+#include "platform/pc/sdl/view.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <stddef.h>

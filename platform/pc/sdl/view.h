@@ -1,4 +1,4 @@
-// host_sdl_view.h -- the pure half of the SDL window backend: DAC and text
+// view.h -- the pure half of the SDL window backend: DAC and text
 // colours, drawing the emulated screen into 32-bit pixels, the 4:3 layout of
 // the window and the translation of host keys into BIOS keys.  Nothing here
 // opens a window, so the tests check it directly.
@@ -7,7 +7,7 @@
 #include <SDL2/SDL_keyboard.h>
 #include <stdint.h>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 // The emulated monitor's picture sizes: mode 13h, and 80 x 25 cells of 9 x 16.
 constexpr int graphics_width = 320;

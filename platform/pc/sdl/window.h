@@ -1,4 +1,4 @@
-// host_sdl.h -- what the SDL window backend offers beyond host.h, for the
+// window.h -- what the SDL window backend offers beyond host.h, for the
 // benchmark and the tests that drive it directly.
 #pragma once
 

@@ -2,7 +2,7 @@
 // the BIOS keyboard buffer, the text console, a heap of exact-size blocks,
 // DOS-style files in the current directory, the fatal stop and Ctrl-Break.
 // Everything that touches the real machine goes through host.h.
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/free_list.h"
-#include "platform/host.h"
+#include "platform/common/free_list.h"
+#include "platform/pc/host.h"
 #include "platform/platform.h"
 
 namespace {

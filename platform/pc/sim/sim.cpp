@@ -1,12 +1,12 @@
-// host_sim.cpp -- the simulated machine behind the emulated PC: a virtual
+// sim.cpp -- the simulated machine behind the emulated PC: a virtual
 // clock that only waits advance, a script of timed keys, and a record of
 // what a person would have seen and heard.
-#include "platform/host_sim.h"
+#include "platform/pc/sim/sim.h"
 
 #include <csetjmp>
 #include <cstdlib>
 
-#include "platform/host.h"
+#include "platform/pc/host.h"
 
 namespace {
 

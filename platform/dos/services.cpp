@@ -3,9 +3,11 @@
 // straight into text memory, DOS files, a heap of exact-size blocks in DOS
 // memory, the fatal stop, and the Ctrl-Break, Ctrl-C and critical-error
 // hooks with the interrupt vectors saved at start and restored at every end.
-#include "platform/dos/machine.h"
 #include "platform/dos/services.h"
+
+#include "platform/common/console.h"
 #include "platform/common/free_list.h"
+#include "platform/dos/machine.h"
 #include "platform/platform.h"
 
 // Set by the interrupt handlers of start.s.
@@ -33,8 +35,6 @@ constexpr uint8_t mono_text_mode = 0x07;
 
 constexpr uint32_t pit_hz = 1193181;
 constexpr uint16_t tick_ms = 55;
-constexpr uint16_t bell_hz = 800;
-constexpr uint16_t bell_ms = 125;
 
 constexpr uint16_t dos_fail_on_int24 = 83;
 constexpr uint32_t largest_heap = 655360;
@@ -47,17 +47,9 @@ constexpr uint8_t saved_vectors[] = {0x00, 0x02, 0x1B, 0x23, 0x24, 0x34, 0x35, 0
                                      0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
 constexpr uint8_t saved_vector_count = sizeof saved_vectors;
 
-struct Console {
-    uint16_t segment;
-    uint8_t columns;
-    uint8_t rows;
-    uint8_t column;  // 0-based
-    uint8_t row;     // 0-based
-    uint8_t attribute;
-};
-
 struct DosMachine {
     Console console;
+    uint16_t text_segment;
     uint8_t video_mode;
     bool scan_held;
     uint8_t held_scan;
@@ -150,65 +142,45 @@ uint16_t cell_offset(uint8_t column, uint8_t row) {
 void read_window() {
     Console& c = dos.console;
     dos.video_mode = static_cast<uint8_t>(peek_byte(bios_data, bios_video_mode) & 0x7F);
-    c.segment = dos.video_mode == mono_text_mode ? mono_text_segment : colour_text_segment;
+    dos.text_segment = dos.video_mode == mono_text_mode ? mono_text_segment : colour_text_segment;
     uint16_t columns = peek_word(bios_data, bios_columns);
     c.columns = columns >= 1 && columns <= 255 ? static_cast<uint8_t>(columns) : 80;
     uint8_t last_row = peek_byte(bios_data, bios_last_row);
     c.rows = last_row != 0 ? static_cast<uint8_t>(last_row + 1) : 25;
 }
 
-void blank_row(uint8_t row) {
-    uint16_t blank = static_cast<uint16_t>(dos.console.attribute << 8 | ' ');
+void blank_row(uint8_t row, uint8_t attribute) {
+    uint16_t blank = static_cast<uint16_t>(attribute << 8 | ' ');
     for (uint8_t column = 0; column < dos.console.columns; ++column)
-        poke_word(dos.console.segment, cell_offset(column, row), blank);
+        poke_word(dos.text_segment, cell_offset(column, row), blank);
 }
 
-void scroll_up() {
+void put_cell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
+    poke_word(dos.text_segment, cell_offset(column, row), static_cast<uint16_t>(attribute << 8 | character));
+}
+
+void scroll_up(uint8_t attribute) {
     Console& c = dos.console;
     uint16_t row_bytes = static_cast<uint16_t>(c.columns * 2);
-    far_copy({c.segment, 0}, {c.segment, row_bytes}, static_cast<uint16_t>(row_bytes * (c.rows - 1)));
-    blank_row(static_cast<uint8_t>(c.rows - 1));
+    far_copy({dos.text_segment, 0}, {dos.text_segment, row_bytes}, static_cast<uint16_t>(row_bytes * (c.rows - 1)));
+    blank_row(static_cast<uint8_t>(c.rows - 1), attribute);
 }
 
-void next_row() {
-    if (dos.console.row + 1 < dos.console.rows)
-        ++dos.console.row;
-    else
-        scroll_up();
-}
-
-void beep() {
-    tone_on(bell_hz);
-    pause_ms(bell_ms);
+void bell() {
+    tone_on(console_bell_hz);
+    pause_ms(console_bell_ms);
     tone_off();
 }
 
-void put_char(char ch) {
-    Console& c = dos.console;
-    switch (ch) {
-        case '\a': beep(); break;
-        case '\b':
-            if (c.column > 0) --c.column;
-            break;
-        case '\r': c.column = 0; break;
-        case '\n': next_row(); break;
-        default:
-            poke_word(c.segment, cell_offset(c.column, c.row),
-                      static_cast<uint16_t>(c.attribute << 8 | static_cast<uint8_t>(ch)));
-            if (++c.column == c.columns) {
-                c.column = 0;
-                next_row();
-            }
-    }
-}
+constexpr ConsoleScreen console_screen = {put_cell, scroll_up, bell};
 
 void put_text(const char* text) {
-    while (*text != '\0') put_char(*text++);
+    console_write(&dos.console, console_screen, text);
     show_cursor();
 }
 
 bool in_text_mode() {
-    return dos.video_mode <= 0x03 || dos.video_mode == mono_text_mode;
+    return dos.video_mode <= text_mode || dos.video_mode == mono_text_mode;
 }
 
 // Ctrl-Break is acted on when a key read or a console write finishes and at
@@ -332,7 +304,7 @@ void start_platform() {
     dos.console.column = static_cast<uint8_t>(cursor.dx & 0xFF);
     if (dos.console.row >= dos.console.rows) dos.console.row = static_cast<uint8_t>(dos.console.rows - 1);
     if (dos.console.column >= dos.console.columns) dos.console.column = static_cast<uint8_t>(dos.console.columns - 1);
-    uint16_t cell = peek_word(dos.console.segment, cell_offset(dos.console.column, dos.console.row));
+    uint16_t cell = peek_word(dos.text_segment, cell_offset(dos.console.column, dos.console.row));
     dos.console.attribute = static_cast<uint8_t>((cell >> 8) & 0x7F);
 
     calibrate_pause();
@@ -437,7 +409,7 @@ void write_line(const char* text) {
 }
 
 void clear_text_screen() {
-    for (uint8_t row = 0; row < dos.console.rows; ++row) blank_row(row);
+    for (uint8_t row = 0; row < dos.console.rows; ++row) blank_row(row, dos.console.attribute);
     dos.console.column = 0;
     dos.console.row = 0;
     show_cursor();

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/view.h"
+#include "platform/pc/sdl/picture.h"
+#include "platform/pc/sdl/scaler.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "player/palette.h"

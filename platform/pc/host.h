@@ -1,40 +1,60 @@
 // host.h -- what the emulated PC needs of the machine it runs on.
 //
-// A backend (the SDL window, the test simulator) implements these few
-// functions; the emulated PC (pc.cpp) builds every platform service on them.
+// A host (the SDL window, the test simulator) implements these few
+// functions and the emulated PC (pc.cpp) builds every platform service on
+// them.  The interface runs one way: the PC calls the host and takes its
+// input from it; no host calls into the PC.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-struct PcScreen;
+#include "platform/platform.h"
+
+constexpr uint8_t text_columns = 80;
+constexpr uint8_t text_rows = 25;
+constexpr uint16_t dac_bytes = 768;  // 256 registers of 6-bit red, green, blue
+
+struct TextCell {
+    uint8_t character;
+    uint8_t attribute;
+};
+
+// The emulated monitor's input: what a host shows.
+struct PcScreen {
+    uint32_t version;  // changes whenever anything below changes
+    uint8_t mode;
+    uint8_t frame_buffer[frame_buffer_bytes];
+    uint8_t dac[dac_bytes];
+    TextCell text[text_rows][text_columns];
+    uint8_t cursor_column;  // 0-based
+    uint8_t cursor_row;     // 0-based
+};
+
+// One press that has reached the host: a key, or Ctrl-Break.
+struct HostInput {
+    bool ctrl_break;
+    uint8_t character;
+    uint8_t scan;
+};
 
 constexpr uint64_t host_forever = ~static_cast<uint64_t>(0);
 
-// Called once by start_platform, before anything else.
+// Called once by start_platform, before anything else of the host.
 void host_start();
 // Shows the screen as it is now.
 void host_present(const PcScreen& screen);
-// Moves pending host input into the keyboard buffer (pc_type_key, pc_break).
-void host_take_input();
+// The oldest input not yet taken, in the order it came; false when there is
+// none.  The host looks for new input when it has none left.
+bool host_take_input(HostInput* input);
 // Monotonic time in microseconds.
 uint64_t host_now_us();
-// Waits until deadline, taking input meanwhile; with until_key it returns as
-// soon as a key (or Ctrl-Break) has reached the keyboard buffer.
-void host_wait(uint64_t deadline_us, bool until_key);
+// Waits until deadline, gathering input meanwhile; with until_input it
+// returns as soon as input is waiting to be taken.
+void host_wait(uint64_t deadline_us, bool until_input);
 // Speaker: a square wave of 1193181 / divisor Hz; 0 silences it.
 void host_tone(uint16_t divisor);
 // Standard output of the program.
 void host_write_output(const char* text, size_t length);
 // Ends the process; the screen and the speaker are let go.
 [[noreturn]] void host_exit(uint8_t status);
-
-// Things the PC did that a person could tell, for backends that keep a record.
-enum class HostTrace : uint8_t {
-    ModeSet,         // value: the mode
-    DacUpload,       // value: registers loaded
-    FileOpened,      // text: the name asked for
-    BlockAllocated,  // value: bytes
-    BlockReleased,   // value: bytes
-};
-void host_trace(HostTrace what, uint32_t value, const char* text);

@@ -1,7 +1,9 @@
 // pc.cpp -- the platform services over an emulated PC: VGA screen and DAC,
 // the BIOS keyboard buffer, the text console, a heap of exact-size blocks,
 // DOS-style files in the current directory, the fatal stop and Ctrl-Break.
-// Everything that touches the real machine goes through host.h.
+// Everything that touches the real machine goes through host.h; the input
+// the host has gathered is taken at every key service, after every wait and
+// at power-on.
 #include "platform/pc/pc.h"
 
 #include <dirent.h>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/common/console.h"
 #include "platform/common/free_list.h"
 #include "platform/pc/host.h"
 #include "platform/platform.h"
@@ -36,9 +39,14 @@ enum ServicePlace : uint16_t {
 };
 constexpr uint16_t service_segment = 0x1000;
 
+constexpr uint8_t start_attribute = 0x07;
+constexpr uint8_t mono_text_mode = 0x07;
+
 struct Pc {
+    bool powered;
+    PcObserver observer;
     PcScreen screen;
-    uint8_t text_attribute;
+    Console console;  // its cursor is shown in screen
 
     uint16_t keys[keyboard_capacity];  // scan << 8 | character
     uint8_t key_head;
@@ -67,6 +75,10 @@ constexpr uint8_t default_colours[16][3] = {
 
 void changed() {
     ++pc.screen.version;
+}
+
+void observe(PcEvent what, uint32_t value, const char* text = nullptr) {
+    if (pc.observer != nullptr) pc.observer(what, value, text);
 }
 
 void load_default_dac() {
@@ -98,49 +110,62 @@ uint16_t pop_key() {
     return key;
 }
 
+void press_break() {
+    // The BIOS leaves an empty key word for Ctrl-Break.
+    push_key(0);
+    pc.break_pending = true;
+}
+
+// Moves the input the host has gathered into the keyboard buffer.
+void take_input() {
+    HostInput input;
+    while (host_take_input(&input)) {
+        if (input.ctrl_break)
+            press_break();
+        else
+            push_key(static_cast<uint16_t>(input.scan << 8 | input.character));
+    }
+}
+
+void wait_until(uint64_t deadline_us, bool until_input) {
+    host_wait(deadline_us, until_input);
+    take_input();
+}
+
 // --- console ------------------------------------------------------------
 
-void scroll_up() {
+void put_cell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
+    pc.screen.text[row][column] = {character, attribute};
+}
+
+void scroll_up(uint8_t attribute) {
     memmove(&pc.screen.text[0], &pc.screen.text[1], sizeof(TextCell) * text_columns * (text_rows - 1));
-    for (TextCell& cell : pc.screen.text[text_rows - 1]) cell = {' ', pc.text_attribute};
+    for (TextCell& cell : pc.screen.text[text_rows - 1]) cell = {' ', attribute};
 }
 
-void next_row() {
-    if (pc.screen.cursor_row + 1 < text_rows)
-        ++pc.screen.cursor_row;
-    else
-        scroll_up();
+void bell() {
+    host_tone(static_cast<uint16_t>(pit_hz / console_bell_hz));
+    wait_until(host_now_us() + console_bell_ms * 1000u, false);
+    host_tone(0);
 }
 
-void put_char(char c) {
-    switch (c) {
-        case '\a':
-            host_tone(static_cast<uint16_t>(pit_hz / 800));
-            host_wait(host_now_us() + 125000, false);
-            host_tone(0);
-            return;
-        case '\b':
-            if (pc.screen.cursor_column > 0) --pc.screen.cursor_column;
-            break;
-        case '\r':
-            pc.screen.cursor_column = 0;
-            break;
-        case '\n':
-            next_row();
-            break;
-        default:
-            pc.screen.text[pc.screen.cursor_row][pc.screen.cursor_column] = {static_cast<uint8_t>(c),
-                                                                             pc.text_attribute};
-            if (++pc.screen.cursor_column == text_columns) {
-                pc.screen.cursor_column = 0;
-                next_row();
-            }
-    }
+constexpr ConsoleScreen console_screen = {put_cell, scroll_up, bell};
+
+void show_cursor() {
+    pc.screen.cursor_column = pc.console.column;
+    pc.screen.cursor_row = pc.console.row;
     changed();
 }
 
+void move_cursor(uint8_t column, uint8_t row) {
+    pc.console.column = column;
+    pc.console.row = row;
+    show_cursor();
+}
+
 void put_text(const char* text) {
-    while (*text != '\0') put_char(*text++);
+    console_write(&pc.console, console_screen, text);
+    show_cursor();
 }
 
 // Ctrl-Break is acted on here: when a key read or a console write finishes,
@@ -213,18 +238,18 @@ uint16_t failed(uint16_t code, ServicePlace place) {
 // --- the emulated machine -------------------------------------------------
 
 void pc_power_on(uint32_t heap_bytes) {
+    // Only the files of an earlier run are ours to close.
     for (int& fd : pc.host_fd) {
-        if (fd >= 0) close(fd);
+        if (pc.powered && fd >= 0) close(fd);
         fd = -1;
     }
+    pc.powered = true;
     pc.screen.mode = text_mode;
     memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
     load_default_dac();
-    blank_text(0x07);
-    pc.screen.cursor_column = 0;
-    pc.screen.cursor_row = 0;
-    changed();
-    pc.text_attribute = 0x07;
+    blank_text(start_attribute);
+    pc.console = {text_columns, text_rows, 0, 0, start_attribute};
+    show_cursor();
     pc.key_head = 0;
     pc.key_count = 0;
     pc.scan_held = false;
@@ -233,6 +258,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
     free_list_reset(&pc.free, pc.heap_bytes);
     pc.fault_place = 0;
+    take_input();
 }
 
 const PcScreen& pc_screen() {
@@ -251,9 +277,11 @@ bool pc_type_key(uint8_t character, uint8_t scan) {
 }
 
 void pc_break() {
-    // The BIOS leaves an empty key word for Ctrl-Break.
-    push_key(0);
-    pc.break_pending = true;
+    press_break();
+}
+
+void pc_observe(PcObserver observer) {
+    pc.observer = observer;
 }
 
 uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity) {
@@ -266,11 +294,14 @@ uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity) {
 // --- start and end --------------------------------------------------------
 
 void start_platform() {
+    if (!pc.powered) pc_power_on(conventional_heap_bytes);
     host_start();
     uint8_t mode = pc.screen.mode;
-    if (mode > 0x03 && mode != 0x07) set_video_mode(text_mode);
-    const TextCell& under_cursor = pc.screen.text[pc.screen.cursor_row][pc.screen.cursor_column];
-    pc.text_attribute = under_cursor.attribute & 0x7F;
+    if (mode > text_mode && mode != mono_text_mode) set_video_mode(text_mode);
+    pc.console.column = pc.screen.cursor_column;
+    pc.console.row = pc.screen.cursor_row;
+    const TextCell& under_cursor = pc.screen.text[pc.console.row][pc.console.column];
+    pc.console.attribute = under_cursor.attribute & 0x7F;
 }
 
 void end_program(uint8_t status) {
@@ -295,19 +326,17 @@ void set_video_mode(uint8_t mode) {
         memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
         load_default_dac();
     } else {
-        blank_text(0x07);
+        blank_text(start_attribute);
     }
-    pc.screen.cursor_column = 0;
-    pc.screen.cursor_row = 0;
-    changed();
-    host_trace(HostTrace::ModeSet, mode, nullptr);
+    move_cursor(0, 0);
+    observe(PcEvent::ModeSet, mode);
 }
 
 void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table) {
     for (uint16_t i = 0; i < count && first + i < 256; ++i)
         for (uint8_t c = 0; c < 3; ++c) pc.screen.dac[(first + i) * 3 + c] = table[i * 3 + c] & 0x3F;
     changed();
-    host_trace(HostTrace::DacUpload, count, nullptr);
+    observe(PcEvent::DacUpload, count);
 }
 
 void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) {
@@ -320,7 +349,7 @@ void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) 
 // --- keyboard -------------------------------------------------------------
 
 bool key_waiting() {
-    host_take_input();
+    take_input();
     if (pc.key_count > 0 || pc.scan_held) {
         pc.polls_in_a_row = 0;
         return true;
@@ -329,7 +358,7 @@ bool key_waiting() {
     // a key: show the screen and sleep until the host has input.
     if (++pc.polls_in_a_row > 1) {
         host_present(pc.screen);
-        host_wait(host_forever, true);
+        wait_until(host_forever, true);
     }
     return pc.key_count > 0;
 }
@@ -341,9 +370,9 @@ uint8_t get_key() {
         pc.scan_held = false;
         result = pc.held_scan;
     } else {
-        host_take_input();
+        take_input();
         if (pc.key_count == 0) host_present(pc.screen);
-        while (pc.key_count == 0) host_wait(host_forever, true);
+        while (pc.key_count == 0) wait_until(host_forever, true);
         uint16_t key = pop_key();
         result = static_cast<uint8_t>(key & 0xFF);
         if (result == 0) {
@@ -362,7 +391,7 @@ void pause_ms(uint16_t ms) {
     // Each pause ends a complete picture: this is when it is shown.
     host_present(pc.screen);
     if (ms == 0) return;
-    host_wait(host_now_us() + static_cast<uint64_t>(ms) * 1000, false);
+    wait_until(host_now_us() + static_cast<uint64_t>(ms) * 1000, false);
 }
 
 void tone_on(uint16_t hz) {
@@ -378,9 +407,7 @@ void tone_off() {
 
 void set_text_cursor(uint8_t column, uint8_t row) {
     if (column < 1 || column > text_columns || row < 1 || row > text_rows) return;
-    pc.screen.cursor_column = static_cast<uint8_t>(column - 1);
-    pc.screen.cursor_row = static_cast<uint8_t>(row - 1);
-    changed();
+    move_cursor(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
 void write_text(const char* text) {
@@ -398,10 +425,8 @@ void write_line(const char* text) {
 
 void clear_text_screen() {
     pc.polls_in_a_row = 0;
-    blank_text(pc.text_attribute);
-    pc.screen.cursor_column = 0;
-    pc.screen.cursor_row = 0;
-    changed();
+    blank_text(pc.console.attribute);
+    move_cursor(0, 0);
 }
 
 // --- heap -----------------------------------------------------------------
@@ -416,7 +441,7 @@ uint8_t* allocate_block(uint16_t bytes) {
         pc.fault_place = PlaceAllocate;
         fatal_stop(error_out_of_memory);
     }
-    host_trace(HostTrace::BlockAllocated, bytes, nullptr);
+    observe(PcEvent::BlockAllocated, bytes);
     return &pc.arena[offset];
 }
 
@@ -428,13 +453,13 @@ void release_block(uint8_t* block, uint16_t bytes) {
         pc.fault_place = PlaceRelease;
         fatal_stop(error_invalid_block);
     }
-    host_trace(HostTrace::BlockReleased, bytes, nullptr);
+    observe(PcEvent::BlockReleased, bytes);
 }
 
 // --- files ----------------------------------------------------------------
 
 uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
-    host_trace(HostTrace::FileOpened, 0, name);
+    observe(PcEvent::FileOpened, 0, name);
     // Names are plain names of the current directory.
     if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
 

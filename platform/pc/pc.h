@@ -1,34 +1,20 @@
-// pc.h -- the emulated PC under the platform services: its screen, keyboard
-// buffer and power-on state, as the host backends see them.
+// pc.h -- the emulated PC under the platform services, as the drivers
+// above it see it (the simulated machine's runs, the tests): power-on, the
+// screen, the keyboard buffer, and an observer of what the PC does.
 #pragma once
 
 #include <stdint.h>
 
-constexpr uint8_t text_columns = 80;
-constexpr uint8_t text_rows = 25;
+#include "platform/pc/host.h"
 
 // 640 KB of conventional memory less DOS, the program and its stack.
 constexpr uint32_t conventional_heap_bytes = 573440;
 constexpr uint32_t largest_heap_bytes = 655360;
 
-struct TextCell {
-    uint8_t character;
-    uint8_t attribute;
-};
-
-struct PcScreen {
-    uint32_t version;  // changes whenever anything below changes
-    uint8_t mode;
-    uint8_t frame_buffer[64000];
-    uint8_t dac[768];  // 6-bit red, green, blue per register
-    TextCell text[text_rows][text_columns];
-    uint8_t cursor_column;  // 0-based
-    uint8_t cursor_row;     // 0-based
-};
-
 // The machine as the program finds it: text mode 3, a blank screen in
-// attribute 07h, the cursor at the top left, an empty keyboard buffer, a
-// heap of heap_bytes and no open files.
+// attribute 07h, the cursor at the top left, a heap of heap_bytes, no open
+// files, and in the keyboard buffer whatever input the host already holds.
+// start_platform powers on with the conventional heap if nothing has.
 void pc_power_on(uint32_t heap_bytes);
 
 // The screen, read only for showing; writable before the program starts to
@@ -36,11 +22,24 @@ void pc_power_on(uint32_t heap_bytes);
 const PcScreen& pc_screen();
 PcScreen& pc_screen_before_start();
 
-// A key press from the host: false when the 15-key buffer is full and the
-// key was dropped.
+// A key typed straight into the buffer, as a driver of the PC sets one up:
+// false when the 15-key buffer is full and the key was dropped.
 bool pc_type_key(uint8_t character, uint8_t scan);
-// Ctrl-Break from the host.
+// Ctrl-Break straight into the keyboard controller.
 void pc_break();
 
 // Keys waiting in the buffer, oldest first, as scan << 8 | character.
 uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity);
+
+// Things the PC did that a person could tell, for a driver that keeps a
+// record of them.
+enum class PcEvent : uint8_t {
+    ModeSet,         // value: the mode
+    DacUpload,       // value: registers loaded
+    FileOpened,      // text: the name asked for
+    BlockAllocated,  // value: bytes
+    BlockReleased,   // value: bytes
+};
+using PcObserver = void (*)(PcEvent what, uint32_t value, const char* text);
+// Installs the observer (nullptr: none); pc_power_on keeps it.
+void pc_observe(PcObserver observer);

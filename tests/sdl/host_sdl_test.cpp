@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/pc/sdl/window.h"
-#include "platform/pc/sdl/view.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/sdl/keys.h"
+#include "platform/pc/sdl/picture.h"
+#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/tone.h"
+#include "platform/pc/sdl/window.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -103,7 +107,9 @@ SDL_Event window_close() {
     return event;
 }
 
+// The keys in the PC's buffer once it has taken the window's input.
 std::vector<uint16_t> waiting_keys() {
+    key_waiting();
     uint16_t keys[16];
     uint8_t count = pc_keys_waiting(keys, 16);
     return std::vector<uint16_t>(keys, keys + count);

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sdl/view.h"
+#include "platform/pc/sdl/picture.h"
+#include "platform/pc/sdl/scaler.h"
 #include "player/palette.h"
 #include "sets/sets.h"
 

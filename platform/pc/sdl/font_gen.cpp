@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) return fail("cannot write the output");
     std::fprintf(out, "// Generated at build time from Linux console fonts; not edited by hand.\n");
-    std::fprintf(out, "#include \"platform/pc/sdl/view.h\"\n\nconst uint8_t vga_font[256][16] = {\n");
+    std::fprintf(out, "#include \"platform/pc/sdl/picture.h\"\n\nconst uint8_t vga_font[256][16] = {\n");
     int missing = 0;
     for (int c = 0; c < 256; ++c) {
         // The first font that has the character gives it; one that none

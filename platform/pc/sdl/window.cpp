@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/view.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/sdl/keys.h"
+#include "platform/pc/sdl/picture.h"
+#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/tone.h"
 
 void (*host_sdl_presented)(uint8_t mode, uint64_t at_us) = nullptr;
 
@@ -40,6 +42,9 @@ constexpr uint64_t precise_tail_us = 1500;
 constexpr uint64_t longest_event_wait_us = 100000;
 // The text cursor and blinking characters change phase this often.
 constexpr uint64_t cursor_phase_us = 250000;
+// Presses waiting for the PC to take them; far more than anyone types
+// between two looks of the program at its keyboard.
+constexpr uint8_t input_capacity = 64;
 
 struct Sdl {
     bool video_up;
@@ -56,6 +61,10 @@ struct Sdl {
     uint64_t last_present_us;
 
     uint8_t closes;
+
+    HostInput input[input_capacity];
+    uint8_t input_head;
+    uint8_t input_count;
 
     bool audio_tried;
     SDL_AudioDeviceID audio;
@@ -203,8 +212,9 @@ void open_window() {
         end_now(host_status_no_display);
     }
     // The picture is scaled here and only copied to the window, which X's
-    // shared-memory images do with the least work; a GL context would cost
-    // far more, above all without a graphics card.  Other displays keep
+    // shared-memory images do with the least work; a rendering context
+    // behind the surface would cost far more, above all without a graphics
+    // card.  Other displays keep
     // SDL's own way of showing a window surface.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
@@ -236,7 +246,7 @@ bool any_blinking(const PcScreen& screen) {
 // cursor's blink has changed, just the rows around the cursor.
 void draw(bool cursor_only = false) {
     const PcScreen& screen = *g_sdl.screen;
-    bool graphics = screen.mode == 0x13;
+    bool graphics = screen.mode == graphics_mode;
     int w = graphics ? graphics_width : text_width;
     int h = graphics ? graphics_height : text_height;
     bool phase = cursor_phase(now_us());
@@ -299,7 +309,7 @@ void draw(bool cursor_only = false) {
 
 // The text screen changes by itself when the cursor blinks.
 bool blink_due(uint64_t at_us) {
-    return g_sdl.video_up && g_sdl.screen != nullptr && g_sdl.screen->mode != 0x13 &&
+    return g_sdl.video_up && g_sdl.screen != nullptr && g_sdl.screen->mode != graphics_mode &&
            cursor_phase(at_us) != g_sdl.shown_cursor;
 }
 
@@ -312,11 +322,17 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(g_sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void queue_input(HostInput input) {
+    if (g_sdl.input_count == input_capacity) return;
+    g_sdl.input[(g_sdl.input_head + g_sdl.input_count) % input_capacity] = input;
+    ++g_sdl.input_count;
+}
+
 void window_closed() {
     if (++g_sdl.closes > 1) end_now(host_status_second_close);
     // One Esc ends the show, the other ends the closing wait.
-    pc_type_key(27, 0x01);
-    pc_type_key(27, 0x01);
+    queue_input({false, 27, 0x01});
+    queue_input({false, 27, 0x01});
 }
 
 // Signals are only noted by their handlers and acted on here.
@@ -324,7 +340,7 @@ void act_on_signals() {
     if (g_terminated) end_now(host_status_terminated);
     if (g_interrupted) {
         g_interrupted = 0;
-        pc_break();
+        queue_input({true, 0, 0});
     }
 }
 
@@ -336,11 +352,6 @@ void take_input() {
     rest_audio_if_silent();
 }
 
-uint8_t keys_waiting() {
-    uint16_t keys[16];
-    return pc_keys_waiting(keys, 16);
-}
-
 }  // namespace
 
 void host_sdl_handle_event(const SDL_Event& event) {
@@ -348,9 +359,9 @@ void host_sdl_handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             BiosKey key = translate_key(event.key.keysym.sym, event.key.keysym.mod);
             if (key.action == KeyAction::Type)
-                pc_type_key(key.character, key.scan);
+                queue_input({false, key.character, key.scan});
             else if (key.action == KeyAction::Break)
-                pc_break();
+                queue_input({true, 0, 0});
             else if (key.action == KeyAction::ToggleFullscreen && g_sdl.window != nullptr)
                 toggle_fullscreen();
             break;
@@ -368,7 +379,6 @@ void host_sdl_handle_event(const SDL_Event& event) {
 }
 
 void host_start() {
-    pc_power_on(conventional_heap_bytes);
     // Precise wake-ups for the end of each pause.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -390,20 +400,28 @@ void host_present(const PcScreen& screen) {
     if (screen.version != g_sdl.shown_version) g_sdl.pending = true;
 }
 
-void host_take_input() {
-    take_input();
-    // Frames without a pause reach the window at a monitor's pace.
-    if (g_sdl.video_up && g_sdl.pending && now_us() - g_sdl.last_present_us >= least_present_interval_us) draw();
+bool host_take_input(HostInput* input) {
+    if (g_sdl.input_count == 0) {
+        take_input();
+        // Frames without a pause reach the window at a monitor's pace.
+        if (g_sdl.video_up && g_sdl.pending && now_us() - g_sdl.last_present_us >= least_present_interval_us)
+            draw();
+    }
+    if (g_sdl.input_count == 0) return false;
+    *input = g_sdl.input[g_sdl.input_head];
+    g_sdl.input_head = static_cast<uint8_t>((g_sdl.input_head + 1) % input_capacity);
+    --g_sdl.input_count;
+    return true;
 }
 
 uint64_t host_now_us() {
     return now_us();
 }
 
-void host_wait(uint64_t deadline_us, bool until_key) {
+void host_wait(uint64_t deadline_us, bool until_input) {
     for (;;) {
         take_input();
-        if (until_key && keys_waiting() > 0) return;
+        if (until_input && g_sdl.input_count > 0) return;
         uint64_t at = now_us();
         if (g_sdl.video_up && (g_sdl.pending || blink_due(at))) {
             draw(!g_sdl.pending);
@@ -418,7 +436,7 @@ void host_wait(uint64_t deadline_us, bool until_key) {
         }
         uint64_t wake = deadline_us - precise_tail_us;
         if (wake - at > longest_event_wait_us) wake = at + longest_event_wait_us;
-        if (g_sdl.video_up && g_sdl.screen != nullptr && g_sdl.screen->mode != 0x13) {
+        if (g_sdl.video_up && g_sdl.screen != nullptr && g_sdl.screen->mode != graphics_mode) {
             uint64_t blink = next_blink_us(at);
             if (blink < wake) wake = blink;
         }
@@ -447,5 +465,3 @@ void host_write_output(const char* text, size_t length) {
 void host_exit(uint8_t status) {
     end_now(status);
 }
-
-void host_trace(HostTrace, uint32_t, const char*) {}

@@ -10,8 +10,8 @@ constexpr uint8_t host_status_no_display = 1;       // no window could be opened
 constexpr uint8_t host_status_second_close = 255;  // the window closed twice
 constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell reports it
 
-// One host event as the backend handles it: keys into the keyboard buffer,
-// Ctrl+Break, the window's close button, Alt+Enter, repaints.
+// One host event as the backend handles it: keys and Ctrl+Break into the
+// input that the PC takes, the window's close button, Alt+Enter, repaints.
 void host_sdl_handle_event(const SDL_Event& event);
 
 // Called, when set, each time a picture has actually reached the window,

@@ -1,4 +1,5 @@
-// sim.h -- the simulated machine: a host backend for the tests.
+// sim.h -- the simulated machine that the tests drive: whole runs of a
+// program on the emulated PC.
 //
 // Time is virtual and moves only when the program waits; keys and
 // Ctrl-Break come from a script at given times; everything a person would
@@ -35,7 +36,7 @@ struct SimEvent {
     SimEventKind kind;
     uint32_t value;  // mode, registers, divisor or bytes
     std::string text;
-    std::array<uint8_t, 768> dac;  // the registers after a DacUpload
+    std::array<uint8_t, dac_bytes> dac;  // the registers after a DacUpload
 };
 
 // The screen each time it was shown.
@@ -44,7 +45,7 @@ struct SimPresent {
     size_t events_before;  // how many events came before it
     uint8_t mode;
     std::vector<uint8_t> pixels;  // mode 13h only
-    std::array<uint8_t, 768> dac;
+    std::array<uint8_t, dac_bytes> dac;
     std::vector<TextCell> text;  // text modes only, row by row
     uint8_t cursor_column, cursor_row;
 };

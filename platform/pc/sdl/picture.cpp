@@ -1,0 +1,58 @@
+// picture.cpp -- the emulated monitor's picture: DAC and text colours,
+// mode 13h and the text screen drawn into 32-bit pixels.
+#include "platform/pc/sdl/picture.h"
+
+namespace {
+
+uint32_t attribute_colour(uint8_t index) {
+    return text_colours[index & 0x0F];
+}
+
+}  // namespace
+
+const uint32_t text_colours[16] = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+};
+
+void build_colour_table(const uint8_t dac[dac_bytes], uint32_t table[256]) {
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = dac_to_8bit(dac[i * 3] & 0x3F);
+        uint32_t g = dac_to_8bit(dac[i * 3 + 1] & 0x3F);
+        uint32_t b = dac_to_8bit(dac[i * 3 + 2] & 0x3F);
+        table[i] = opaque | r << 16 | g << 8 | b;
+    }
+}
+
+void render_graphics(const PcScreen& screen, uint32_t* pixels, int pitch) {
+    uint32_t table[256];
+    build_colour_table(screen.dac, table);
+    const uint8_t* source = screen.frame_buffer;
+    for (int y = 0; y < graphics_height; ++y, pixels += pitch, source += graphics_width)
+        for (int x = 0; x < graphics_width; ++x) pixels[x] = table[source[x]];
+}
+
+void render_text(const PcScreen& screen, bool cursor_on, bool blink_on, uint32_t* pixels, int pitch) {
+    for (int row = 0; row < text_rows; ++row) {
+        for (int column = 0; column < text_columns; ++column) {
+            const TextCell& cell = screen.text[row][column];
+            uint32_t fore = attribute_colour(cell.attribute);
+            uint32_t back = attribute_colour((cell.attribute >> 4) & 0x07);
+            bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+            // The VGA repeats the eighth column into the ninth for the line
+            // drawing characters, so that their lines join.
+            bool line_char = cell.character >= 0xC0 && cell.character <= 0xDF;
+            bool cursor_here = cursor_on && row == screen.cursor_row && column == screen.cursor_column;
+            uint32_t* cell_pixels = pixels + row * cell_height * pitch + column * cell_width;
+            for (int line = 0; line < cell_height; ++line) {
+                uint8_t bits = hidden ? 0 : vga_font[cell.character][line];
+                // The BIOS cursor of mode 3 covers scan lines 13 and 14.
+                if (cursor_here && (line == 13 || line == 14)) bits = 0xFF;
+                uint32_t* out = cell_pixels + line * pitch;
+                for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fore : back;
+                bool ninth = cursor_here && (line == 13 || line == 14) ? true : line_char && (bits & 1) != 0;
+                out[8] = ninth ? fore : back;
+            }
+        }
+    }
+}

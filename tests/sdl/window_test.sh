@@ -13,18 +13,19 @@ helpers=$3
 check=$helpers/screen_check
 closer=$helpers/close_window
 
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+
 work=$(mktemp -d)
-xvfb_pid=""
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # Under the sanitizers: the programs allocate nothing themselves, but the
-# GL and sound drivers that SDL loads keep allocations and are unloaded at
+# display and sound libraries that SDL loads keep allocations and are unloaded at
 # exit, where the leak checker can no longer tell whose they were.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
@@ -37,22 +38,7 @@ fail() {
 }
 
 start_x() {
-  # -displayfd picks a free display itself, so parallel tests cannot clash;
-  # -noreset keeps the server up between clients (xdotool, xwd), where it
-  # would otherwise reset and turn away a program that connects just then.
-  Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "Xvfb does not answer"
+  start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
 }
 
 # start_program N: program N on its fixture set, in the background.

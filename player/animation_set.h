@@ -27,10 +27,3 @@ struct AnimationSet {
     uint32_t memory_threshold;
     const char* closing_message;
 };
-
-// The program's one frame counter, shared by the load, show and release
-// loops; each loop sets it to 0 when it starts.
-extern uint8_t frame_index;
-
-// Bytes of all picture blocks of the set together.
-uint32_t set_block_bytes(const AnimationSet& set);

@@ -26,6 +26,13 @@ struct PictureBlocks {
     uint8_t* layers[max_frames][max_layers];
 };
 
+// The program's one frame counter, shared by the load, show and release
+// loops; each loop sets it to 0 when it starts.
+extern uint8_t frame_index;
+
+// Bytes of all picture blocks of the set together.
+uint32_t set_block_bytes(const AnimationSet& set);
+
 // The life of the program: memory test, loading, show, release, end.
 [[noreturn]] void run_player(const AnimationSet& set);
 

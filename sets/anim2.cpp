@@ -5,11 +5,19 @@
 #include "sets/sets.h"
 
 const AnimationSet anim2_set = {
-    "MTORS.img", 38400, {0, 79, 319, 199},
-    1,
-    {{"MTOR", 14746, {110, 25, 210, 170}}, {nullptr, 0, {0, 0, 0, 0}}},
-    18, 10, 40, 289082,
-    "Fun graphic images from Quillavex....",
+    .backdrop_file = "MTORS.img",
+    .backdrop_size = 38400,
+    .backdrop_rect = {.x0 = 0, .y0 = 79, .x1 = 319, .y1 = 199},
+    .layer_count = 1,
+    .layers =
+        {
+            {.file_prefix = "MTOR", .byte_size = 14746, .rect = {.x0 = 110, .y0 = 25, .x1 = 210, .y1 = 170}},
+        },
+    .frame_count = 18,
+    .frame_number_step = 10,
+    .first_pause_ms = 40,
+    .memory_threshold = 289082,
+    .closing_message = "Fun graphic images from Quillavex....",
 };
 
 int main() {

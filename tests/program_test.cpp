@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc/sim/sim.h"
+#include "player/player.h"
 #include "sets/sets.h"
 #include "tests/fixture.h"
 

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include "platform/pc/sdl/window.h"
+#include "platform/platform.h"
 
 int anim1_entry();
 
 namespace {
 
 void first_present(uint8_t mode, uint64_t at_us) {
-    if (mode != 0x13) return;
+    if (mode != graphics_mode) return;
     printf("%llu\n", static_cast<unsigned long long>(at_us));
     fflush(stdout);
     _exit(0);

@@ -25,6 +25,9 @@ void start_platform();
 
 // Display.
 void set_video_mode(uint8_t mode);  // clears the screen
+// Loads count DAC registers from first on, 3 bytes of 6-bit red, green and
+// blue each; all 256 take dac_bytes.
+constexpr uint16_t dac_bytes = 768;
 void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table);
 // Copies count bytes into the mode 13h frame buffer at offset, as one block.
 void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count);

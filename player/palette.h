@@ -3,8 +3,11 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
+// The palette fills every DAC register.
 constexpr uint16_t palette_entries = 256;
-constexpr uint16_t palette_bytes = 768;
+constexpr uint16_t palette_bytes = dac_bytes;
 
 // 256 entries of red, green and blue, 6-bit DAC intensities.
 struct Palette {

@@ -13,7 +13,6 @@
 
 constexpr uint8_t text_columns = 80;
 constexpr uint8_t text_rows = 25;
-constexpr uint16_t dac_bytes = 768;  // 256 registers of 6-bit red, green, blue
 
 struct TextCell {
     uint8_t character;

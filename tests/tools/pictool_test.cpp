@@ -240,6 +240,17 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
              truncate_file(f + "/BCYL2.img", 5);
          },
          1, {"BCYL7.img     missing", "stop loading BCYL2.img", "Runtime error 100"}},
+        {"faults after the first, each in the loader's own terms",
+         [](const std::string& f) {
+             truncate_file(f + "/BCYL1.img", 10);
+             fs::remove(f + "/BCYL5.img");
+             fs::create_symlink("BCYL9.img", f + "/BCYL5.img");
+             fs::remove(f + "/BCYL6.img");
+             fs::create_symlink("BCYL6.img", f + "/BCYL6.img");
+         },
+         1,
+         {"BCYL1.img     short: 10 of 15125 bytes", "BCYL5.img     missing", "BCYL6.img     unreadable",
+          "(code 162)", "stop loading BCYL1.img", "Runtime error 100"}},
     };
     for (const Case& c : cases) {
         std::string folder = copy_samples(3);
@@ -428,6 +439,19 @@ TEST_F(Pictool, ExportStretchesToTheScreensShape) {
     // Rows 0 to 4 once, row 5 twice, and so on down to row 199.
     for (int y = 0; y < 240; ++y)
         ASSERT_TRUE(std::equal(&tall[y * 960], &tall[y * 960 + 960], &flat[(y * 5 / 6) * 960])) << "row " << y;
+}
+
+TEST_F(Pictool, CheckAndExportTakeRelativePathsFromWhereTheyAreStarted) {
+    std::string folder = copy_samples(3);
+    fs::rename(folder + "/BCYLS.img", folder + "/bcyls.IMG");
+    ToolRun check = run_pictool_in(scratch, "check anim3 anim3");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("on disk as bcyls.IMG"), std::string::npos) << check.output;
+
+    ToolRun exported = run_pictool_in(scratch, "export --frame 2 anim3 anim3 frame2.png");
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    EXPECT_TRUE(fs::exists(at("frame2.png")));
+    EXPECT_FALSE(fs::exists(folder + "/frame2.png"));
 }
 
 TEST_F(Pictool, ExportRefusesAFolderThatWouldNotPlay) {

@@ -91,14 +91,18 @@ bool run_in_folder(const AnimationSet& set, const std::string& folder, FolderRun
     if (!in_folder(folder, [&] { record = sim_run(entry, config); }, error)) return false;
 
     *run = {record.status, report_line(record.output), "", false, {}};
-    for (const SimEvent& event : record.events) {
+    size_t beep = record.events.size();
+    for (size_t i = 0; i < record.events.size(); ++i) {
+        const SimEvent& event = record.events[i];
         if (event.kind == SimEventKind::FileOpened) run->last_opened = event.text;
         if (event.kind == SimEventKind::ModeSet && event.value == graphics_mode) run->entered_graphics = true;
+        if (event.kind == SimEventKind::ToneOn && beep == record.events.size()) beep = i;
     }
-    // Each frame is shown at the pause after it; nothing in graphics is
-    // shown before the first frame.
+    // Each frame is shown at the pause after it and nothing in graphics is
+    // shown before the first; the closing beep's pause shows the last frame
+    // once more, which is not a frame of the loop.
     for (const SimPresent& present : record.presents)
-        if (present.mode == graphics_mode && run->frames.size() < set.frame_count)
+        if (present.mode == graphics_mode && present.events_before <= beep && run->frames.size() < set.frame_count)
             run->frames.push_back(present.pixels);
     return true;
 }

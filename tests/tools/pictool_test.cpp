@@ -375,7 +375,7 @@ TEST_F(Pictool, ExportWritesTheLoopAsTheProgramShowsIt) {
     // Byte k of a layer's file is at (x0 + k mod W, y0 + k div W); the rest
     // of the screen is the backdrop.
     std::vector<uint8_t> backdrop = file_bytes(sample_folder(1) + "/rballst.img");
-    for (int frame : {0, 5}) {
+    for (int frame = 0; frame < gif->ImageCount; ++frame) {
         std::vector<uint8_t> expected = backdrop;
         for (const SetFile& file : set_files(anim1_set)) {
             if (file.frame != frame) continue;

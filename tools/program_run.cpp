@@ -118,7 +118,7 @@ bool load_each(const std::string& folder, const std::vector<SetFile>& files, std
                 probe_name = plain_file_name(file.name.c_str());
                 probe_size = file.size;
                 SimRecord record = sim_run(load_one_picture, config);
-                loads->push_back({record.status, report_line(record.output)});
+                loads->push_back({record.status});
             }
         },
         error);

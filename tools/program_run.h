@@ -26,11 +26,9 @@ struct FolderRun {
 // Whether the run played the whole loop and ended normally.
 bool played(const AnimationSet& set, const FolderRun& run);
 
-// What the engine's loader made of one file on its own: 0 when the picture
-// loaded, else the code it stopped with.
+// What the engine's loader made of one file on its own.
 struct FileLoad {
-    int code;
-    std::string report;
+    int code;  // 0 when the picture loaded, else the code it stopped with
 };
 
 // Runs set's program with folder as the current directory; once the show

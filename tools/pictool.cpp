@@ -1,9 +1,7 @@
 // pictool.cpp -- the picture tool: image files to PNG and back, a check of
 // a program's folder, and an export of the whole animation as the program
 // shows it.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "sets/sets.h"
+#include "platform/pc/sim/sim.h"
+#include "platform/platform.h"
 #include "tools/picture_io.h"
+#include "tools/program_run.h"
 #include "tools/set_files.h"
 
 namespace {
@@ -207,98 +207,87 @@ int from_png(const Options& options) {
 }
 
 // --- check and export ---------------------------------------------------
+//
+// What a program makes of a folder is never worked out here: the program
+// itself runs on the simulated PC, and every file is loaded alone by the
+// engine's own loader.  The folder is looked at only to put a file's fault
+// into words.
 
-// What the player would make of one file: 0 when it loads, else the code
-// of its stop.
-struct FileState {
-    std::string disk_name;  // as found in the folder, empty when missing
-    int code;
-    std::string problem;
-    std::vector<uint8_t> pixels;  // the picture when it loads
-};
-
-FileState examine(const std::string& folder, const SetFile& file) {
-    FileState state{find_in_folder(folder, file.name), 0, "", {}};
-    if (state.disk_name.empty()) return {"", 2, "missing", {}};
-    std::string path = folder + "/" + state.disk_name;
-    // Opened and read the way the player's file service does.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {state.disk_name, 5, std::string("unreadable: ") + std::strerror(errno), {}};
+// A file's fault in words, from the code the loader stopped with (0: it
+// loaded) and what is on disk at path.
+std::string problem(const std::string& path, const SetFile& file, int code) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return {state.disk_name, 5, "unreadable: not a plain file", {}};
+    bool there = stat(path.c_str(), &info) == 0;
+    if (code == 0) {
+        if (there && info.st_size > file.size)
+            return "ok, the last " + std::to_string(info.st_size - file.size) + " bytes are never read";
+        return "ok";
     }
-    size_t size = static_cast<size_t>(file.width) * file.height;
-    state.pixels.resize(size);
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, state.pixels.data() + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    if (code == error_file_not_found) {
+        struct stat link;
+        bool dangling = !there && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        return dangling ? "missing: a link to nothing" : "missing";
     }
-    close(fd);
-    if (got < size) {
-        state.code = 100;
-        state.problem = "short: " + std::to_string(info.st_size) + " of " + std::to_string(size) + " bytes";
-        state.pixels.clear();
-    } else if (static_cast<size_t>(info.st_size) > size) {
-        state.problem = "ok, the last " + std::to_string(info.st_size - size) + " bytes are never read";
-    }
-    return state;
+    if (code == error_short_read)
+        return "short: " + (there ? std::to_string(info.st_size) : std::string("?")) + " of " +
+               std::to_string(file.size) + " bytes";
+    if (code == error_access_denied)
+        return std::string("unreadable: ") + (there && !S_ISREG(info.st_mode) ? "not a plain file" : "access denied");
+    if (code >= error_critical_base)
+        return "unreadable: critical disk error " + std::to_string(code - error_critical_base) + " (code " +
+               std::to_string(code) + ")";
+    return "unreadable: DOS error " + std::to_string(code);
 }
 
-// Examines every file of the set, printing the list when verbose; the
-// code of the program's stop, or 0 when it would play.
-int examine_set(const std::string& program, const std::string& folder, bool verbose,
-                std::vector<FileState>* states) {
-    const AnimationSet& set = *find_program(program);
-    std::vector<SetFile> files = set_files(set);
-    if (verbose) std::printf("%s in %s: %zu files in load order\n", program.c_str(), folder.c_str(), files.size());
-    int stop = 0;
-    std::string stop_file;
-    for (const SetFile& file : files) {
-        FileState state = examine(folder, file);
-        if (verbose) {
-            std::string note = state.problem.empty() ? "ok" : state.problem;
-            if (!state.disk_name.empty() && state.disk_name != file.name)
-                note += " (on disk as " + state.disk_name + ": the name differs in case)";
-            std::printf("  %-12s  %s\n", file.name.c_str(), note.c_str());
-        }
-        if (state.code != 0 && stop == 0) {
-            stop = state.code;
-            stop_file = file.name;
-        }
-        states->push_back(std::move(state));
+// How the run ended.  A load that fails stops the program before anything
+// else happens, so the file it stopped at is the last one it opened.
+void print_verdict(const std::string& program, const AnimationSet& set, const FolderRun& run) {
+    if (played(set, run)) {
+        std::printf("%s would play; after Esc it ends with exit status %d and the message \"%s\"\n", program.c_str(),
+                    run.status, set.closing_message);
+        return;
     }
-    if (verbose && stop != 0) {
-        char report[24];
-        std::snprintf(report, sizeof report, "Runtime error %03d", stop & 0xff);
-        std::printf("%s would stop loading %s before the show: exit status %d, report \"%s at ...\"\n",
-                    program.c_str(), stop_file.c_str(), stop, report);
-    } else if (verbose) {
-        std::printf("%s would play; after Esc it ends with exit status 0 and the message \"%s\"\n", program.c_str(),
-                    set.closing_message);
-    }
-    return stop;
+    // The place in the report belongs to the build, not to the folder.
+    std::string report =
+        run.report.empty() ? "" : ", report \"" + run.report.substr(0, run.report.find(" at ")) + " at ...\"";
+    if (run.status == sim_hung)
+        std::printf("%s would not end: it was still running when the run was given up\n", program.c_str());
+    else if (run.entered_graphics)
+        std::printf("%s would end during the show: exit status %d%s\n", program.c_str(), run.status, report.c_str());
+    else if (!run.last_opened.empty())
+        std::printf("%s would stop loading %s before the show: exit status %d%s\n", program.c_str(),
+                    run.last_opened.c_str(), run.status, report.c_str());
+    else
+        std::printf("%s would stop before the show: exit status %d%s\n", program.c_str(), run.status, report.c_str());
 }
 
 int check(const Options& options) {
     if (options.arguments.size() != 2) return usage_error("check needs PROGRAM and FOLDER");
-    if (find_program(options.arguments[0]) == nullptr)
-        return usage_error("unknown program '" + options.arguments[0] + "' (anim1 ... anim4)");
+    const std::string& program = options.arguments[0];
+    const std::string& folder = options.arguments[1];
+    const AnimationSet* set = find_program(program);
+    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
     struct stat info;
-    if (stat(options.arguments[1].c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return failure("no folder " + options.arguments[1]);
-    std::vector<FileState> states;
-    return examine_set(options.arguments[0], options.arguments[1], true, &states) == 0 ? 0 : status_failed;
-}
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return failure("no folder " + folder);
 
-void draw(std::vector<uint8_t>* screen, const SetFile& file, const std::vector<uint8_t>& pixels) {
-    for (int row = 0; row < file.height; ++row)
-        std::memcpy(&(*screen)[(file.y0 + row) * 320 + file.x0], &pixels[static_cast<size_t>(row) * file.width],
-                    file.width);
+    std::vector<SetFile> files = set_files(*set);
+    FolderRun run;
+    std::vector<FileLoad> loads;
+    std::string message;
+    if (!run_in_folder(*set, folder, &run, &message) || !load_each(folder, files, &loads, &message))
+        return failure(message);
+
+    std::printf("%s in %s: %zu files in load order\n", program.c_str(), folder.c_str(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SetFile& file = files[i];
+        std::string disk_name = find_in_folder(folder, file.name);
+        std::string note = problem(folder + "/" + (disk_name.empty() ? file.name : disk_name), file, loads[i].code);
+        if (!disk_name.empty() && disk_name != file.name)
+            note += " (on disk as " + disk_name + ": the name differs in case)";
+        std::printf("  %-12s  %s\n", file.name.c_str(), note.c_str());
+    }
+    print_verdict(program, *set, run);
+    return played(*set, run) ? 0 : status_failed;
 }
 
 // 240 rows from 200: output row y shows screen row y * 5 / 6.
@@ -324,20 +313,12 @@ int export_animation(const Options& options) {
     if (options.frame >= set->frame_count)
         return usage_error(program + " has frames 0 to " + std::to_string(set->frame_count - 1));
 
-    std::vector<FileState> states;
-    if (examine_set(program, options.arguments[1], false, &states) != 0)
+    FolderRun run;
+    std::string message;
+    if (!run_in_folder(*set, options.arguments[1], &run, &message) || !played(*set, run))
         return failure(program + " would not play from " + options.arguments[1] + "; see pictool check");
 
-    // The backdrop is drawn once and each frame's layers over what is there;
-    // the rest of the screen keeps the 0 of the mode switch.
-    std::vector<SetFile> files = set_files(*set);
-    std::vector<uint8_t> screen(320 * 200, 0);
-    std::vector<std::vector<uint8_t>> frames;
-    for (size_t i = 0; i < files.size(); ++i) {
-        draw(&screen, files[i], states[i].pixels);
-        bool last_layer = files[i].frame >= 0 && files[i].layer + 1 == set->layer_count;
-        if (last_layer) frames.push_back(screen);
-    }
+    std::vector<std::vector<uint8_t>> frames = std::move(run.frames);
     if (options.frame >= 0) frames = {frames[options.frame]};
     int height = 200;
     if (options.stretch) {
@@ -345,7 +326,6 @@ int export_animation(const Options& options) {
         for (std::vector<uint8_t>& frame : frames) frame = stretched(frame);
     }
     std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
-    std::string message;
     bool written = gif ? write_gif(output, 320, height, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
                                    &message)
                        : write_png(output, 320, height, frames.front(), colours, &message);

@@ -9,7 +9,7 @@ namespace {
 
 SetFile picture(const std::string& name, uint16_t size, const ScreenRect& rect, int frame, uint8_t layer) {
     uint16_t width = static_cast<uint16_t>(rect.x1 - rect.x0 + 1);
-    return {name, width, static_cast<uint16_t>(size / width), rect.x0, rect.y0, frame, layer};
+    return {name, size, width, static_cast<uint16_t>(size / width), rect.x0, rect.y0, frame, layer};
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 
 #include "player/animation_set.h"
 
-// One picture file: its name, its pixel size and where it is drawn.
+// One picture file: its name, the bytes the program reads from it, its
+// pixel size and where it is drawn.
 struct SetFile {
     std::string name;
+    uint16_t size;
     uint16_t width;
     uint16_t height;  // byte size / width: anim2's backdrop has 120 rows
     uint16_t x0;

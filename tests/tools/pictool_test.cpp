@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -53,6 +55,13 @@ Rgb png_pixel(const std::vector<uint8_t>& rgb, int width, int x, int y) {
 Rgb entry_colour(ColourScheme scheme, uint8_t entry) {
     std::vector<uint8_t> colours = palette_colours(scheme);
     return {colours[entry * 3], colours[entry * 3 + 1], colours[entry * 3 + 2]};
+}
+
+// The file cut to its first size bytes.
+void truncate_file(const std::string& path, size_t size) {
+    std::vector<uint8_t> bytes = file_bytes(path);
+    bytes.resize(size);
+    put_file(path, bytes);
 }
 
 // --- usage ------------------------------------------------------------------
@@ -204,19 +213,14 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
         int status;
         std::vector<std::string> says;
     };
-    auto truncate = [](const std::string& path, size_t size) {
-        std::vector<uint8_t> bytes = file_bytes(path);
-        bytes.resize(size);
-        put_file(path, bytes);
-    };
     const Case cases[] = {
         {"intact", [](const std::string&) {}, 0,
          {"anim3 would play", "\"Graphic animation from Quillavex....\""}},
         {"a missing frame", [](const std::string& f) { fs::remove(f + "/BCYL3.img"); }, 1,
          {"BCYL3.img     missing", "stop loading BCYL3.img", "exit status 2", "Runtime error 002"}},
-        {"a short frame", [&](const std::string& f) { truncate(f + "/BCYL0.img", 100); }, 1,
+        {"a short frame", [](const std::string& f) { truncate_file(f + "/BCYL0.img", 100); }, 1,
          {"BCYL0.img     short: 100 of 15125 bytes", "exit status 100", "Runtime error 100"}},
-        {"an empty backdrop", [&](const std::string& f) { truncate(f + "/BCYLS.img", 0); }, 1,
+        {"an empty backdrop", [](const std::string& f) { truncate_file(f + "/BCYLS.img", 0); }, 1,
          {"short: 0 of 45760 bytes", "Runtime error 100"}},
         {"a longer file", [](const std::string& f) { put_file(f + "/BCYL8.img", std::vector<uint8_t>(15126, 7)); },
          0, {"the last 1 bytes are never read", "anim3 would play"}},
@@ -231,11 +235,22 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
          },
          1, {"BCYL6.img     unreadable", "exit status 5", "Runtime error 005"}},
         {"two faults, the first in load order counts",
-         [&](const std::string& f) {
+         [](const std::string& f) {
              fs::remove(f + "/BCYL7.img");
-             truncate(f + "/BCYL2.img", 5);
+             truncate_file(f + "/BCYL2.img", 5);
          },
          1, {"BCYL7.img     missing", "stop loading BCYL2.img", "Runtime error 100"}},
+        {"faults after the first, each in the loader's own terms",
+         [](const std::string& f) {
+             truncate_file(f + "/BCYL1.img", 10);
+             fs::remove(f + "/BCYL5.img");
+             fs::create_symlink("BCYL9.img", f + "/BCYL5.img");
+             fs::remove(f + "/BCYL6.img");
+             fs::create_symlink("BCYL6.img", f + "/BCYL6.img");
+         },
+         1,
+         {"BCYL1.img     short: 10 of 15125 bytes", "BCYL5.img     missing", "BCYL6.img     unreadable",
+          "(code 162)", "stop loading BCYL1.img", "Runtime error 100"}},
     };
     for (const Case& c : cases) {
         std::string folder = copy_samples(3);
@@ -244,6 +259,62 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
         EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.output;
         for (const std::string& text : c.says)
             EXPECT_NE(run.output.find(text), std::string::npos) << c.what << ": no '" << text << "' in\n" << run.output;
+        remove_folder(folder);
+    }
+}
+
+// Faults that a folder on this host can hold: the program itself, started
+// in the folder, and check's word on it, which must both give the code.
+TEST_F(Pictool, CheckPredictsTheProgramsOwnEnd) {
+    using Fault = std::function<void(const std::string& path)>;
+    auto link_to = [](const std::string& target) -> Fault {
+        return [target](const std::string& path) {
+            fs::remove(path);
+            fs::create_symlink(target, path);
+        };
+    };
+    struct Case {
+        const char* what;
+        uint8_t program;
+        std::string file;
+        Fault fault;
+        int code;
+    };
+    const Case cases[] = {
+        {"a link to nothing", 3, "BCYL4.img", link_to("BCYL4.gone"), 2},
+        {"a link to itself", 1, "rrball3.img", link_to("rrball3.img"), 162},
+        {"a link to a file that fails on read", 2, "MTOR50.img", link_to("/proc/self/mem"), 161},
+        {"a link to a device", 4, "TORR35.img", link_to("/dev/null"), 5},
+        {"a folder",
+         3,
+         "BCYLS.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         5},
+        {"a short file", 4, "TORR0.img", [](const std::string& path) { truncate_file(path, 10200); }, 100},
+        {"a missing file", 2, "MTORS.img", [](const std::string& path) { fs::remove(path); }, 2},
+    };
+    for (const Case& c : cases) {
+        std::string folder = copy_samples(c.program);
+        c.fault(folder + "/" + c.file);
+        char report[24];
+        std::snprintf(report, sizeof report, "Runtime error %03d", c.code);
+
+        ToolRun program = run_program(c.program, folder);
+        EXPECT_EQ(program.status, c.code) << c.what << ", the program said:\n" << program.output;
+        EXPECT_NE(program.output.find(report), std::string::npos) << c.what << ", the program said:\n"
+                                                                  << program.output;
+
+        ToolRun check = run_pictool("check anim" + std::to_string(c.program) + " " + folder);
+        EXPECT_EQ(check.status, 1) << c.what << ":\n" << check.output;
+        std::string stop = "stop loading " + c.file + " before the show: exit status ";
+        size_t at = check.output.find(stop);
+        ASSERT_NE(at, std::string::npos) << c.what << ": no '" << stop << "' in\n" << check.output;
+        EXPECT_EQ(std::atoi(check.output.c_str() + at + stop.size()), c.code) << c.what << ":\n" << check.output;
+        EXPECT_NE(check.output.find(std::string("report \"") + report + " at ...\""), std::string::npos)
+            << c.what << ":\n" << check.output;
         remove_folder(folder);
     }
 }
@@ -304,7 +375,7 @@ TEST_F(Pictool, ExportWritesTheLoopAsTheProgramShowsIt) {
     // Byte k of a layer's file is at (x0 + k mod W, y0 + k div W); the rest
     // of the screen is the backdrop.
     std::vector<uint8_t> backdrop = file_bytes(sample_folder(1) + "/rballst.img");
-    for (int frame : {0, 5}) {
+    for (int frame = 0; frame < gif->ImageCount; ++frame) {
         std::vector<uint8_t> expected = backdrop;
         for (const SetFile& file : set_files(anim1_set)) {
             if (file.frame != frame) continue;
@@ -368,6 +439,19 @@ TEST_F(Pictool, ExportStretchesToTheScreensShape) {
     // Rows 0 to 4 once, row 5 twice, and so on down to row 199.
     for (int y = 0; y < 240; ++y)
         ASSERT_TRUE(std::equal(&tall[y * 960], &tall[y * 960 + 960], &flat[(y * 5 / 6) * 960])) << "row " << y;
+}
+
+TEST_F(Pictool, CheckAndExportTakeRelativePathsFromWhereTheyAreStarted) {
+    std::string folder = copy_samples(3);
+    fs::rename(folder + "/BCYLS.img", folder + "/bcyls.IMG");
+    ToolRun check = run_pictool_in(scratch, "check anim3 anim3");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("on disk as bcyls.IMG"), std::string::npos) << check.output;
+
+    ToolRun exported = run_pictool_in(scratch, "export --frame 2 anim3 anim3 frame2.png");
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    EXPECT_TRUE(fs::exists(at("frame2.png")));
+    EXPECT_FALSE(fs::exists(folder + "/frame2.png"));
 }
 
 TEST_F(Pictool, ExportRefusesAFolderThatWouldNotPlay) {

@@ -10,8 +10,11 @@
 #include <fstream>
 #include <iterator>
 
-ToolRun run_pictool(const std::string& arguments) {
-    std::string command = std::string(PICTOOL_PATH) + " " + arguments + " 2>&1";
+namespace {
+
+// A shell command's status and its output, standard error included.
+ToolRun run_command(const std::string& command_line) {
+    std::string command = command_line + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ToolRun run{-1, ""};
     if (pipe == nullptr) return run;
@@ -21,6 +24,21 @@ ToolRun run_pictool(const std::string& arguments) {
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+std::string quoted(const std::string& word) { return "'" + word + "'"; }
+
+}  // namespace
+
+ToolRun run_pictool(const std::string& arguments) { return run_command(std::string(PICTOOL_PATH) + " " + arguments); }
+
+ToolRun run_pictool_in(const std::string& directory, const std::string& arguments) {
+    return run_command("cd " + quoted(directory) + " && " + PICTOOL_PATH + " " + arguments);
+}
+
+ToolRun run_program(uint8_t program, const std::string& folder) {
+    const char* const paths[4] = {ANIM1_PATH, ANIM2_PATH, ANIM3_PATH, ANIM4_PATH};
+    return run_command("cd " + quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + paths[program - 1]);
 }
 
 std::string make_scratch_folder() {

@@ -15,8 +15,15 @@ struct ToolRun {
     std::string output;  // standard output and error together
 };
 
-// Runs the picture tool with the given arguments (shell words).
+// Runs the picture tool with the given arguments (shell words), from the
+// test's current directory or from directory.
 ToolRun run_pictool(const std::string& arguments);
+ToolRun run_pictool_in(const std::string& directory, const std::string& arguments);
+
+// Runs the program animN of the build tree in folder, as a user starts it
+// there, but without a display: a program that gets past loading ends at
+// once instead of opening its window.
+ToolRun run_program(uint8_t program, const std::string& folder);
 
 // A fresh empty folder, removed again by remove_folder.
 std::string make_scratch_folder();

@@ -1,268 +1,416 @@
-// window_bench.cpp -- the window backend's figures, measured side by side
-// in one run on the real backend and window: the precision of the frame
-// period, the CPU taken while playing and while waiting for a key, the cost
-// of a present, blit_rect against memcpy, and the time from exec to the
-// first frame.  Needs a display (bench/run starts Xvfb when there is none).
+// window_bench.cpp -- the window backend's figures, measured side by side in
+// one run for one or more builds: the real programs in their window at
+// several window sizes (program and X server CPU while playing, the present
+// inside the real loop with its pauses, the pixels it sends against memcpy
+// of the same bytes, the frame period at a short pause), exec to the first
+// frame and how long that frame stays, all of it once more with a busy loop
+// on every core; then the scaling alone and the CPU while waiting for a key.
+// Each figure comes from present_probe (one per build), run in turns so
+// that the builds share the machine's moods.
 //
-// usage: window_bench [FIRST_FRAME_PROBE]
+// usage: window_bench [--seconds S] [--sizes WxH,WxH...] [--no-load]
+//                     [--first-runs N] [--server-pid PID]
+//                     SAMPLES LABEL=PROBE [LABEL=PROBE...]
+//   SAMPLES  the folder with the sample pictures, animN/ inside
+//   PROBE    a build's present_probe, shown under LABEL
+// Needs a display (bench/run starts Xvfb when there is none); the X
+// server's CPU is counted when its process can be found.
+#include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include "platform/pc/host.h"
-#include "platform/pc/sdl/picture.h"
-#include "platform/pc/sdl/scaler.h"
-#include "platform/pc/pc.h"
-#include "platform/platform.h"
-#include "player/palette.h"
-#include "player/screen.h"
-#include "sets/sets.h"
 
 namespace {
 
-struct Spread {
-    double p50, p99, max;
+struct Build {
+    std::string label, probe;
 };
 
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return {v[n / 2], v[std::min(n - 1, n * 99 / 100)], v[n - 1]};
+struct Size {
+    int w, h;
+};
+
+using Figures = std::map<std::string, double>;
+
+struct Options {
+    double seconds = 3;
+    std::vector<Size> sizes = {{640, 480}, {1920, 1080}, {3840, 2160}};
+    bool load = true;
+    int first_runs = 15;
+    pid_t server = 0;
+    std::string samples;
+    std::vector<Build> builds;
+};
+Options options;
+
+uint64_t now_us() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
 }
 
-uint64_t cpu_us() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<uint64_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 +
-           static_cast<uint64_t>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+// --- the X server -------------------------------------------------------------
+
+// The process listening on the display's socket, from the kernel's table of
+// Unix sockets and the open files of every process it lets us see.
+pid_t find_server() {
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr || display[0] != ':') return 0;
+    std::string socket = "/tmp/.X11-unix/X" + std::string(display + 1, strcspn(display + 1, "."));
+    std::vector<std::string> inodes;
+    FILE* unix_table = fopen("/proc/net/unix", "r");
+    if (unix_table == nullptr) return 0;
+    char line[512];
+    while (fgets(line, sizeof line, unix_table) != nullptr) {
+        char path[256] = {};
+        unsigned long inode = 0;
+        if (sscanf(line, "%*s %*s %*s %*s %*s %*s %lu %255s", &inode, path) != 2) continue;
+        const char* name = path[0] == '@' ? path + 1 : path;
+        if (socket == name) inodes.push_back("socket:[" + std::to_string(inode) + "]");
+    }
+    fclose(unix_table);
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return 0;
+    pid_t found = 0;
+    while (const dirent* process = readdir(processes)) {
+        if (found != 0) break;
+        if (process->d_name[0] < '1' || process->d_name[0] > '9') continue;
+        std::string fds = std::string("/proc/") + process->d_name + "/fd";
+        DIR* files = opendir(fds.c_str());
+        if (files == nullptr) continue;
+        while (const dirent* file = readdir(files)) {
+            char target[64] = {};
+            if (readlink((fds + "/" + file->d_name).c_str(), target, sizeof target - 1) <= 0) continue;
+            if (std::find(inodes.begin(), inodes.end(), target) != inodes.end()) {
+                found = static_cast<pid_t>(atoi(process->d_name));
+                break;
+            }
+        }
+        closedir(files);
+    }
+    closedir(processes);
+    return found;
 }
 
-// Keeps the compiler from dropping stores it cannot see used.
-void clobber(const void* p = nullptr) {
+// --- the probe ------------------------------------------------------------------
+
+// Runs a probe in folder (empty: here) and parses its "name=value" words;
+// nothing when it fails or takes longer than timeout_s.
+Figures run_probe(const Build& build, const std::vector<std::string>& args, const std::string& folder,
+                  double timeout_s, uint64_t* started_us = nullptr) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(build.probe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    uint64_t start = now_us();
+    if (started_us != nullptr) *started_us = start;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (;;) {
+        int left = static_cast<int>(timeout_s * 1000 - static_cast<double>(now_us() - start) / 1000);
+        pollfd p{out[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) {
+            kill(child, SIGKILL);
+            break;
+        }
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Figures figures;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        size_t equals = word.find('=');
+        if (equals != std::string::npos) figures[word.substr(0, equals)] = atof(word.c_str() + equals + 1);
+        at = end + 1;
+    }
+    if (figures.empty())
+        fprintf(stderr, "window_bench: %s %s gave nothing\n", build.label.c_str(), args.empty() ? "" : args[0].c_str());
+    return figures;
+}
+
+std::string folder_of(int program) {
+    return options.samples + "/anim" + std::to_string(program);
+}
+
+Figures play(const Build& build, int program, Size size, int pause, double seconds) {
+    return run_probe(build,
+                     {"play", std::to_string(program), std::to_string(size.w), std::to_string(size.h),
+                      std::to_string(pause), std::to_string(seconds), std::to_string(options.server)},
+                     folder_of(program), seconds + 30);
+}
+
+// --- memcpy -----------------------------------------------------------------------
+
+void clobber(const void* p) {
     asm volatile("" : : "r"(p) : "memory");
 }
 
-uint8_t pictures[2][frame_buffer_bytes];
-
-void load_palette() {
-    Palette palette;
-    clear_palette(&palette);
-    build_palette(&palette, start_scheme);
-    load_dac_block(0, 256, palette.rgb);
-}
-
-// The show's loop with full-screen frames: draw, pause, look for a key.
-// Returns the periods minus the pause in ms; cpu_share gets the CPU used
-// per wall-clock time.
-std::vector<double> play(uint16_t pause, int frames, double* cpu_share) {
-    std::vector<double> errors;
-    uint64_t cpu0 = cpu_us(), wall0 = host_now_us();
-    uint64_t last = wall0;
-    for (int f = 0; f < frames; ++f) {
-        blit_rect(0, 0, 319, 199, pictures[f & 1]);
-        pause_ms(pause);
-        key_waiting();
-        uint64_t now = host_now_us();
-        if (f > 0) errors.push_back((static_cast<double>(now - last) - pause * 1000.0) / 1000.0);
-        last = now;
-    }
-    *cpu_share = static_cast<double>(cpu_us() - cpu0) / static_cast<double>(host_now_us() - wall0);
-    return errors;
-}
-
-template <typename Step>
-Spread time_us(int repeats, Step step) {
+// memcpy of bytes in a hot loop, median in microseconds.
+double memcpy_us(size_t bytes) {
+    if (bytes == 0) return 0;
+    static std::map<size_t, double> known;
+    auto it = known.find(bytes);
+    if (it != known.end()) return it->second;
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
     std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        uint64_t t0 = host_now_us();
-        step(i);
-        times.push_back(static_cast<double>(host_now_us() - t0));
-    }
-    return spread(times);
-}
-
-// Nanosecond timings of a fast step, by batches.
-template <typename Step>
-double median_ns(int batch, Step step) {
-    std::vector<double> per;
-    for (int round = 0; round < 50; ++round) {
+    for (int i = 0; i < 41; ++i) {
         timespec a, b;
         clock_gettime(CLOCK_MONOTONIC, &a);
-        for (int i = 0; i < batch; ++i) step(i);
+        memcpy(to.data(), from.data(), bytes);
+        clobber(to.data());
         clock_gettime(CLOCK_MONOTONIC, &b);
-        per.push_back(((b.tv_sec - a.tv_sec) * 1e9 + (b.tv_nsec - a.tv_nsec)) / batch);
+        times.push_back((b.tv_sec - a.tv_sec) * 1e6 + (b.tv_nsec - a.tv_nsec) / 1e3);
     }
-    return spread(per).p50;
+    std::sort(times.begin(), times.end());
+    return known[bytes] = times[times.size() / 2];
 }
 
-// anim1's pictures in a fresh directory, for the probe.
-std::string write_anim1_set() {
-    char dir[] = "/tmp/window_bench.XXXXXX";
-    if (mkdtemp(dir) == nullptr) return "";
-    const AnimationSet& set = anim1_set;
-    std::vector<uint8_t> bytes(65535, 150);
-    auto put = [&](const std::string& name, size_t size) {
-        FILE* f = fopen((std::string(dir) + "/" + name).c_str(), "wb");
-        if (f == nullptr) return;
-        fwrite(bytes.data(), 1, size, f);
-        fclose(f);
-    };
-    put(set.backdrop_file, set.backdrop_size);
-    for (int frame = 0; frame < set.frame_count; ++frame)
-        for (int l = 0; l < set.layer_count; ++l)
-            put(set.layers[l].file_prefix + std::to_string(frame * set.frame_number_step) + ".img",
-                set.layers[l].byte_size);
-    return dir;
-}
+// --- a busy loop on every core -------------------------------------------------------
 
-// Exec to first frame, in ms, over several runs of the probe.
-std::vector<double> first_frames(const std::string& probe, int runs) {
-    std::vector<double> times;
-    std::string dir = write_anim1_set();
-    for (int run = 0; run < runs; ++run) {
-        int out[2];
-        if (pipe(out) != 0) break;
-        uint64_t start = host_now_us();
+std::vector<pid_t> spinners;
+
+void start_load() {
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < cores; ++i) {
         pid_t child = fork();
         if (child == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+            for (;;) asm volatile("");
         }
-        close(out[1]);
-        char text[32] = {};
-        ssize_t got = read(out[0], text, sizeof text - 1);
-        close(out[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (got <= 0) {
-            fprintf(stderr, "window_bench: the probe %s showed no frame\n", probe.c_str());
-            break;
-        }
-        times.push_back(static_cast<double>(strtoull(text, nullptr, 10) - start) / 1000.0);
+        spinners.push_back(child);
     }
-    if (!dir.empty()) {
-        std::string clean = "rm -rf '" + dir + "'";
-        if (system(clean.c_str()) != 0) fprintf(stderr, "window_bench: %s left behind\n", dir.c_str());
-    }
-    return times;
 }
 
-void row(const char* what, const char* figure, const char* goal) {
-    printf("%-46s %-30s %s\n", what, figure, goal);
+void stop_load() {
+    for (pid_t child : spinners) kill(child, SIGKILL);
+    for (pid_t child : spinners) waitpid(child, nullptr, 0);
+    spinners.clear();
 }
 
-void spread_row(const char* what, Spread s, const char* unit, const char* goal) {
-    char figure[96];
-    snprintf(figure, sizeof figure, "%.3f / %.3f / %.3f %s", s.p50, s.p99, s.max, unit);
-    row(what, figure, goal);
+// --- the table -------------------------------------------------------------------------
+
+constexpr int label_width = 46, column_width = 30;
+
+void print_row(const std::string& what, const std::vector<std::string>& cells, const std::string& goal) {
+    printf("%-*s", label_width, what.c_str());
+    for (const std::string& cell : cells) printf(" %-*s", column_width, cell.c_str());
+    printf(" %s\n", goal.c_str());
+    fflush(stdout);
+}
+
+void print_header(const std::string& what) {
+    std::vector<std::string> labels;
+    for (const Build& b : options.builds) labels.push_back(b.label);
+    printf("\n");
+    print_row(what, labels, "goal");
+}
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
+    char text[128];
+    snprintf(text, sizeof text, pattern, a, b, c, d);
+    return text;
+}
+
+bool has(const Figures& f, const char* name) {
+    return f.count(name) != 0;
+}
+
+// The builds' runs of one measurement, taken in turns, the order turning
+// with each measurement.
+template <typename Run>
+std::vector<Figures> in_turns(Run run) {
+    static size_t turn = 0;
+    size_t n = options.builds.size();
+    std::vector<Figures> results(n);
+    for (size_t i = 0; i < n; ++i) {
+        size_t b = (turn + i) % n;
+        results[b] = run(options.builds[b]);
+    }
+    ++turn;
+    return results;
+}
+
+std::string size_name(Size s) {
+    return std::to_string(s.w) + " x " + std::to_string(s.h);
+}
+
+const char* cpu_goal(Size s) {
+    if (s.w <= 640) return "<= 1.5 %";
+    if (s.w <= 1920) return "<= 4 %";
+    return "<= 10 %";
+}
+
+void window_sizes(bool loaded) {
+    for (Size size : options.sizes) {
+        print_header(size_name(size) + (loaded ? ", busy cores" : ""));
+        double window_bytes = 4.0 * size.w * size.h;
+        print_row("memcpy of the window's bytes", {format("%.0f us (%.2f MB)", memcpy_us(window_bytes), window_bytes / 1e6)}, "");
+        for (int program = 1; program <= 4; ++program) {
+            if (loaded && program > 1) break;
+            std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, program, size, 20, options.seconds); });
+            std::vector<std::string> cpu, present, bytes;
+            for (const Figures& f : r) {
+                if (!has(f, "cpu_program")) {
+                    cpu.push_back("-");
+                    present.push_back("-");
+                    bytes.push_back("-");
+                    continue;
+                }
+                double program_share = f.at("cpu_program") * 100, server_share = f.at("cpu_server") * 100;
+                cpu.push_back(server_share < 0 ? format("%.2f %% (server unknown)", program_share)
+                                               : format("%.2f + %.2f = %.2f %%", program_share, server_share,
+                                                        program_share + server_share));
+                double copy = memcpy_us(static_cast<size_t>(f.at("pixels_p50") * 4));
+                present.push_back(format("%.0f / %.0f us, x%.1f", f.at("present_p50"), f.at("present_p99"),
+                                         copy > 0 ? f.at("present_p50") / copy : 0));
+                bytes.push_back(format("%.2f MB: memcpy %.0f us", f.at("pixels_p50") * 4 / 1e6, copy));
+            }
+            std::string name = "anim" + std::to_string(program) + ", pause 20 ms: ";
+            print_row(name + "CPU program + X server", cpu, cpu_goal(size));
+            print_row(name + "present p50 / p99, x memcpy", present, "x <= 2");
+            print_row(name + "sent per present p50", bytes, "");
+        }
+        std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, 1, size, 5, options.seconds); });
+        std::vector<std::string> period;
+        for (const Figures& f : r)
+            period.push_back(has(f, "period_p50") ? format("%.3f / %.3f / %.3f ms", f.at("period_p50") / 1000,
+                                                           f.at("period_p99") / 1000, f.at("period_max") / 1000)
+                                                  : "-");
+        print_row("anim1, pause 5 ms: period - pause p50/p99/max", period,
+                  loaded && size.w <= 640 ? "p99 <= 1" : "p50 <= 0.1, p99 <= 0.5");
+    }
+}
+
+std::string spread_text(std::vector<double> v, const char* unit) {
+    if (v.empty()) return "-";
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return format("%.1f / %.1f / %.1f ", v[n / 2], v[std::min(n - 1, n * 99 / 100)], v[n - 1]) + unit;
+}
+
+void first_frames(bool loaded) {
+    print_header(std::string("first frame, anim1, ") + std::to_string(options.first_runs) + " runs" +
+                 (loaded ? ", busy cores" : ""));
+    size_t n = options.builds.size();
+    std::vector<std::vector<double>> exec(n), held(n);
+    for (int run = 0; run < options.first_runs; ++run) {
+        std::vector<uint64_t> started(n);
+        std::vector<Figures> r = in_turns([&](const Build& build) {
+            size_t index = static_cast<size_t>(&build - options.builds.data());
+            return run_probe(build, {"first", "1"}, folder_of(1), 30, &started[index]);
+        });
+        for (size_t i = 0; i < n; ++i) {
+            if (!has(r[i], "first_end")) continue;
+            exec[i].push_back((r[i].at("first_end") - static_cast<double>(started[i])) / 1000);
+            held[i].push_back((r[i].at("second_end") - r[i].at("first_end")) / 1000 - 20);
+        }
+    }
+    std::vector<std::string> e, h;
+    for (size_t i = 0; i < n; ++i) {
+        e.push_back(spread_text(exec[i], "ms"));
+        h.push_back(spread_text(held[i], "ms"));
+    }
+    print_row("exec to first frame p50/p99/max", e, "p50 <= 15 ms");
+    print_row("first frame on screen - its pause p50/p99/max", h, "never > 0 ms");
+}
+
+void pieces() {
+    print_header("the scaling alone, hot");
+    for (Size size : options.sizes) {
+        std::vector<Figures> r = in_turns([&](const Build& b) {
+            return run_probe(b, {"scale", std::to_string(size.w), std::to_string(size.h)}, "", 120);
+        });
+        std::vector<std::string> cells;
+        for (const Figures& f : r)
+            cells.push_back(has(f, "scale_p50") ? format("%.0f us, memcpy %.0f us", f.at("scale_p50"), f.at("memcpy_p50"))
+                                                : "-");
+        print_row("whole screen into " + size_name(size), cells, "");
+    }
+    std::vector<Figures> r = in_turns([&](const Build& b) { return run_probe(b, {"wait", "3"}, "", 60); });
+    std::vector<std::string> cells;
+    for (const Figures& f : r) cells.push_back(has(f, "cpu_program") ? format("%.3f %%", f.at("cpu_program") * 100) : "-");
+    print_row("CPU while waiting for a key (text screen)", cells, "<= 0.5 %");
+}
+
+int usage() {
+    fprintf(stderr,
+            "usage: window_bench [--seconds S] [--sizes WxH,...] [--no-load] [--first-runs N] [--server-pid PID]\n"
+            "                    SAMPLES LABEL=PROBE [LABEL=PROBE...]\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string probe = argc > 1 ? argv[1] : "";
-    if (probe.empty()) {
-        char self[4096] = {};
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-        probe = path.substr(0, path.rfind('/') + 1) + "first_frame_probe";
+    int i = 1;
+    for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
+        std::string option = argv[i];
+        if (option == "--no-load") {
+            options.load = false;
+        } else if (i + 1 < argc && option == "--seconds") {
+            options.seconds = atof(argv[++i]);
+        } else if (i + 1 < argc && option == "--first-runs") {
+            options.first_runs = atoi(argv[++i]);
+        } else if (i + 1 < argc && option == "--server-pid") {
+            options.server = static_cast<pid_t>(atoi(argv[++i]));
+        } else if (i + 1 < argc && option == "--sizes") {
+            options.sizes.clear();
+            for (char* s = strtok(argv[++i], ","); s != nullptr; s = strtok(nullptr, ",")) {
+                Size size{};
+                if (sscanf(s, "%dx%d", &size.w, &size.h) != 2) return usage();
+                options.sizes.push_back(size);
+            }
+        } else {
+            return usage();
+        }
     }
-
-    start_platform();
-    for (int i = 0; i < frame_buffer_bytes; ++i) {
-        pictures[0][i] = static_cast<uint8_t>(i * 7 + i / 320);
-        pictures[1][i] = static_cast<uint8_t>(i * 3 + i / 160);
+    if (argc - i < 2) return usage();
+    options.samples = argv[i++];
+    for (; i < argc; ++i) {
+        const char* equals = strchr(argv[i], '=');
+        if (equals == nullptr) return usage();
+        options.builds.push_back({std::string(argv[i], static_cast<size_t>(equals - argv[i])), equals + 1});
     }
-    enter_graphics();
-    load_palette();
+    if (options.server == 0) options.server = find_server();
+    printf("X server: %s; %ld cores; %.1f s per figure\n",
+           options.server > 0 ? ("pid " + std::to_string(options.server)).c_str() : "not found, its CPU not counted",
+           sysconf(_SC_NPROCESSORS_ONLN), options.seconds);
 
-    printf("%-46s %-30s %s\n", "measure", "p50 / p99 / max", "goal");
-    double cpu_0 = 0, cpu_20 = 0, cpu_40 = 0;
-    Spread e0 = spread(play(0, 5000, &cpu_0));
-    Spread e20 = spread(play(20, 250, &cpu_20));
-    Spread e40 = spread(play(40, 125, &cpu_40));
-    spread_row("frame period - pause, pause 0 ms", e0, "ms", "p50 <= 0.1, p99 <= 0.5");
-    spread_row("frame period - pause, pause 20 ms", e20, "ms", "p50 <= 0.1, p99 <= 0.5");
-    spread_row("frame period - pause, pause 40 ms", e40, "ms", "p50 <= 0.1, p99 <= 0.5");
-    char figure[96];
-    snprintf(figure, sizeof figure, "%.2f %% of a core", cpu_20 * 100);
-    row("CPU while playing, pause 20 ms", figure, "<= 3 %");
-    snprintf(figure, sizeof figure, "%.2f %% of a core", cpu_40 * 100);
-    row("CPU while playing, pause 40 ms", figure, "");
-
-    // One present: the DAC lookup alone, then the whole way to the window.
-    static uint32_t out[graphics_width * graphics_height];
-    const PcScreen& screen = pc_screen();
-    spread_row("DAC lookup of 64,000 pixels", time_us(500, [&](int) {
-                   render_graphics(screen, out, graphics_width);
-                   clobber();
-               }), "us", "");
-    static AxisMap columns, rows;
-    static uint32_t window[640 * 480], cache[2 * 640];
-    ViewLayout view = fit_view(640, 480, graphics_width, graphics_height);
-    map_axis(view.w, graphics_width, view.sharp_w, &columns);
-    map_axis(view.h, graphics_height, view.sharp_h, &rows);
-    spread_row("scaling to a 640 x 480 window", time_us(500, [&](int) {
-                   scale_view(out, graphics_width, view, columns, rows, window, 640, 0, 480, 640, cache);
-                   clobber();
-               }), "us", "");
-    spread_row("DAC lookup and scaling in one pass", time_us(500, [&](int) {
-                   scale_graphics(screen, view, columns, rows, window, 640, 0, 480, 640, cache);
-                   clobber();
-               }), "us", "");
-    spread_row("present (lookup, upload, scale, swap)", time_us(500, [&](int i) {
-                   write_frame_buffer(0, pictures[i & 1], 1);
-                   host_present(screen);
-                   host_wait(host_now_us(), false);
-               }), "us", "<= 300 us");
-
-    static uint8_t target[frame_buffer_bytes];
-    double blit = median_ns(200, [&](int i) {
-        blit_rect(0, 0, 319, 199, pictures[i & 1]);
-        clobber();
-    });
-    double copy = median_ns(200, [&](int i) {
-        memcpy(target, pictures[i & 1], frame_buffer_bytes);
-        clobber(target);
-    });
-    snprintf(figure, sizeof figure, "%.2f us vs %.2f us: x%.2f", blit / 1000, copy / 1000, blit / copy);
-    row("blit_rect full screen vs memcpy 64,000 bytes", figure, "");
-
-    std::vector<double> starts = first_frames(probe, 10);
-    if (!starts.empty()) spread_row("exec to first frame (10 runs)", spread(starts), "ms", "<= 150 ms");
-
-    // Waiting for a key on the text screen, as the closing message does;
-    // a Ctrl-C from another thread after three seconds is the key.
-    set_video_mode(text_mode);
-    set_text_cursor(1, 24);
-    write_line("Waiting for a key....");
-    std::thread interrupter([] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        kill(getpid(), SIGINT);
-    });
-    uint64_t cpu0 = cpu_us(), wall0 = host_now_us();
-    while (!key_waiting()) {
+    window_sizes(false);
+    first_frames(false);
+    if (options.load) {
+        start_load();
+        window_sizes(true);
+        first_frames(true);
+        stop_load();
     }
-    double waiting = static_cast<double>(cpu_us() - cpu0) / static_cast<double>(host_now_us() - wall0);
-    interrupter.join();
-    snprintf(figure, sizeof figure, "%.3f %% of a core", waiting * 100);
-    row("CPU while waiting for a key (text screen)", figure, "<= 0.5 %");
-    fflush(stdout);
-    // The Ctrl-C would end the program with 255: power the PC off cleanly.
-    pc_power_on(conventional_heap_bytes);
-    end_program(0);
+    pieces();
 }

@@ -27,7 +27,7 @@
 #include "platform/pc/sdl/scaler.h"
 #include "platform/pc/sdl/tone.h"
 
-void (*host_sdl_presented)(uint8_t mode, uint64_t at_us) = nullptr;
+void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
 
 namespace {
 
@@ -245,6 +245,9 @@ bool any_blinking(const PcScreen& screen) {
 // Draws the screen into the window now; with cursor_only, when only the
 // cursor's blink has changed, just the rows around the cursor.
 void draw(bool cursor_only = false) {
+    uint64_t begin_us = now_us();
+    uint64_t pixels = 0;
+    int window_w = 0, window_h = 0;
     const PcScreen& screen = *g_sdl.screen;
     bool graphics = screen.mode == graphics_mode;
     int w = graphics ? graphics_width : text_width;
@@ -296,14 +299,18 @@ void draw(bool cursor_only = false) {
             SDL_UnlockSurface(surface);
             SDL_Rect band{0, first_y, surface->w, end_y - first_y};
             SDL_UpdateWindowSurfaceRects(g_sdl.window, &band, 1);
+            pixels = static_cast<uint64_t>(band.w) * band.h;
         }
+        window_w = surface->w;
+        window_h = surface->h;
     }
 
     g_sdl.pending = false;
     g_sdl.shown_version = screen.version;
     g_sdl.shown_cursor = phase;
     g_sdl.last_present_us = now_us();
-    if (host_sdl_presented != nullptr) host_sdl_presented(screen.mode, g_sdl.last_present_us);
+    if (host_sdl_presented != nullptr)
+        host_sdl_presented({screen.mode, screen.version, begin_us, g_sdl.last_present_us, pixels, window_w, window_h});
     if (!g_sdl.audio_tried) open_audio();
 }
 
@@ -412,6 +419,10 @@ bool host_take_input(HostInput* input) {
     g_sdl.input_head = static_cast<uint8_t>((g_sdl.input_head + 1) % input_capacity);
     --g_sdl.input_count;
     return true;
+}
+
+SDL_Window* host_sdl_window() {
+    return g_sdl.window;
 }
 
 uint64_t host_now_us() {

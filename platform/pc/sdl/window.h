@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_video.h>
 #include <stdint.h>
 
 // Exit statuses of the ways the host itself ends a program.
@@ -14,6 +15,16 @@ constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell report
 // input that the PC takes, the window's close button, Alt+Enter, repaints.
 void host_sdl_handle_event(const SDL_Event& event);
 
-// Called, when set, each time a picture has actually reached the window,
-// with the mode shown and host_now_us() at that moment.
-extern void (*host_sdl_presented)(uint8_t mode, uint64_t at_us);
+// One picture as it reached the window.
+struct HostSdlPresent {
+    uint8_t mode;                  // the mode shown
+    uint32_t version;              // the screen's version shown
+    uint64_t begin_us, end_us;     // host_now_us() when drawing began and when the window had it
+    uint64_t pixels;               // window pixels drawn and sent to the display
+    int window_w, window_h;        // the window's size in pixels
+};
+// Called, when set, each time a picture has actually reached the window.
+extern void (*host_sdl_presented)(const HostSdlPresent& present);
+
+// The window, once the first present has opened it (else nullptr).
+SDL_Window* host_sdl_window();

@@ -1,6 +1,6 @@
 // window.cpp -- the host backend of the real programs: the emulated PC's
-// monitor in an SDL window, its keyboard, its speaker as an SDL audio square
-// wave, and waits against the monotonic clock.
+// monitor in an SDL window, its keyboard, its speaker (speaker.cpp), and
+// waits against the monotonic clock.
 //
 // The window opens at the first present, so a program that stops while
 // loading needs no display.  Presents are only marked here and drawn at the
@@ -9,7 +9,6 @@
 
 #include <SDL2/SDL.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,14 +17,14 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <vector>
 
 #include "platform/pc/host.h"
 #include "platform/pc/sdl/keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
-#include "platform/pc/sdl/tone.h"
+#include "platform/pc/sdl/quiet.h"
+#include "platform/pc/sdl/speaker.h"
 
 void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
 
@@ -65,9 +64,6 @@ struct Sdl {
     HostInput input[input_capacity];
     uint8_t input_head;
     uint8_t input_count;
-
-    bool audio_tried;
-    SDL_AudioDeviceID audio;
 };
 
 Sdl g_sdl;
@@ -77,11 +73,6 @@ uint32_t g_row_cache[2 * max_view_side];
 
 volatile sig_atomic_t g_interrupted = 0;
 volatile sig_atomic_t g_terminated = 0;
-
-// Audio state shared with SDL's audio thread.
-std::atomic<uint16_t> g_tone_divisor{0};
-std::atomic<bool> g_tone_silent{true};
-ToneWave g_tone_wave;  // audio thread only
 
 const char* program_name() {
     return program_invocation_short_name;
@@ -109,70 +100,10 @@ void on_signal(int number) {
         g_terminated = 1;
 }
 
-// --- speaker ----------------------------------------------------------------
-
-void fill_audio(void*, Uint8* stream, int bytes) {
-    bool silent = fill_tone(&g_tone_wave, g_tone_divisor.load(std::memory_order_relaxed),
-                            reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
-    g_tone_silent.store(silent, std::memory_order_relaxed);
-}
-
-// Runs open with standard error sent to /dev/null and returns its result.
-template <typename Open>
-int with_stderr_quiet(Open open) {
-    fflush(stderr);
-    int saved = dup(2);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) dup2(null, 2);
-    int result = open();
-    if (saved >= 0 && null >= 0) dup2(saved, 2);
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
-    return result;
-}
-
-int open_audio_quietly();
-
-// Sound libraries write their own complaints on standard error when there
-// is no sound card; a program without a speaker just runs silently.
-void open_audio() {
-    g_sdl.audio_tried = true;
-    with_stderr_quiet(open_audio_quietly);
-}
-
-int open_audio_quietly() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
-    SDL_AudioSpec want{};
-    want.freq = tone_sample_rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = fill_audio;
-    SDL_AudioSpec have{};
-    g_sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    // Without a speaker the programs run silently.
-    if (g_sdl.audio == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return g_sdl.audio != 0 ? 0 : -1;
-}
-
-// Stops the audio thread once a tone has faded out, so that silence costs
-// nothing.
-void rest_audio_if_silent() {
-    if (g_sdl.audio == 0 || g_tone_divisor.load() != 0 || !g_tone_silent.load()) return;
-    if (SDL_GetAudioDeviceStatus(g_sdl.audio) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(g_sdl.audio, 1);
-}
-
 // --- the window -------------------------------------------------------------
 
 void let_go() {
-    if (g_sdl.audio != 0) {
-        g_tone_divisor.store(0);
-        // Let a sounding tone fade instead of cutting it with a click.
-        uint64_t until = now_us() + 50000;
-        while (!g_tone_silent.load() && now_us() < until) SDL_Delay(2);
-        SDL_CloseAudioDevice(g_sdl.audio);
-        g_sdl.audio = 0;
-    }
+    speaker_let_go();
     // The window goes with the connection to the display when the process
     // ends, and a desktop full screen changes no display mode, so nothing
     // is left to restore.  Taking SDL's video down by hand instead races
@@ -311,7 +242,8 @@ void draw(bool cursor_only = false) {
     g_sdl.last_present_us = now_us();
     if (host_sdl_presented != nullptr)
         host_sdl_presented({screen.mode, screen.version, begin_us, g_sdl.last_present_us, pixels, window_w, window_h});
-    if (!g_sdl.audio_tried) open_audio();
+    // The sound device opens once the first picture is up, in the background.
+    speaker_open();
 }
 
 // The text screen changes by itself when the cursor blinks.
@@ -356,7 +288,7 @@ void take_input() {
     if (!g_sdl.video_up) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
-    rest_audio_if_silent();
+    speaker_rest_if_silent();
 }
 
 }  // namespace
@@ -464,8 +396,7 @@ void host_wait(uint64_t deadline_us, bool until_input) {
 }
 
 void host_tone(uint16_t divisor) {
-    g_tone_divisor.store(divisor);
-    if (divisor != 0 && g_sdl.audio != 0) SDL_PauseAudioDevice(g_sdl.audio, 0);
+    speaker_tone(divisor);
 }
 
 void host_write_output(const char* text, size_t length) {

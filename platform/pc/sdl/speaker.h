@@ -1,0 +1,20 @@
+// speaker.h -- the emulated PC's speaker on the host's sound card.  The
+// device is opened on a thread of its own, since opening it can take a
+// tenth of a second and more (a sound library looking for a card that is
+// not there), and neither a frame nor a key waits for it.
+#pragma once
+
+#include <stdint.h>
+
+// Starts opening the sound device in the background; later calls do
+// nothing.  Without a sound card the speaker stays silent.
+void speaker_open();
+// A square wave for timer divisor, or silence for 0, from as soon as the
+// device is open.
+void speaker_tone(uint16_t divisor);
+// Stops the device's thread once a tone has faded out, so that silence
+// costs nothing.
+void speaker_rest_if_silent();
+// Lets a sounding tone fade out and closes the device, waiting for an open
+// still under way.
+void speaker_let_go();

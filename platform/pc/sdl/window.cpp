@@ -130,6 +130,11 @@ bool video_shows_nothing() {
 
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Keys are read as keys, never as text: no input method, and no compose
+    // table, which Xlib would otherwise read in full for the locale when the
+    // display opens (half the time to the first frame in a UTF-8 locale).
+    setenv("XMODIFIERS", "@im=none", 1);
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     // Display libraries that find no display say so on standard error in
     // their own words; the program says it once, in one line.
     int video = with_stderr_quiet([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); });

@@ -8,8 +8,9 @@
 //       its pause brought to PAUSE ms with the arrow keys; once settled,
 //       SECONDS of presents are recorded: the program's CPU and the X
 //       server's (SERVER_PID, 0 for none) per wall-clock time, the present
-//       from the start of drawing to the window having it, the pixels sent,
-//       and the period between two presents less the pause
+//       from the start of drawing to the window having it and the drawing
+//       alone, the pixels sent, and the period between two presents less
+//       the pause
 //   present_probe first N
 //       program N from the current folder until its second frame: the clock
 //       when the first and when the second reached the window
@@ -101,7 +102,7 @@ struct Play {
     enum { Starting, Resizing, Settling, Measuring } phase;
     uint64_t settled_at, started_at;
     uint64_t cpu0, server0;
-    std::vector<double> presents, pixels, periods;
+    std::vector<double> presents, draws, pixels, periods;
     uint64_t last_begin;
 };
 Play play;
@@ -137,6 +138,7 @@ void play_presented(const HostSdlPresent& p) {
         case Play::Measuring: break;
     }
     play.presents.push_back(static_cast<double>(p.end_us - p.begin_us));
+    play.draws.push_back(static_cast<double>(p.drawn_us - p.begin_us));
     play.pixels.push_back(static_cast<double>(p.pixels));
     play.periods.push_back(static_cast<double>(p.begin_us - play.last_begin) - play.pause * 1000.0);
     play.last_begin = p.begin_us;
@@ -146,11 +148,13 @@ void play_presented(const HostSdlPresent& p) {
     double wall = static_cast<double>(now - play.started_at);
     double program = static_cast<double>(cpu_us() - play.cpu0) / wall;
     double server = play.server > 0 ? static_cast<double>(process_cpu_us(play.server) - play.server0) / wall : -1;
-    Spread present = spread(play.presents), pixels = spread(play.pixels), period = spread(play.periods);
+    Spread present = spread(play.presents), draw = spread(play.draws), pixels = spread(play.pixels),
+           period = spread(play.periods);
     printf("cpu_program=%.5f cpu_server=%.5f present_p50=%.1f present_p99=%.1f present_max=%.1f "
-           "pixels_p50=%.0f pixels_max=%.0f period_p50=%.1f period_p99=%.1f period_max=%.1f frames=%zu\n",
-           program, server, present.p50, present.p99, present.max, pixels.p50, pixels.max, period.p50,
-           period.p99, period.max, play.presents.size());
+           "draw_p50=%.1f draw_p99=%.1f pixels_p50=%.0f pixels_max=%.0f period_p50=%.1f period_p99=%.1f "
+           "period_max=%.1f frames=%zu\n",
+           program, server, present.p50, present.p99, present.max, draw.p50, draw.p99, pixels.p50, pixels.max,
+           period.p50, period.p99, period.max, play.presents.size());
     fflush(stdout);
     _exit(0);
 }
@@ -206,10 +210,13 @@ int scale(int width, int height) {
     map_axis(view.w, graphics_width, view.sharp_w, &columns);
     map_axis(view.h, graphics_height, view.sharp_h, &rows);
     std::vector<uint32_t> window(static_cast<size_t>(width) * height), copy(window.size());
-    std::vector<uint32_t> cache(2 * static_cast<size_t>(view.w));
+    std::vector<uint32_t> cache(row_cache_pixels(view.w));
     int repeats = std::max(20, 40000000 / (width * height));
+    uint32_t table[256];
     double scaled = median_us(repeats, [&] {
-        scale_graphics(screen, view, columns, rows, window.data(), width, 0, height, width, cache.data());
+        build_colour_table(screen.dac, table);
+        scale_window(graphics_picture(screen, table), view, columns, rows, window.data(), width, height, width,
+                     cache.data());
         clobber(window.data());
     });
     double copied = median_us(repeats, [&] {

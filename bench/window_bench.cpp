@@ -276,11 +276,12 @@ void window_sizes(bool loaded) {
         for (int program = 1; program <= 4; ++program) {
             if (loaded && program > 1) break;
             std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, program, size, 20, options.seconds); });
-            std::vector<std::string> cpu, present, bytes;
+            std::vector<std::string> cpu, present, draw, bytes;
             for (const Figures& f : r) {
                 if (!has(f, "cpu_program")) {
                     cpu.push_back("-");
                     present.push_back("-");
+                    draw.push_back("-");
                     bytes.push_back("-");
                     continue;
                 }
@@ -291,11 +292,13 @@ void window_sizes(bool loaded) {
                 double copy = memcpy_us(static_cast<size_t>(f.at("pixels_p50") * 4));
                 present.push_back(format("%.0f / %.0f us, x%.1f", f.at("present_p50"), f.at("present_p99"),
                                          copy > 0 ? f.at("present_p50") / copy : 0));
+                draw.push_back(has(f, "draw_p50") ? format("%.0f / %.0f us", f.at("draw_p50"), f.at("draw_p99")) : "-");
                 bytes.push_back(format("%.2f MB: memcpy %.0f us", f.at("pixels_p50") * 4 / 1e6, copy));
             }
             std::string name = "anim" + std::to_string(program) + ", pause 20 ms: ";
             print_row(name + "CPU program + X server", cpu, cpu_goal(size));
             print_row(name + "present p50 / p99, x memcpy", present, "x <= 2");
+            print_row(name + "of which drawing p50 / p99", draw, "");
             print_row(name + "sent per present p50", bytes, "");
         }
         std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, 1, size, 5, options.seconds); });

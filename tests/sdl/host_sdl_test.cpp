@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "platform/pc/sdl/changes.h"
 #include "platform/pc/sdl/keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
@@ -348,9 +349,9 @@ TEST(HostSdlLayout, ScalingMatchesSharpEnlargementThenLinearFiltering) {
         map_axis(v.w, c.picture_w, v.sharp_w, &columns);
         map_axis(v.h, c.picture_h, v.sharp_h, &rows);
         std::vector<uint32_t> window(c.window_w * c.window_h, 0x12345678);
-        std::vector<uint32_t> cache(2 * v.w);
-        scale_view(picture.data(), c.picture_w, v, columns, rows, window.data(), c.window_w, 0, c.window_h,
-                   c.window_w, cache.data());
+        std::vector<uint32_t> cache(row_cache_pixels(v.w));
+        scale_window(colour_picture(picture.data(), c.picture_w), v, columns, rows, window.data(), c.window_w,
+                     c.window_h, c.window_w, cache.data());
         int off = 0;
         for (int y = 0; y < c.window_h; ++y) {
             for (int x = 0; x < c.window_w; ++x) {
@@ -375,35 +376,192 @@ TEST(HostSdlLayout, Mode13hScaledStraightFromTheFrameBufferEqualsDrawnThenScaled
     ViewLayout v = fit_view(700, 500, graphics_width, graphics_height);
     map_axis(v.w, graphics_width, v.sharp_w, &columns);
     map_axis(v.h, graphics_height, v.sharp_h, &rows);
-    std::vector<uint32_t> picture(64000), drawn(700 * 500), direct(700 * 500), cache(2 * v.w);
+    std::vector<uint32_t> picture(64000), drawn(700 * 500), direct(700 * 500), cache(row_cache_pixels(v.w));
     render_graphics(screen, picture.data(), graphics_width);
-    scale_view(picture.data(), graphics_width, v, columns, rows, drawn.data(), 700, 0, 500, 700, cache.data());
-    scale_graphics(screen, v, columns, rows, direct.data(), 700, 0, 500, 700, cache.data());
+    scale_window(colour_picture(picture.data(), graphics_width), v, columns, rows, drawn.data(), 700, 500, 700,
+                 cache.data());
+    uint32_t table[256];
+    build_colour_table(screen.dac, table);
+    scale_window(graphics_picture(screen, table), v, columns, rows, direct.data(), 700, 500, 700, cache.data());
     EXPECT_TRUE(drawn == direct);
 }
 
-TEST(HostSdlLayout, ABandRedrawsOnlyTheRowsShowingItsPictureRows) {
-    static AxisMap columns, rows;
-    ViewLayout v = fit_view(800, 600, text_width, text_height);
-    map_axis(v.w, text_width, v.sharp_w, &columns);
-    map_axis(v.h, text_height, v.sharp_h, &rows);
-    std::vector<uint32_t> picture(text_width * text_height);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
-    std::vector<uint32_t> full(800 * 600), band(800 * 600, 0x12345678), cache(2 * v.w);
-    scale_view(picture.data(), text_width, v, columns, rows, full.data(), 800, 0, 600, 800, cache.data());
+struct RectCase {
+    int window_w, window_h, picture_w, picture_h;
+    Rect picture_rect;
+};
 
-    // The cursor's text row 25 is picture rows 384 to 399.
-    int first = 0, end = 0;
-    rows_showing(v, rows, 384, 400, &first, &end);
-    ASSERT_LT(first, end);
-    scale_view(picture.data(), text_width, v, columns, rows, band.data(), 800, first, end, 800, cache.data());
-    for (int y = 0; y < 600; ++y) {
-        bool in_band = y >= first && y < end;
-        int r = y - v.y;
-        bool shows = r >= 0 && r < rows.length && (rows.a[r] >= 384 || rows.b[r] >= 384);
-        EXPECT_EQ(in_band, shows) << y;
-        for (int x = 0; x < 800; x += 37)
-            ASSERT_EQ(band[y * 800 + x], in_band ? full[y * 800 + x] : 0x12345678u) << x << "," << y;
+// Changing the picture inside a rectangle changes the window only inside
+// the window rectangle said to show it, and scaling just that rectangle
+// gives exactly what scaling everything gives there and leaves the rest.
+TEST(HostSdlLayout, ARectangleOfThePictureShowsInItsWindowRectangleAndNowhereElse) {
+    const RectCase cases[] = {
+        {640, 480, 320, 200, {0, 36, 298, 65}},      // anim1's upper layer, at twice the width
+        {640, 480, 320, 200, {110, 25, 101, 146}},   // anim2's layer
+        {1000, 700, 320, 200, {100, 50, 101, 101}},  // bars left and right
+        {700, 1000, 320, 200, {319, 199, 1, 1}},     // bars above and below; the last pixel
+        {1920, 1080, 320, 200, {0, 0, 1, 200}},      // the first column
+        {800, 600, 720, 400, {0, 384, 720, 16}},     // the text screen's last row
+        {640, 480, 720, 400, {81, 16, 9, 16}},       // one cell, shrunk
+        {321, 241, 320, 200, {160, 100, 3, 2}},
+    };
+    static AxisMap columns, rows;
+    for (const RectCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture_w << " into " << c.window_w << "x" << c.window_h << " at "
+                                        << c.picture_rect.x << "," << c.picture_rect.y);
+        ViewLayout v = fit_view(c.window_w, c.window_h, c.picture_w, c.picture_h);
+        map_axis(v.w, c.picture_w, v.sharp_w, &columns);
+        map_axis(v.h, c.picture_h, v.sharp_h, &rows);
+        std::vector<uint32_t> picture(c.picture_w * c.picture_h);
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
+        size_t pixels = static_cast<size_t>(c.window_w) * c.window_h;
+        std::vector<uint32_t> before(pixels), after(pixels), cache(row_cache_pixels(v.w));
+        scale_window(colour_picture(picture.data(), c.picture_w), v, columns, rows, before.data(), c.window_w,
+                     c.window_h, c.window_w, cache.data());
+
+        const Rect& p = c.picture_rect;
+        for (int y = p.y; y < p.y + p.h; ++y)
+            for (int x = p.x; x < p.x + p.w; ++x) picture[y * c.picture_w + x] ^= 0x00FFFFFF;
+        scale_window(colour_picture(picture.data(), c.picture_w), v, columns, rows, after.data(), c.window_w,
+                     c.window_h, c.window_w, cache.data());
+        Rect r = window_rect_showing(v, columns, rows, p);
+        ASSERT_GT(r.w, 0);
+        ASSERT_GT(r.h, 0);
+        EXPECT_GE(r.x, v.x);
+        EXPECT_GE(r.y, v.y);
+        EXPECT_LE(r.x + r.w, v.x + v.w);
+        EXPECT_LE(r.y + r.h, v.y + v.h);
+
+        std::vector<uint32_t> part(before);
+        scale_rect(colour_picture(picture.data(), c.picture_w), v, columns, rows, r, part.data(), c.window_w,
+                   cache.data());
+        int changed_outside = 0, wrong = 0;
+        int lo_x = c.window_w, hi_x = -1, lo_y = c.window_h, hi_y = -1;
+        for (int y = 0; y < c.window_h; ++y)
+            for (int x = 0; x < c.window_w; ++x) {
+                size_t i = static_cast<size_t>(y) * c.window_w + x;
+                bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                if (before[i] != after[i]) {
+                    changed_outside += !inside;
+                    lo_x = std::min(lo_x, x);
+                    hi_x = std::max(hi_x, x);
+                    lo_y = std::min(lo_y, y);
+                    hi_y = std::max(hi_y, y);
+                }
+                wrong += part[i] != after[i];
+            }
+        EXPECT_EQ(changed_outside, 0);
+        EXPECT_EQ(wrong, 0) << "the rectangle alone differs from everything scaled";
+        // And no wider than what changed: the rectangle is the bounding box
+        // of the window pixels that the change reached.
+        EXPECT_EQ(r.x, lo_x);
+        EXPECT_EQ(r.y, lo_y);
+        EXPECT_EQ(r.x + r.w, hi_x + 1);
+        EXPECT_EQ(r.y + r.h, hi_y + 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a present draws again after one change to a screen it has shown.
+struct ChangeCase {
+    const char* name;
+    uint8_t mode;
+    void (*change)(PcScreen& screen, bool* cursor_on, bool* blink_on);
+    std::vector<Rect> want;  // the rectangles, in order
+};
+
+void fill_area(PcScreen& s, Rect r, uint8_t index) {
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) s.frame_buffer[y * graphics_width + x] = index;
+}
+
+Rect cell(int column, int row, int columns = 1) {
+    return {column * cell_width, row * cell_height, columns * cell_width, cell_height};
+}
+
+TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
+    const ChangeCase cases[] = {
+        {"nothing", graphics_mode, [](PcScreen&, bool*, bool*) {}, {}},
+        {"one pixel", graphics_mode, [](PcScreen& s, bool*, bool*) { s.frame_buffer[50 * 320 + 100] ^= 1; },
+         {{100, 50, 1, 1}}},
+        {"the same bytes written again", graphics_mode,
+         [](PcScreen& s, bool*, bool*) { fill_area(s, {20, 20, 100, 100}, 7); }, {}},
+        {"two layers over each other", graphics_mode,
+         [](PcScreen& s, bool*, bool*) {
+             fill_area(s, {0, 36, 298, 65}, 200);
+             fill_area(s, {70, 101, 171, 63}, 201);
+         },
+         {{0, 36, 298, 65}, {70, 101, 171, 63}}},
+        {"a layer with a gap of one row", graphics_mode,
+         [](PcScreen& s, bool*, bool*) {
+             fill_area(s, {110, 25, 101, 60}, 9);
+             fill_area(s, {110, 86, 101, 60}, 9);
+         },
+         {{110, 25, 101, 121}}},
+        {"a register that three pixels use", graphics_mode,
+         [](PcScreen& s, bool*, bool*) {
+             s.dac[3 * 3] = 63;
+         },
+         {{10, 10, 2, 1}, {300, 190, 1, 1}}},
+        {"a register that no pixel uses", graphics_mode, [](PcScreen& s, bool*, bool*) { s.dac[99 * 3 + 1] ^= 5; },
+         {}},
+        {"a register's bits above the six", graphics_mode, [](PcScreen& s, bool*, bool*) { s.dac[3 * 3] |= 0x40; },
+         {}},
+        {"the text screen", graphics_mode, [](PcScreen& s, bool*, bool*) { s.mode = text_mode; },
+         {{0, 0, text_width, text_height}}},
+        {"one character", text_mode, [](PcScreen& s, bool*, bool*) { s.text[3][10].character = 'X'; }, {cell(10, 3)}},
+        {"an attribute", text_mode, [](PcScreen& s, bool*, bool*) { s.text[24][79].attribute = 0x1F; },
+         {cell(79, 24)}},
+        {"the cursor moved", text_mode,
+         [](PcScreen& s, bool*, bool*) {
+             s.cursor_column = 5;
+             s.cursor_row = 1;
+         },
+         {cell(5, 1), cell(0, 23)}},
+        {"the cursor's blink", text_mode, [](PcScreen&, bool* cursor, bool*) { *cursor = false; }, {cell(0, 23)}},
+        {"the characters' blink", text_mode, [](PcScreen&, bool*, bool* blink) { *blink = false; },
+         {cell(20, 12, 2)}},
+        {"the graphics screen", text_mode, [](PcScreen& s, bool*, bool*) { s.mode = graphics_mode; },
+         {{0, 0, graphics_width, graphics_height}}},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        static PcScreen screen;
+        screen = {};
+        screen.mode = c.mode;
+        fill_area(screen, {0, 0, 320, 200}, 7);
+        screen.frame_buffer[10 * 320 + 10] = screen.frame_buffer[10 * 320 + 11] = 3;
+        screen.frame_buffer[190 * 320 + 300] = 3;
+        for (auto& row : screen.text)
+            for (TextCell& cell : row) cell = {'a', 0x07};
+        screen.text[12][20].attribute = screen.text[12][21].attribute = 0x87;  // blinking
+        screen.cursor_column = 0;
+        screen.cursor_row = 23;
+        static ShownScreen shown;
+        shown = {};
+        Changes changes;
+        take_changes(&shown, screen, true, true, &changes);
+        ASSERT_TRUE(changes.whole);
+
+        bool cursor_on = true, blink_on = true;
+        c.change(screen, &cursor_on, &blink_on);
+        take_changes(&shown, screen, cursor_on, blink_on, &changes);
+        std::vector<Rect> got(changes.rects, changes.rects + changes.count);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, c.want[i].x) << i;
+            EXPECT_EQ(got[i].y, c.want[i].y) << i;
+            EXPECT_EQ(got[i].w, c.want[i].w) << i;
+            EXPECT_EQ(got[i].h, c.want[i].h) << i;
+        }
+        // What was drawn is what is shown now: the same screen again draws
+        // nothing.
+        take_changes(&shown, screen, cursor_on, blink_on, &changes);
+        EXPECT_EQ(changes.count, 0);
     }
 }
 

@@ -32,27 +32,46 @@ void render_graphics(const PcScreen& screen, uint32_t* pixels, int pitch) {
         for (int x = 0; x < graphics_width; ++x) pixels[x] = table[source[x]];
 }
 
-void render_text(const PcScreen& screen, bool cursor_on, bool blink_on, uint32_t* pixels, int pitch) {
-    for (int row = 0; row < text_rows; ++row) {
-        for (int column = 0; column < text_columns; ++column) {
-            const TextCell& cell = screen.text[row][column];
-            uint32_t fore = attribute_colour(cell.attribute);
-            uint32_t back = attribute_colour((cell.attribute >> 4) & 0x07);
-            bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
-            // The VGA repeats the eighth column into the ninth for the line
-            // drawing characters, so that their lines join.
-            bool line_char = cell.character >= 0xC0 && cell.character <= 0xDF;
-            bool cursor_here = cursor_on && row == screen.cursor_row && column == screen.cursor_column;
-            uint32_t* cell_pixels = pixels + row * cell_height * pitch + column * cell_width;
-            for (int line = 0; line < cell_height; ++line) {
-                uint8_t bits = hidden ? 0 : vga_font[cell.character][line];
-                // The BIOS cursor of mode 3 covers scan lines 13 and 14.
-                if (cursor_here && (line == 13 || line == 14)) bits = 0xFF;
-                uint32_t* out = cell_pixels + line * pitch;
-                for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fore : back;
-                bool ninth = cursor_here && (line == 13 || line == 14) ? true : line_char && (bits & 1) != 0;
-                out[8] = ninth ? fore : back;
-            }
-        }
+namespace {
+
+void render_cell(const PcScreen& screen, int row, int column, bool cursor_on, bool blink_on, uint32_t* pixels,
+                 int pitch) {
+    const TextCell& cell = screen.text[row][column];
+    uint32_t fore = attribute_colour(cell.attribute);
+    uint32_t back = attribute_colour((cell.attribute >> 4) & 0x07);
+    bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+    // The VGA repeats the eighth column into the ninth for the line
+    // drawing characters, so that their lines join.
+    bool line_char = cell.character >= 0xC0 && cell.character <= 0xDF;
+    bool cursor_here = cursor_on && row == screen.cursor_row && column == screen.cursor_column;
+    uint32_t* cell_pixels = pixels + row * cell_height * pitch + column * cell_width;
+    for (int line = 0; line < cell_height; ++line) {
+        uint8_t bits = hidden ? 0 : vga_font[cell.character][line];
+        // The BIOS cursor of mode 3 covers scan lines 13 and 14.
+        if (cursor_here && (line == 13 || line == 14)) bits = 0xFF;
+        uint32_t* out = cell_pixels + line * pitch;
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fore : back;
+        bool ninth = cursor_here && (line == 13 || line == 14) ? true : line_char && (bits & 1) != 0;
+        out[8] = ninth ? fore : back;
     }
+}
+
+}  // namespace
+
+void render_text(const PcScreen& screen, bool cursor_on, bool blink_on, uint32_t* pixels, int pitch) {
+    render_text_cells(screen, cursor_on, blink_on, {0, 0, text_width, text_height}, pixels, pitch);
+}
+
+void render_text_cells(const PcScreen& screen, bool cursor_on, bool blink_on, Rect rect, uint32_t* pixels,
+                       int pitch) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    int first_row = rect.y / cell_height, end_row = (rect.y + rect.h + cell_height - 1) / cell_height;
+    int first_column = rect.x / cell_width, end_column = (rect.x + rect.w + cell_width - 1) / cell_width;
+    if (first_row < 0) first_row = 0;
+    if (first_column < 0) first_column = 0;
+    if (end_row > text_rows) end_row = text_rows;
+    if (end_column > text_columns) end_column = text_columns;
+    for (int row = first_row; row < end_row; ++row)
+        for (int column = first_column; column < end_column; ++column)
+            render_cell(screen, row, column, cursor_on, blink_on, pixels, pitch);
 }

@@ -15,6 +15,11 @@ constexpr int cell_height = 16;
 constexpr int text_width = text_columns * cell_width;   // 720
 constexpr int text_height = text_rows * cell_height;    // 400
 
+// A rectangle of pixels: its top-left pixel and its size.
+struct Rect {
+    int x, y, w, h;
+};
+
 // The generated VGA-style font: 256 glyphs of 16 rows, code page 437 order,
 // bit 7 the leftmost pixel.
 extern const uint8_t vga_font[256][16];
@@ -41,3 +46,6 @@ void render_graphics(const PcScreen& screen, uint32_t* pixels, int pitch);
 // blink_on are the two blink phases: the underline cursor, and characters
 // whose attribute has bit 7 set.
 void render_text(const PcScreen& screen, bool cursor_on, bool blink_on, uint32_t* pixels, int pitch);
+// The same for the cells that the picture pixels of rect fall in.
+void render_text_cells(const PcScreen& screen, bool cursor_on, bool blink_on, Rect rect, uint32_t* pixels,
+                       int pitch);

@@ -1,12 +1,18 @@
 // scaler.cpp -- the emulated monitor in the window: the 4:3 layout with its
 // black bars and the sharp-then-filtered scaling of the picture, from
-// 32-bit pixels or straight from mode 13h through the DAC.
+// 32-bit pixels or straight from mode 13h through the DAC, for any
+// rectangle of the view.
+//
+// A rectangle is scaled in two passes.  Each picture row it needs is scaled
+// across once into a row cache, through the DAC first for mode 13h; then
+// every window row is one copy of a cached row, or one blend of two.  The
+// loops keep what they read of the maps in locals, and their pointers do
+// not alias, so that the compiler keeps everything in registers and
+// vectorises the row passes.
 #include "platform/pc/sdl/scaler.h"
 
 #include <stddef.h>
 #include <string.h>
-
-#include "platform/pc/sdl/picture.h"
 
 ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h) {
     ViewLayout view{};
@@ -32,10 +38,10 @@ ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h) {
 
 void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* map) {
     if (view_length > max_view_side) view_length = max_view_side;
+    if (picture_length > max_picture_side) picture_length = max_picture_side;
     map->length = view_length;
-    map->blends = false;
+    map->picture_length = picture_length;
     int k = sharp_length / picture_length;
-    map->repeat = view_length == sharp_length ? k : 0;
     for (int i = 0; i < view_length; ++i) {
         // The centre of output pixel i in the enlarged picture, in 1/256
         // of its pixels, as a texture unit samples it.
@@ -46,127 +52,253 @@ void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* ma
         int s1 = s0 + 1 < sharp_length ? s0 + 1 : s0;
         map->a[i] = static_cast<uint16_t>(s0 / k);
         map->b[i] = static_cast<uint16_t>(s1 / k);
-        // Within one enlarged pixel the two samples are the same colour.
+        // Within one enlarged pixel the two samples are the same colour; an
+        // unblended pixel names its one picture pixel twice.
         map->weight[i] = map->a[i] == map->b[i] ? 0 : static_cast<uint8_t>(c & 0xFF);
-        map->blends |= map->weight[i] != 0;
+        if (map->weight[i] == 0) map->b[i] = map->a[i];
+    }
+    map->repeat = view_length == sharp_length ? k : 0;
+    // Segments: a run of one repeated pixel, closed by a blended one.
+    int count = 0;
+    bool open = false;
+    for (int i = 0; i < view_length; ++i) {
+        AxisSegment* s = count > 0 ? &map->segments[count - 1] : nullptr;
+        if (map->weight[i] == 0) {
+            if (!open || s->pixel != map->a[i]) {
+                s = &map->segments[count];
+                *s = {map->a[i], 0, map->a[i], map->a[i], 0};
+                map->segment_start[count++] = static_cast<uint16_t>(i);
+                open = true;
+            }
+            ++s->count;
+        } else {
+            if (!open) {
+                s = &map->segments[count];
+                *s = {map->a[i], 0, 0, 0, 0};
+                map->segment_start[count++] = static_cast<uint16_t>(i);
+            }
+            s->blend_a = map->a[i];
+            s->blend_b = map->b[i];
+            s->weight = map->weight[i];
+            open = false;
+        }
+        map->segment_of[i] = static_cast<uint16_t>(count - 1);
+    }
+    map->segment_count = count;
+    map->segment_start[count] = static_cast<uint16_t>(view_length);
+    for (int p = 0; p < picture_length; ++p) {
+        map->showing_first[p] = static_cast<uint16_t>(view_length);
+        map->showing_end[p] = 0;
+    }
+    auto shows = [map](int p, int i) {
+        if (i < map->showing_first[p]) map->showing_first[p] = static_cast<uint16_t>(i);
+        map->showing_end[p] = static_cast<uint16_t>(i + 1);
+    };
+    for (int i = 0; i < view_length; ++i) {
+        shows(map->a[i], i);
+        if (map->weight[i] != 0) shows(map->b[i], i);
     }
 }
 
 namespace {
 
-uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
-    if (w == 0) return a;
-    uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w + 0x800080) >> 8 & 0xFF00FF;
-    uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w + 0x008000) >> 8 & 0x00FF00;
+// The output pixels that show picture pixels [first, end) on one axis.
+void axis_showing(const AxisMap& map, int first, int end, int* out_first, int* out_end) {
+    int lo = map.length, hi = 0;
+    for (int p = first < 0 ? 0 : first; p < end && p < map.picture_length; ++p) {
+        if (map.showing_end[p] == 0) continue;
+        if (map.showing_first[p] < lo) lo = map.showing_first[p];
+        if (map.showing_end[p] > hi) hi = map.showing_end[p];
+    }
+    *out_first = lo;
+    *out_end = hi > lo ? hi : lo;
+}
+
+inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t rb = ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w + 0x800080u) >> 8 & 0xFF00FFu;
+    uint32_t g = ((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w + 0x008000u) >> 8 & 0x00FF00u;
     return opaque | rb | g;
 }
 
-// A picture row by row: 32-bit colours, or DAC register numbers and their
-// colours, so that mode 13h is looked up while it is scaled.
-struct Source {
-    const uint32_t* colours;
-    const uint8_t* registers;
-    const uint32_t* table;
-    int pitch;
-};
+// Output pixels x0 to x1 - 1 one by one.
+void scale_pixels(const uint32_t* __restrict line, const AxisMap& columns, int x0, int x1,
+                  uint32_t* __restrict out) {
+    const uint16_t* __restrict a = columns.a;
+    const uint16_t* __restrict b = columns.b;
+    const uint8_t* __restrict weight = columns.weight;
+    for (int x = x0; x < x1; ++x) out[x - x0] = blend(line[a[x]], line[b[x]], weight[x]);
+}
 
-template <typename Fetch>
-void scale_row_with(Fetch fetch, const AxisMap& columns, uint32_t* out) {
-    if (columns.repeat == 2) {
-        // The window at twice the picture's width, the common case.
-        for (int x = 0; x < columns.length / 2; ++x) out[2 * x] = out[2 * x + 1] = fetch(x);
-        return;
-    }
-    if (!columns.blends) {
-        for (int x = 0; x < columns.length; ++x) out[x] = fetch(columns.a[x]);
-        return;
-    }
-    for (int x = 0; x < columns.length; ++x) {
-        uint32_t a = fetch(columns.a[x]);
-        out[x] = columns.weight[x] == 0 ? a : blend(a, fetch(columns.b[x]), columns.weight[x]);
+// Four copies of a pixel, in one vector store.
+inline void store4(uint32_t* __restrict out, uint32_t colour) {
+    for (int i = 0; i < 4; ++i) out[i] = colour;
+}
+
+// Picture pixels first to end - 1 each repeated k times, into out.  Writes
+// up to three pixels past the end.
+template <int K>
+void repeat_pixels(const uint32_t* __restrict line, int k, int first, int end, uint32_t* __restrict out) {
+    if (K != 0) k = K;
+    for (int p = first; p < end; ++p, out += k) {
+        uint32_t colour = line[p];
+        for (int i = 0; i < k; i += 4) store4(out + i, colour);
     }
 }
 
-void scale_row(const Source& source, int row, const AxisMap& columns, uint32_t* out) {
-    if (source.registers != nullptr) {
-        const uint8_t* line = source.registers + static_cast<ptrdiff_t>(row) * source.pitch;
-        const uint32_t* table = source.table;
-        scale_row_with([=](int x) { return table[line[x]]; }, columns, out);
-    } else {
-        const uint32_t* line = source.colours + static_cast<ptrdiff_t>(row) * source.pitch;
-        scale_row_with([=](int x) { return line[x]; }, columns, out);
+// Whole segments first to end - 1, into out: each run in stores of four,
+// the run's last store and the blended pixel reaching into the next
+// segment's place, which it then writes over.  Writes up to four pixels past
+// the end.
+void scale_segments(const uint32_t* __restrict line, const AxisSegment* __restrict segments, int first, int end,
+                    uint32_t* __restrict out) {
+    for (int s = first; s < end; ++s) {
+        const AxisSegment& g = segments[s];
+        uint32_t colour = line[g.pixel];
+        int n = g.count;
+        for (int i = 0; i < n; i += 4) store4(out + i, colour);
+        out += n;
+        *out = blend(line[g.blend_a], line[g.blend_b], g.weight);
+        out += g.weight != 0;
     }
 }
 
-// Blends two rows of pixels byte by byte, in 16-bit steps that the
+// One picture row (line, indexed by picture column) across the view's
+// columns x0 to x1 - 1: whole segments fast, the pixels of the segments cut
+// by the ends one by one.  Writes up to four pixels past x1 - x0.
+void scale_row(const uint32_t* __restrict line, const AxisMap& columns, int x0, int x1, uint32_t* __restrict out) {
+    if (columns.repeat > 0) {
+        int k = columns.repeat;
+        int first = (x0 + k - 1) / k, end = x1 / k;
+        if (end <= first) {
+            scale_pixels(line, columns, x0, x1, out);
+            return;
+        }
+        scale_pixels(line, columns, x0, first * k, out);
+        uint32_t* middle = out + (first * k - x0);
+        switch (k) {
+            case 2: repeat_pixels<2>(line, k, first, end, middle); break;
+            case 3: repeat_pixels<3>(line, k, first, end, middle); break;
+            case 4: repeat_pixels<4>(line, k, first, end, middle); break;
+            default: repeat_pixels<0>(line, k, first, end, middle); break;
+        }
+        scale_pixels(line, columns, end * k, x1, out + (end * k - x0));
+        return;
+    }
+    const uint16_t* start = columns.segment_start;
+    int first = columns.segment_of[x0];
+    if (start[first] != x0) ++first;
+    int end = columns.segment_of[x1 - 1];
+    if (start[end + 1] == x1) ++end;
+    if (end <= first) {
+        scale_pixels(line, columns, x0, x1, out);
+        return;
+    }
+    scale_pixels(line, columns, x0, start[first], out);
+    scale_segments(line, columns.segments, first, end, out + (start[first] - x0));
+    scale_pixels(line, columns, start[end], x1, out + (start[end] - x0));
+}
+
+// Two rows of pixels blended byte by byte, in 16-bit steps that the
 // compiler turns into vector code.
-void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t w, int count, uint32_t* out) {
-    const uint8_t* a = reinterpret_cast<const uint8_t*>(upper);
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(lower);
-    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+void blend_rows(const uint32_t* __restrict upper, const uint32_t* __restrict lower, uint32_t w, int count,
+                uint32_t* __restrict out) {
+    const uint8_t* __restrict a = reinterpret_cast<const uint8_t*>(upper);
+    const uint8_t* __restrict b = reinterpret_cast<const uint8_t*>(lower);
+    uint8_t* __restrict o = reinterpret_cast<uint8_t*>(out);
     uint16_t wa = static_cast<uint16_t>(256 - w), wb = static_cast<uint16_t>(w);
-    for (int i = 0; i < count * 4; ++i)
+    int bytes = count * 4;
+    for (int i = 0; i < bytes; ++i)
         o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
-void scale_source(const Source& source, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
-                  uint32_t* window, int window_w, int first_y, int end_y, int window_pitch, uint32_t* row_cache) {
-    // Two picture rows scaled across, reused while the output rows come
-    // from the same pair: each picture row is scaled once.
-    uint32_t* cache[2] = {row_cache, row_cache + columns.length};
-    int cached[2] = {-1, -1};
-    auto scaled = [&](int picture_row) -> const uint32_t* {
-        for (int i = 0; i < 2; ++i)
-            if (cached[i] == picture_row) return cache[i];
-        int slot = cached[0] < cached[1] ? 0 : 1;  // the older, upper row
-        scale_row(source, picture_row, columns, cache[slot]);
-        cached[slot] = picture_row;
-        return cache[slot];
-    };
-    size_t view_bytes = static_cast<size_t>(columns.length) * sizeof(uint32_t);
-    for (int y = first_y; y < end_y; ++y) {
-        uint32_t* out = window + static_cast<ptrdiff_t>(y) * window_pitch;
-        int r = y - view.y;
-        if (r < 0 || r >= rows.length) {
+// The picture's row across the rectangle's columns, through the DAC for
+// mode 13h: the row's colours are looked up once, only for the picture
+// columns that the rectangle shows.
+struct RowScaler {
+    const Picture& picture;
+    const AxisMap& columns;
+    int x0, x1;      // view columns
+    int first, end;  // the picture columns they sample
+
+    void operator()(int row, uint32_t* out) const {
+        if (picture.indices == nullptr) {
+            scale_row(picture.colours + static_cast<ptrdiff_t>(row) * picture.pitch, columns, x0, x1, out);
+            return;
+        }
+        uint32_t line[max_picture_side];
+        const uint8_t* __restrict indices = picture.indices + static_cast<ptrdiff_t>(row) * picture.pitch;
+        const uint32_t* __restrict table = picture.table;
+        for (int p = first; p < end; ++p) line[p] = table[indices[p]];
+        scale_row(line, columns, x0, x1, out);
+    }
+};
+
+}  // namespace
+
+Rect window_rect_showing(const ViewLayout& view, const AxisMap& columns, const AxisMap& rows, Rect picture_rect) {
+    int x0, x1, y0, y1;
+    axis_showing(columns, picture_rect.x, picture_rect.x + picture_rect.w, &x0, &x1);
+    axis_showing(rows, picture_rect.y, picture_rect.y + picture_rect.h, &y0, &y1);
+    if (x1 <= x0 || y1 <= y0) return {view.x, view.y, 0, 0};
+    return {view.x + x0, view.y + y0, x1 - x0, y1 - y0};
+}
+
+void draw_bars(const ViewLayout& view, uint32_t* window, int window_w, int window_h, int window_pitch) {
+    int view_end_x = view.x + view.w, view_end_y = view.y + view.h;
+    for (int y = 0; y < window_h; ++y) {
+        uint32_t* __restrict out = window + static_cast<ptrdiff_t>(y) * window_pitch;
+        if (y < view.y || y >= view_end_y) {
             for (int x = 0; x < window_w; ++x) out[x] = opaque;
             continue;
         }
         for (int x = 0; x < view.x; ++x) out[x] = opaque;
-        for (int x = view.x + columns.length; x < window_w; ++x) out[x] = opaque;
-        uint32_t* view_out = out + view.x;
-        const uint32_t* upper = scaled(rows.a[r]);
-        uint32_t w = rows.weight[r];
-        if (w == 0) {
-            memcpy(view_out, upper, view_bytes);
-            continue;
-        }
-        blend_rows(upper, scaled(rows.b[r]), w, columns.length, view_out);
+        for (int x = view_end_x; x < window_w; ++x) out[x] = opaque;
     }
 }
 
-}  // namespace
+void scale_rect(const Picture& picture, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                Rect rect, uint32_t* window, int window_pitch, uint32_t* row_cache) {
+    // In view coordinates, within the view.
+    int x0 = rect.x - view.x, x1 = x0 + rect.w, y0 = rect.y - view.y, y1 = y0 + rect.h;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > columns.length) x1 = columns.length;
+    if (y1 > rows.length) y1 = rows.length;
+    if (x1 <= x0 || y1 <= y0) return;
+    int width = x1 - x0;
+    int first = columns.a[x0], end = (columns.weight[x1 - 1] != 0 ? columns.b[x1 - 1] : columns.a[x1 - 1]) + 1;
+    RowScaler scale_across{picture, columns, x0, x1, first, end};
 
-void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
-                const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
-                uint32_t* row_cache) {
-    scale_source({picture, nullptr, nullptr, picture_pitch}, view, columns, rows, window, window_w, first_y, end_y,
-                 window_pitch, row_cache);
-}
-
-void scale_graphics(const PcScreen& screen, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
-                    uint32_t* window, int window_w, int first_y, int end_y, int window_pitch, uint32_t* row_cache) {
-    uint32_t table[256];
-    build_colour_table(screen.dac, table);
-    scale_source({nullptr, screen.frame_buffer, table, graphics_width}, view, columns, rows, window, window_w,
-                 first_y, end_y, window_pitch, row_cache);
-}
-
-void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y) {
-    *first_y = *end_y = 0;
-    for (int r = 0; r < rows.length; ++r) {
-        bool shows = (rows.a[r] >= top && rows.a[r] < bottom) || (rows.b[r] >= top && rows.b[r] < bottom);
-        if (!shows) continue;
-        if (*end_y == 0) *first_y = view.y + r;
-        *end_y = view.y + r + 1;
+    // Two picture rows scaled across, reused while the window rows come
+    // from the same pair: each picture row is scaled once.
+    uint32_t* cache[2] = {row_cache, row_cache + row_cache_pixels(width) / 2};
+    int cached[2] = {-1, -1};
+    auto scaled = [&](int picture_row) -> const uint32_t* {
+        if (cached[0] == picture_row) return cache[0];
+        if (cached[1] == picture_row) return cache[1];
+        int slot = cached[0] < cached[1] ? 0 : 1;  // the older, upper row
+        scale_across(picture_row, cache[slot]);
+        cached[slot] = picture_row;
+        return cache[slot];
+    };
+    const uint16_t* __restrict a = rows.a;
+    const uint16_t* __restrict b = rows.b;
+    const uint8_t* __restrict weight = rows.weight;
+    size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    uint32_t* out = window + static_cast<ptrdiff_t>(view.y + y0) * window_pitch + view.x + x0;
+    for (int y = y0; y < y1; ++y, out += window_pitch) {
+        const uint32_t* upper = scaled(a[y]);
+        uint32_t w = weight[y];
+        if (w == 0)
+            memcpy(out, upper, row_bytes);
+        else
+            blend_rows(upper, scaled(b[y]), w, width, out);
     }
+}
+
+void scale_window(const Picture& picture, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                  uint32_t* window, int window_w, int window_h, int window_pitch, uint32_t* row_cache) {
+    draw_bars(view, window, window_w, window_h, window_pitch);
+    scale_rect(picture, view, columns, rows, {view.x, view.y, columns.length, rows.length}, window, window_pitch,
+               row_cache);
 }

@@ -1,11 +1,13 @@
 // scaler.h -- the emulated monitor in the window: where the 4:3 picture
 // goes, and its scaling, sharp to the next whole multiple and then filtered
-// to the window's size.  Pure code, checked by the tests directly.
+// to the window's size, for the whole window or any rectangle of the view.
+// Pure code, checked by the tests directly.
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/pc/host.h"
+#include "platform/pc/sdl/picture.h"
 
 // Where a picture goes in a window of output_w x output_h pixels: the
 // largest 4:3 rectangle, centred (the rest is black bars), and the
@@ -22,30 +24,73 @@ ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h);
 // is the linear filtering of the picture enlarged sharply (each pixel
 // repeated) to the next integer multiple, worked out per output pixel.
 constexpr int max_view_side = 8192;
+constexpr int max_picture_side = text_width;
+// The output pixels in order as segments: count repeats of one picture
+// pixel, then, when weight is not 0, one pixel blended from blend_a
+// towards blend_b.
+struct AxisSegment {
+    uint16_t pixel, count;
+    uint16_t blend_a, blend_b;
+    uint8_t weight;
+};
 struct AxisMap {
     int length;
-    bool blends;  // whether any weight is not 0
-    int repeat;   // when the view is the sharp enlargement itself: its factor
+    int picture_length;
     uint16_t a[max_view_side];
     uint16_t b[max_view_side];
     uint8_t weight[max_view_side];
+    // When every output pixel repeats one picture pixel unblended, this
+    // many times: the view is the sharp enlargement itself.  Else 0.
+    int repeat;
+    int segment_count;
+    AxisSegment segments[max_view_side];
+    uint16_t segment_start[max_view_side + 1];  // the first output pixel of each
+    uint16_t segment_of[max_view_side];         // each output pixel's
+    // The output pixels [showing_first, showing_end) that a picture pixel
+    // shows in, alone or blended.
+    uint16_t showing_first[max_picture_side];
+    uint16_t showing_end[max_picture_side];
 };
 // view_length output pixels over picture_length pixels enlarged to
 // sharp_length (a multiple of picture_length).
 void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* map);
 
-// Scales a picture (rows picture_pitch apart) into window rows first_y to
-// end_y - 1 of the window's pixels: black bars around the view, the view
-// through the two axis maps.  row_cache holds 2 x view.w pixels.
-void scale_view(const uint32_t* picture, int picture_pitch, const ViewLayout& view, const AxisMap& columns,
-                const AxisMap& rows, uint32_t* window, int window_w, int first_y, int end_y, int window_pitch,
-                uint32_t* row_cache);
+// A picture to scale: 32-bit colours, or palette indices and the colours
+// of the 256 entries (mode 13h through the DAC); rows pitch pixels apart.
+struct Picture {
+    const uint32_t* colours;
+    const uint8_t* indices;
+    const uint32_t* table;
+    int pitch;
+};
 
-// The same for mode 13h straight from the frame buffer, through the DAC
-// as render_graphics does.
-void scale_graphics(const PcScreen& screen, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
-                    uint32_t* window, int window_w, int first_y, int end_y, int window_pitch, uint32_t* row_cache);
+// The window pixels that show the picture pixels of rect: a rectangle
+// inside the view, empty when none.
+Rect window_rect_showing(const ViewLayout& view, const AxisMap& columns, const AxisMap& rows, Rect picture_rect);
 
-// The window rows first_y to end_y - 1 that show picture rows top to
-// bottom - 1.
-void rows_showing(const ViewLayout& view, const AxisMap& rows, int top, int bottom, int* first_y, int* end_y);
+// Black bars: every window pixel outside the view.
+void draw_bars(const ViewLayout& view, uint32_t* window, int window_w, int window_h, int window_pitch);
+
+// Scales the picture into the window pixels of rect, which lies inside the
+// view; each window pixel is written once.  row_cache holds
+// row_cache_pixels(rect.w) pixels.
+void scale_rect(const Picture& picture, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                Rect rect, uint32_t* window, int window_pitch, uint32_t* row_cache);
+
+constexpr int row_cache_pixels(int width) {
+    return 2 * (width + 8);
+}
+
+// The whole window: the bars and the view scaled from the picture.
+void scale_window(const Picture& picture, const ViewLayout& view, const AxisMap& columns, const AxisMap& rows,
+                  uint32_t* window, int window_w, int window_h, int window_pitch, uint32_t* row_cache);
+
+// Mode 13h of a screen as a picture, through table, which
+// build_colour_table has filled from the screen's DAC.
+inline Picture graphics_picture(const PcScreen& screen, const uint32_t table[256]) {
+    return {nullptr, screen.frame_buffer, table, graphics_width};
+}
+// 32-bit colours as a picture.
+inline Picture colour_picture(const uint32_t* colours, int pitch) {
+    return {colours, nullptr, nullptr, pitch};
+}

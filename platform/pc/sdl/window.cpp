@@ -17,14 +17,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "platform/pc/host.h"
 #include "platform/pc/sdl/keys.h"
-#include "platform/pc/sdl/picture.h"
-#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/present.h"
 #include "platform/pc/sdl/quiet.h"
 #include "platform/pc/sdl/speaker.h"
+#include "platform/pc/sdl/surface.h"
 
 void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
 
@@ -49,12 +47,10 @@ struct Sdl {
     bool video_up;
     SDL_Window* window;
 
-    // The scaling tables for the last window and picture sizes.
-    int mapped_w, mapped_h, mapped_picture_w, mapped_picture_h;
-    ViewLayout view;
-
     const PcScreen* screen;
-    bool pending;  // a changed screen waits to be drawn
+    bool pending;      // a changed screen waits to be drawn
+    bool redraw_all;   // the window's size changed: every pixel is drawn again
+    bool resend_all;   // the display lost the window's contents: every pixel is sent again
     uint32_t shown_version;
     bool shown_cursor;
     uint64_t last_present_us;
@@ -67,9 +63,7 @@ struct Sdl {
 };
 
 Sdl g_sdl;
-AxisMap g_columns, g_rows;
-uint32_t g_picture[text_width * text_height];
-uint32_t g_row_cache[2 * max_view_side];
+WindowPicture g_picture;
 
 volatile sig_atomic_t g_interrupted = 0;
 volatile sig_atomic_t g_terminated = 0;
@@ -169,76 +163,30 @@ bool cursor_phase(uint64_t at_us) {
     return (at_us / cursor_phase_us) % 2 == 0;
 }
 
-// Whether any character blinks, which changes the whole text screen with
-// the blink phase, not only the cursor.
-bool any_blinking(const PcScreen& screen) {
-    for (const auto& row : screen.text)
-        for (const TextCell& cell : row)
-            if ((cell.attribute & 0x80) != 0) return true;
-    return false;
-}
-
-// Draws the screen into the window now; with cursor_only, when only the
-// cursor's blink has changed, just the rows around the cursor.
-void draw(bool cursor_only = false) {
-    uint64_t begin_us = now_us();
+// Draws what changed on the screen since it was last drawn into the
+// window's pixels and sends those rectangles to the display: everything,
+// bars and all, after a change of the window's size or of the picture's;
+// every pixel sent again, and nothing drawn again, after the display lost
+// the window's contents.
+void draw() {
+    uint64_t begin_us = now_us(), drawn_us = begin_us;
     uint64_t pixels = 0;
-    int window_w = 0, window_h = 0;
+    Canvas canvas{};
     const PcScreen& screen = *g_sdl.screen;
-    bool graphics = screen.mode == graphics_mode;
-    int w = graphics ? graphics_width : text_width;
-    int h = graphics ? graphics_height : text_height;
     bool phase = cursor_phase(now_us());
-    // Mode 13h goes through the DAC as it is scaled; text is drawn first.
-    if (!graphics) render_text(screen, phase, phase, g_picture, w);
 
-    SDL_Surface* surface = SDL_GetWindowSurface(g_sdl.window);
-    if (surface != nullptr && surface->w > 0 && surface->h > 0) {
-        bool remap = surface->w != g_sdl.mapped_w || surface->h != g_sdl.mapped_h || w != g_sdl.mapped_picture_w ||
-                     h != g_sdl.mapped_picture_h;
-        if (remap) {
-            g_sdl.view = fit_view(surface->w, surface->h, w, h);
-            map_axis(g_sdl.view.w, w, g_sdl.view.sharp_w, &g_columns);
-            map_axis(g_sdl.view.h, h, g_sdl.view.sharp_h, &g_rows);
-            g_sdl.mapped_w = surface->w;
-            g_sdl.mapped_h = surface->h;
-            g_sdl.mapped_picture_w = w;
-            g_sdl.mapped_picture_h = h;
+    if (canvas_begin(g_sdl.window, &canvas)) {
+        Rect sent[most_changes];
+        int count = present_screen(&g_picture, screen, phase, canvas, g_sdl.redraw_all, sent);
+        if (g_sdl.resend_all) {
+            sent[0] = {0, 0, canvas.w, canvas.h};
+            count = 1;
         }
-        int first_y = 0, end_y = surface->h;
-        if (cursor_only && !remap && !graphics && !any_blinking(screen)) {
-            int top = screen.cursor_row * cell_height;
-            rows_showing(g_sdl.view, g_rows, top, top + cell_height, &first_y, &end_y);
-        }
-        uint32_t format = surface->format->format;
-        bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-        if (end_y > first_y && SDL_LockSurface(surface) == 0) {
-            auto scale = [&](uint32_t* pixels, int pitch) {
-                if (graphics)
-                    scale_graphics(screen, g_sdl.view, g_columns, g_rows, pixels, surface->w, first_y, end_y, pitch,
-                                   g_row_cache);
-                else
-                    scale_view(g_picture, w, g_sdl.view, g_columns, g_rows, pixels, surface->w, first_y, end_y,
-                               pitch, g_row_cache);
-            };
-            if (direct) {
-                scale(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-            } else {
-                static std::vector<uint32_t> scaled;
-                scaled.resize(static_cast<size_t>(surface->w) * surface->h);
-                scale(scaled.data(), surface->w);
-                SDL_ConvertPixels(surface->w, end_y - first_y, SDL_PIXELFORMAT_ARGB8888,
-                                  scaled.data() + static_cast<size_t>(first_y) * surface->w, surface->w * 4, format,
-                                  static_cast<uint8_t*>(surface->pixels) + first_y * surface->pitch,
-                                  surface->pitch);
-            }
-            SDL_UnlockSurface(surface);
-            SDL_Rect band{0, first_y, surface->w, end_y - first_y};
-            SDL_UpdateWindowSurfaceRects(g_sdl.window, &band, 1);
-            pixels = static_cast<uint64_t>(band.w) * band.h;
-        }
-        window_w = surface->w;
-        window_h = surface->h;
+        drawn_us = now_us();
+        canvas_show(g_sdl.window, sent, count);
+        for (int i = 0; i < count; ++i) pixels += static_cast<uint64_t>(sent[i].w) * sent[i].h;
+        g_sdl.redraw_all = false;
+        g_sdl.resend_all = false;
     }
 
     g_sdl.pending = false;
@@ -246,7 +194,8 @@ void draw(bool cursor_only = false) {
     g_sdl.shown_cursor = phase;
     g_sdl.last_present_us = now_us();
     if (host_sdl_presented != nullptr)
-        host_sdl_presented({screen.mode, screen.version, begin_us, g_sdl.last_present_us, pixels, window_w, window_h});
+        host_sdl_presented(
+            {screen.mode, screen.version, begin_us, g_sdl.last_present_us, drawn_us, pixels, canvas.w, canvas.h});
     // The sound device opens once the first picture is up, in the background.
     speaker_open();
 }
@@ -314,9 +263,10 @@ void host_sdl_handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 window_closed();
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                g_sdl.pending = g_sdl.screen != nullptr;
+            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                g_sdl.pending = g_sdl.redraw_all = g_sdl.screen != nullptr;
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                g_sdl.pending = g_sdl.resend_all = g_sdl.screen != nullptr;
             break;
         default: break;
     }
@@ -372,7 +322,7 @@ void host_wait(uint64_t deadline_us, bool until_input) {
         if (until_input && g_sdl.input_count > 0) return;
         uint64_t at = now_us();
         if (g_sdl.video_up && (g_sdl.pending || blink_due(at))) {
-            draw(!g_sdl.pending);
+            draw();
             at = now_us();
         }
         if (at >= deadline_us) return;

@@ -20,6 +20,7 @@ struct HostSdlPresent {
     uint8_t mode;                  // the mode shown
     uint32_t version;              // the screen's version shown
     uint64_t begin_us, end_us;     // host_now_us() when drawing began and when the window had it
+    uint64_t drawn_us;             // and when the pixels were drawn, before they were sent
     uint64_t pixels;               // window pixels drawn and sent to the display
     int window_w, window_h;        // the window's size in pixels
 };

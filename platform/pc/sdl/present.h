@@ -1,0 +1,39 @@
+// present.h -- the window's pixels kept up to date with the emulated
+// screen: what changed since the last present, scaled into the window's
+// pixels, and the rectangles of them that changed.  Pure code, checked by
+// the tests directly against drawing everything afresh.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/pc/host.h"
+#include "platform/pc/sdl/changes.h"
+#include "platform/pc/sdl/picture.h"
+#include "platform/pc/sdl/scaler.h"
+
+// 0xAARRGGBB pixels of the whole window, rows pitch pixels apart.
+struct Canvas {
+    uint32_t* pixels;
+    int w, h, pitch;
+    // Nothing of these pixels has been drawn yet: a new window size.
+    bool fresh;
+};
+
+// Everything a present keeps for the next one.
+struct WindowPicture {
+    int window_w, window_h, picture_w, picture_h;  // what the maps are for
+    ViewLayout view;
+    AxisMap columns, rows;
+    ShownScreen shown;
+    Changes changes;
+    uint32_t text[text_width * text_height];  // the text screen in colours
+    uint32_t row_cache[row_cache_pixels(max_view_side)];
+};
+
+// Draws into canvas, which holds what the last call drew into it unless it
+// is fresh, what differs on the screen (with the cursor and blinking
+// characters in blink_phase); everything, bars and all, when the canvas is
+// fresh, redraw_all is set or the window's or the picture's size changed.
+// Returns how many rectangles of the canvas it drew, into drawn.
+int present_screen(WindowPicture* picture, const PcScreen& screen, bool blink_phase, const Canvas& canvas,
+                   bool redraw_all, Rect drawn[most_changes]);

@@ -1,0 +1,64 @@
+// surface.cpp -- the window's pixels as SDL's window surface: drawn into
+// directly when it holds 32-bit pixels, else in a picture of our own that
+// is converted rectangle by rectangle.
+#include "platform/pc/sdl/surface.h"
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+namespace {
+
+struct Surface {
+    SDL_Surface* surface;  // the last one drawn into
+    void* pixels;
+    int w, h;
+    bool direct;
+    std::vector<uint32_t> staging;  // for any other pixel format
+};
+Surface g_surface;
+
+}  // namespace
+
+bool canvas_begin(SDL_Window* window, Canvas* canvas) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
+    if (SDL_LockSurface(surface) != 0) return false;
+    Surface& s = g_surface;
+    // SDL makes a new surface whenever the window's size changes.
+    bool fresh = surface != s.surface || surface->pixels != s.pixels || surface->w != s.w || surface->h != s.h;
+    s.surface = surface;
+    s.pixels = surface->pixels;
+    s.w = surface->w;
+    s.h = surface->h;
+    uint32_t format = surface->format->format;
+    s.direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    if (s.direct) {
+        *canvas = {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, fresh};
+    } else {
+        s.staging.resize(static_cast<size_t>(surface->w) * surface->h);
+        *canvas = {s.staging.data(), surface->w, surface->h, surface->w, fresh};
+    }
+    return true;
+}
+
+void canvas_show(SDL_Window* window, const Rect* rects, int count) {
+    Surface& s = g_surface;
+    SDL_Surface* surface = s.surface;
+    static std::vector<SDL_Rect> sdl_rects;
+    sdl_rects.clear();
+    for (int i = 0; i < count; ++i) {
+        Rect r = rects[i];
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (!s.direct) {
+            const uint32_t* from = s.staging.data() + static_cast<size_t>(r.y) * s.w + r.x;
+            uint8_t* to = static_cast<uint8_t*>(surface->pixels) + r.y * surface->pitch +
+                          r.x * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, s.w * 4, surface->format->format, to,
+                              surface->pitch);
+        }
+        sdl_rects.push_back({r.x, r.y, r.w, r.h});
+    }
+    SDL_UnlockSurface(surface);
+    if (!sdl_rects.empty()) SDL_UpdateWindowSurfaceRects(window, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
+}

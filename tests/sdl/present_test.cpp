@@ -1,0 +1,170 @@
+// present_test.cpp -- the window's presents, which draw only what changed,
+// against drawing every pixel afresh: over whole scripted runs of the four
+// programs on their sample pictures (frames, colour scheme changes, the
+// closing text screen and its blinking cursor), at window sizes with and
+// without bars, shrunk and enlarged, with a resize in the middle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc/sdl/present.h"
+#include "platform/pc/sim/sim.h"
+#include "sets/sets.h"
+#include "tests/fixture.h"
+#include "tools/samples.h"
+
+namespace {
+
+constexpr uint8_t scan_left = 0x4B, scan_right = 0x4D, scan_up = 0x48, scan_down = 0x50;
+
+int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
+
+// The screen of a recorded present as the PC holds it.
+void to_screen(const SimPresent& p, PcScreen* screen) {
+    screen->mode = p.mode;
+    if (!p.pixels.empty()) memcpy(screen->frame_buffer, p.pixels.data(), frame_buffer_bytes);
+    memcpy(screen->dac, p.dac.data(), dac_bytes);
+    if (!p.text.empty()) memcpy(screen->text, p.text.data(), sizeof screen->text);
+    screen->cursor_column = p.cursor_column;
+    screen->cursor_row = p.cursor_row;
+}
+
+// The presents of one program over its sample pictures: the scheme turned
+// both ways, the pause changed, then Esc and the closing wait.
+std::vector<SimPresent> scripted_run(int program) {
+    FixtureDir dir;
+    std::string error;
+    EXPECT_TRUE(write_sample_set(static_cast<uint8_t>(program), ".", &error)) << error;
+    SimConfig config;
+    config.script = {sim_key(150, 0, scan_left),  sim_key(250, 0, scan_left), sim_key(300, 0, scan_down),
+                     sim_key(400, 0, scan_right), sim_key(420, 0, scan_up),   sim_key(700, 27, 0x01),
+                     sim_key(1600, ' ', 0x39)};
+    SimRecord record = sim_run(entries[program - 1], config);
+    EXPECT_EQ(record.status, 0);
+    return record.presents;
+}
+
+struct Window {
+    int w, h;
+};
+
+// Keeps a window's pixels with presents and checks them after each one
+// against a window drawn in full from the same screen.
+class PresentChecker {
+public:
+    explicit PresentChecker(Window size) { resize(size); }
+
+    void resize(Window size) {
+        size_ = size;
+        pitch_ = size.w + 3;  // rows apart by more than their width
+        kept_.assign(static_cast<size_t>(pitch_) * size.h, 0x12345678);
+        full_.assign(kept_.size(), 0);
+        fresh_ = true;
+    }
+
+    // One present of screen, with the cursor and blinking in phase; false
+    // with a message at the first pixel that differs.
+    bool present(const PcScreen& screen, bool phase, std::string* why) {
+        Canvas canvas{kept_.data(), size_.w, size_.h, pitch_, fresh_};
+        fresh_ = false;
+        Rect drawn[most_changes];
+        int count = present_screen(kept_picture_.get(), screen, phase, canvas, false, drawn);
+        Canvas afresh{full_.data(), size_.w, size_.h, pitch_, true};
+        Rect all[most_changes];
+        present_screen(full_picture_.get(), screen, phase, afresh, false, all);
+
+        for (int y = 0; y < size_.h; ++y) {
+            const uint32_t* kept = &kept_[static_cast<size_t>(y) * pitch_];
+            const uint32_t* full = &full_[static_cast<size_t>(y) * pitch_];
+            if (memcmp(kept, full, static_cast<size_t>(size_.w) * 4) == 0) continue;
+            int x = 0;
+            while (kept[x] == full[x]) ++x;
+            *why = "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + hex(kept[x]) + ", drawn afresh " +
+                   hex(full[x]);
+            return false;
+        }
+        // Nothing outside the rectangles said to be drawn may have changed
+        // since the previous present: they are all that is sent.
+        for (int i = 0; i < count; ++i) {
+            const Rect& r = drawn[i];
+            if (r.x < 0 || r.y < 0 || r.x + r.w > size_.w || r.y + r.h > size_.h) {
+                *why = "a rectangle outside the window";
+                return false;
+            }
+        }
+        if (!previous_.empty() && previous_.size() == kept_.size()) {
+            std::vector<uint8_t> covered(kept_.size(), 0);
+            for (int k = 0; k < count; ++k)
+                for (int y = drawn[k].y; y < drawn[k].y + drawn[k].h; ++y)
+                    memset(&covered[static_cast<size_t>(y) * pitch_ + drawn[k].x], 1, static_cast<size_t>(drawn[k].w));
+            for (size_t i = 0; i < kept_.size(); ++i)
+                if (kept_[i] != previous_[i] && !covered[i]) {
+                    *why = "pixel " + std::to_string(i % pitch_) + "," + std::to_string(i / pitch_) +
+                           " changed outside the rectangles drawn";
+                    return false;
+                }
+        }
+        previous_ = kept_;
+        for (int i = 0; i < count; ++i) drawn_ += static_cast<double>(drawn[i].w) * drawn[i].h;
+        everything_ += static_cast<double>(size_.w) * size_.h;
+        return true;
+    }
+
+    // The pixels drawn against drawing every pixel each time.
+    double share_drawn() const { return drawn_ / everything_; }
+
+private:
+    static std::string hex(uint32_t v) {
+        char text[16];
+        snprintf(text, sizeof text, "%08X", v);
+        return text;
+    }
+
+    Window size_{};
+    int pitch_ = 0;
+    bool fresh_ = true;
+    std::vector<uint32_t> kept_, full_, previous_;
+    std::unique_ptr<WindowPicture> kept_picture_ = std::make_unique<WindowPicture>();
+    std::unique_ptr<WindowPicture> full_picture_ = std::make_unique<WindowPicture>();
+    double drawn_ = 0, everything_ = 0;
+};
+
+TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives) {
+    // Twice the picture's width; bars left and right; bars above and below;
+    // a size where both axes blend; one just above the smallest.
+    const Window sizes[] = {{640, 480}, {1000, 700}, {700, 1000}, {1440, 1080}, {333, 257}};
+    for (int program = 1; program <= 4; ++program) {
+        std::vector<SimPresent> presents = scripted_run(program);
+        ASSERT_GT(presents.size(), 15u);
+        auto screen = std::make_unique<PcScreen>();
+        for (const Window& size : sizes) {
+            SCOPED_TRACE(testing::Message() << "anim" << program << " in " << size.w << "x" << size.h);
+            PresentChecker checker(size);
+            size_t text_presents = 0;
+            for (size_t i = 0; i < presents.size(); ++i) {
+                to_screen(presents[i], screen.get());
+                // The text screen also changes by itself, with the blinking
+                // cursor: each text present once in each phase.
+                int phases = screen->mode == graphics_mode ? 1 : 2;
+                for (int phase = 0; phase < phases; ++phase) {
+                    std::string why;
+                    ASSERT_TRUE(checker.present(*screen, phase == 1 || screen->mode == graphics_mode, &why))
+                        << "present " << i << ": " << why;
+                }
+                text_presents += screen->mode != graphics_mode;
+                // Halfway the window takes another size, and back.
+                if (i == presents.size() / 2) checker.resize({size.w + 37, size.h + 11});
+                if (i == presents.size() / 2 + 3) checker.resize(size);
+            }
+            EXPECT_GT(text_presents, 0u);
+            // The moving parts of a frame are a quarter to a half of it:
+            // drawing everything each time would come to the whole.
+            EXPECT_LT(checker.share_drawn(), 0.6);
+        }
+    }
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
+#include "player/player.h"
+#include "sets/sets.h"
 #include "tests/support/entries.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
@@ -108,6 +110,100 @@ const SimEvent* first_event(const SimRecord& record, SimEventKind kind, uint32_t
 // never less than its blocks take.
 uint32_t block_bar(int program) {
     return std::max(expected_set(program).memory_threshold, expected_sizes_of(program).block_bytes);
+}
+
+// --- the sets -------------------------------------------------------------
+
+std::string text(const char* name) {
+    return name == nullptr ? "none" : '"' + std::string(name) + '"';
+}
+
+std::string text(const ScreenRect& r) {
+    return "(" + std::to_string(r.x0) + ", " + std::to_string(r.y0) + ")-(" + std::to_string(r.x1) + ", " +
+           std::to_string(r.y1) + ")";
+}
+
+// Every field of a set by name, as text; the layers that the set has.
+std::vector<std::pair<std::string, std::string>> fields(const AnimationSet& set) {
+    std::vector<std::pair<std::string, std::string>> f = {
+        {"backdrop_file", text(set.backdrop_file)},
+        {"backdrop_size", std::to_string(set.backdrop_size)},
+        {"backdrop_rect", text(set.backdrop_rect)},
+        {"layer_count", std::to_string(set.layer_count)},
+    };
+    for (uint8_t l = 0; l < set.layer_count && l < max_layers; ++l) {
+        std::string layer = "layers[" + std::to_string(l) + "].";
+        f.push_back({layer + "file_prefix", text(set.layers[l].file_prefix)});
+        f.push_back({layer + "byte_size", std::to_string(set.layers[l].byte_size)});
+        f.push_back({layer + "rect", text(set.layers[l].rect)});
+    }
+    f.insert(f.end(), {
+                          {"frame_count", std::to_string(set.frame_count)},
+                          {"frame_number_step", std::to_string(set.frame_number_step)},
+                          {"first_pause_ms", std::to_string(set.first_pause_ms)},
+                          {"memory_threshold", std::to_string(set.memory_threshold)},
+                          {"closing_message", text(set.closing_message)},
+                          {"all blocks (set_block_bytes)", std::to_string(set_block_bytes(set))},
+                      });
+    return f;
+}
+
+TEST(Sets, EachProgramsSetHoldsTheExpectedValueInEveryField) {
+    for (int program = 1; program <= 4; ++program) {
+        std::vector<std::pair<std::string, std::string>> actual = fields(*program_sets[program - 1]);
+        for (const auto& [name, expected] : fields(expected_set(program))) {
+            auto found = std::find_if(actual.begin(), actual.end(), [&](const auto& f) { return f.first == name; });
+            std::string in_sets = found == actual.end() ? "absent" : found->second;
+            EXPECT_EQ(in_sets, expected) << "anim" << program << " " << name;
+        }
+        EXPECT_EQ(set_block_bytes(*program_sets[program - 1]), expected_sizes_of(program).block_bytes)
+            << "anim" << program << " all blocks";
+    }
+}
+
+// The expected sets against the other figures known of them, which catch a
+// slip in writing them down: the picture sizes, the totals, the thresholds.
+TEST(Sets, TheExpectedSetsAgreeWithTheirPictureSizesAndTotals) {
+    const int64_t threshold_over_total[4] = {-30143, -14746, 71059, -10201};
+    for (int program = 1; program <= 4; ++program) {
+        SCOPED_TRACE("anim" + std::to_string(program));
+        const AnimationSet& set = expected_set(program);
+        const ExpectedSizes& sizes = expected_sizes_of(program);
+        auto check = [](const char* what, uint32_t bytes, const ScreenRect& rect, PictureSize size, int rows_short) {
+            EXPECT_EQ(bytes, uint32_t{size.width} * size.height) << what;
+            EXPECT_EQ(rect.x1 - rect.x0 + 1, size.width) << what;
+            EXPECT_EQ(rect.y1 - rect.y0 + 1, size.height + rows_short) << what;
+        };
+        if (set.backdrop_file != nullptr)
+            check("backdrop", set.backdrop_size, set.backdrop_rect, sizes.backdrop, program == 2 ? 1 : 0);
+        else
+            EXPECT_EQ(sizes.backdrop.width * sizes.backdrop.height, 0);
+        for (uint8_t l = 0; l < set.layer_count; ++l)
+            check(set.layers[l].file_prefix, set.layers[l].byte_size, set.layers[l].rect, sizes.layers[l], 0);
+        EXPECT_EQ(set_block_bytes(set), sizes.block_bytes);
+        EXPECT_EQ(int64_t{set.memory_threshold} - sizes.block_bytes, threshold_over_total[program - 1]);
+    }
+}
+
+TEST(Sets, TheFileNamesFollowTheFrameNumbersWithoutLeadingZeros) {
+    const struct {
+        int program;
+        size_t count;
+        std::vector<std::string> first;
+        const char* last;
+    } cases[] = {
+        {1, 19, {"rballst.img", "RBALL0.img", "rrball0.img", "RBALL1.img", "rrball1.img"}, "rrball8.img"},
+        {2, 19, {"MTORS.img", "MTOR0.img", "MTOR10.img", "MTOR20.img"}, "MTOR170.img"},
+        {3, 10, {"BCYLS.img", "BCYL0.img", "BCYL1.img"}, "BCYL8.img"},
+        {4, 36, {"TORR0.img", "TORR5.img", "TORR10.img"}, "TORR175.img"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> order = load_order(expected_set(c.program));
+        ASSERT_EQ(order.size(), c.count) << "anim" << c.program;
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + c.first.size()), c.first)
+            << "anim" << c.program;
+        EXPECT_EQ(order.back(), c.last) << "anim" << c.program;
+    }
 }
 
 // --- the show -------------------------------------------------------------

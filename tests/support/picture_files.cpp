@@ -1,7 +1,6 @@
 // picture_files.cpp -- writing a set's pictures and spoiling them.
 #include "tests/support/picture_files.h"
 
-#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>

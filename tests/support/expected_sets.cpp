@@ -7,20 +7,60 @@
 
 const AnimationSet expected_sets[4] = {
     // anim1: a full-screen backdrop, the ball and its reflection.
-    {"rballst.img", 64000, {0, 0, 319, 199},
-     2, {{"RBALL", 19370, {0, 36, 297, 100}}, {"rrball", 10773, {70, 101, 240, 163}}},
-     9, 1, 20, 305144, "Graphic animation from Quillavex...."},
+    {
+        .backdrop_file = "rballst.img",
+        .backdrop_size = 64000,
+        .backdrop_rect = {.x0 = 0, .y0 = 0, .x1 = 319, .y1 = 199},
+        .layer_count = 2,
+        .layers =
+            {
+                {.file_prefix = "RBALL", .byte_size = 19370, .rect = {.x0 = 0, .y0 = 36, .x1 = 297, .y1 = 100}},
+                {.file_prefix = "rrball", .byte_size = 10773, .rect = {.x0 = 70, .y0 = 101, .x1 = 240, .y1 = 163}},
+            },
+        .frame_count = 9,
+        .frame_number_step = 1,
+        .first_pause_ms = 20,
+        .memory_threshold = 305144,
+        .closing_message = "Graphic animation from Quillavex....",
+    },
     // anim2: the backdrop's rectangle has 121 rows, its picture 120.
-    {"MTORS.img", 38400, {0, 79, 319, 199},
-     1, {{"MTOR", 14746, {110, 25, 210, 170}}, {nullptr, 0, {0, 0, 0, 0}}},
-     18, 10, 40, 289082, "Fun graphic images from Quillavex...."},
-    {"BCYLS.img", 45760, {0, 57, 319, 199},
-     1, {{"BCYL", 15125, {100, 39, 220, 163}}, {nullptr, 0, {0, 0, 0, 0}}},
-     9, 1, 20, 252944, "Graphic animation from Quillavex...."},
+    {
+        .backdrop_file = "MTORS.img",
+        .backdrop_size = 38400,
+        .backdrop_rect = {.x0 = 0, .y0 = 79, .x1 = 319, .y1 = 199},
+        .layer_count = 1,
+        .layers = {{.file_prefix = "MTOR", .byte_size = 14746, .rect = {.x0 = 110, .y0 = 25, .x1 = 210, .y1 = 170}}},
+        .frame_count = 18,
+        .frame_number_step = 10,
+        .first_pause_ms = 40,
+        .memory_threshold = 289082,
+        .closing_message = "Fun graphic images from Quillavex....",
+    },
+    {
+        .backdrop_file = "BCYLS.img",
+        .backdrop_size = 45760,
+        .backdrop_rect = {.x0 = 0, .y0 = 57, .x1 = 319, .y1 = 199},
+        .layer_count = 1,
+        .layers = {{.file_prefix = "BCYL", .byte_size = 15125, .rect = {.x0 = 100, .y0 = 39, .x1 = 220, .y1 = 163}}},
+        .frame_count = 9,
+        .frame_number_step = 1,
+        .first_pause_ms = 20,
+        .memory_threshold = 252944,
+        .closing_message = "Graphic animation from Quillavex....",
+    },
     // anim4: no backdrop.
-    {nullptr, 0, {0, 0, 0, 0},
-     1, {{"TORR", 10201, {100, 50, 200, 150}}, {nullptr, 0, {0, 0, 0, 0}}},
-     36, 5, 40, 357035, "Graphic animation from Quillavex...."},
+    {
+        .backdrop_file = nullptr,
+        .backdrop_size = 0,
+        .backdrop_rect = {.x0 = 0, .y0 = 0, .x1 = 0, .y1 = 0},
+        .layer_count = 1,
+        .layers = {{.file_prefix = "TORR", .byte_size = 10201, .rect = {.x0 = 100, .y0 = 50, .x1 = 200, .y1 = 150}}},
+        .frame_count = 36,
+        .frame_number_step = 5,
+        .first_pause_ms = 40,
+        .memory_threshold = 357035,
+        .closing_message = "Graphic animation from Quillavex....",
+    },
 };
 
 const ExpectedSizes expected_sizes[4] = {

@@ -29,7 +29,6 @@
 
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
-#include "player/palette.h"
 #include "tests/dos/console_script.h"
 #include "tests/support/entries.h"
 #include "tests/support/expected_screen.h"
@@ -57,7 +56,7 @@ bool read_capture(const char* path, Capture* capture) {
     }
     image.format = PNG_FORMAT_RGB_COLORMAP;
     capture->pixels.assign(frame_buffer_bytes, 0);
-    capture->rgb.assign(palette_bytes, 0);
+    capture->rgb.assign(dac_bytes, 0);
     if (!png_image_finish_read(&image, nullptr, capture->pixels.data(), 0, capture->rgb.data())) {
         std::fprintf(stderr, "%s: %s\n", path, image.message);
         return false;

@@ -40,11 +40,9 @@
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 #include "sets/sets.h"
+#include "tests/support/entries.h"
 
 namespace {
-
-using Entry = int (*)();
-constexpr Entry entries[4] = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
 
 uint64_t cpu_us() {
     rusage usage;
@@ -273,13 +271,13 @@ int main(int argc, char** argv) {
         play.server = static_cast<pid_t>(atoi(argv[7]));
         if (play.program < 1 || play.program > 4) return usage();
         host_sdl_presented = play_presented;
-        return entries[play.program - 1]();
+        return program_entry(play.program)();
     }
     if (mode == "first" && argc == 3) {
         int program = atoi(argv[2]);
         if (program < 1 || program > 4) return usage();
         host_sdl_presented = first_presented;
-        return entries[program - 1]();
+        return program_entry(program)();
     }
     if (mode == "scale" && argc == 4) return scale(atoi(argv[2]), atoi(argv[3]));
     if (mode == "wait" && argc == 3) return wait(atof(argv[2]));

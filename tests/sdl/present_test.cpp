@@ -12,15 +12,13 @@
 
 #include "platform/pc/sdl/present.h"
 #include "platform/pc/sim/sim.h"
-#include "sets/sets.h"
-#include "tests/fixture.h"
+#include "tests/support/entries.h"
+#include "tests/support/fixture_dir.h"
 #include "tools/samples.h"
 
 namespace {
 
 constexpr uint8_t scan_left = 0x4B, scan_right = 0x4D, scan_up = 0x48, scan_down = 0x50;
-
-int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
 
 // The screen of a recorded present as the PC holds it.
 void to_screen(const SimPresent& p, PcScreen* screen) {
@@ -42,7 +40,7 @@ std::vector<SimPresent> scripted_run(int program) {
     config.script = {sim_key(150, 0, scan_left),  sim_key(250, 0, scan_left), sim_key(300, 0, scan_down),
                      sim_key(400, 0, scan_right), sim_key(420, 0, scan_up),   sim_key(700, 27, 0x01),
                      sim_key(1600, ' ', 0x39)};
-    SimRecord record = sim_run(entries[program - 1], config);
+    SimRecord record = sim_run(program_entry(program), config);
     EXPECT_EQ(record.status, 0);
     return record.presents;
 }

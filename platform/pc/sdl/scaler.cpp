@@ -134,17 +134,6 @@ inline void store4(uint32_t* __restrict out, uint32_t colour) {
     for (int i = 0; i < 4; ++i) out[i] = colour;
 }
 
-// Picture pixels first to end - 1 each repeated k times, into out.  Writes
-// up to three pixels past the end.
-template <int K>
-void repeat_pixels(const uint32_t* __restrict line, int k, int first, int end, uint32_t* __restrict out) {
-    if (K != 0) k = K;
-    for (int p = first; p < end; ++p, out += k) {
-        uint32_t colour = line[p];
-        for (int i = 0; i < k; i += 4) store4(out + i, colour);
-    }
-}
-
 // Whole segments first to end - 1, into out: each run in stores of four,
 // the run's last store and the blended pixel reaching into the next
 // segment's place, which it then writes over.  Writes up to four pixels past
@@ -166,24 +155,6 @@ void scale_segments(const uint32_t* __restrict line, const AxisSegment* __restri
 // columns x0 to x1 - 1: whole segments fast, the pixels of the segments cut
 // by the ends one by one.  Writes up to four pixels past x1 - x0.
 void scale_row(const uint32_t* __restrict line, const AxisMap& columns, int x0, int x1, uint32_t* __restrict out) {
-    if (columns.repeat > 0) {
-        int k = columns.repeat;
-        int first = (x0 + k - 1) / k, end = x1 / k;
-        if (end <= first) {
-            scale_pixels(line, columns, x0, x1, out);
-            return;
-        }
-        scale_pixels(line, columns, x0, first * k, out);
-        uint32_t* middle = out + (first * k - x0);
-        switch (k) {
-            case 2: repeat_pixels<2>(line, k, first, end, middle); break;
-            case 3: repeat_pixels<3>(line, k, first, end, middle); break;
-            case 4: repeat_pixels<4>(line, k, first, end, middle); break;
-            default: repeat_pixels<0>(line, k, first, end, middle); break;
-        }
-        scale_pixels(line, columns, end * k, x1, out + (end * k - x0));
-        return;
-    }
     const uint16_t* start = columns.segment_start;
     int first = columns.segment_of[x0];
     if (start[first] != x0) ++first;
@@ -211,26 +182,78 @@ void blend_rows(const uint32_t* __restrict upper, const uint32_t* __restrict low
         o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
-// The picture's row across the rectangle's columns, through the DAC for
-// mode 13h: the row's colours are looked up once, only for the picture
-// columns that the rectangle shows.
-struct RowScaler {
-    const Picture& picture;
-    const AxisMap& columns;
-    int x0, x1;      // view columns
-    int first, end;  // the picture columns they sample
+// A picture row in colours, for picture columns first to end - 1: the row
+// itself for 32-bit colours; for mode 13h looked up through the DAC, only
+// those columns, into line.
+const uint32_t* picture_line(const Picture& picture, int row, int first, int end, uint32_t* __restrict line) {
+    if (picture.indices == nullptr) return picture.colours + static_cast<ptrdiff_t>(row) * picture.pitch;
+    const uint8_t* __restrict indices = picture.indices + static_cast<ptrdiff_t>(row) * picture.pitch;
+    const uint32_t* __restrict table = picture.table;
+    for (int p = first; p < end; ++p) line[p] = table[indices[p]];
+    return line;
+}
 
-    void operator()(int row, uint32_t* out) const {
-        if (picture.indices == nullptr) {
-            scale_row(picture.colours + static_cast<ptrdiff_t>(row) * picture.pitch, columns, x0, x1, out);
-            return;
-        }
-        uint32_t line[max_picture_side];
-        const uint8_t* __restrict indices = picture.indices + static_cast<ptrdiff_t>(row) * picture.pitch;
-        const uint32_t* __restrict table = picture.table;
-        for (int p = first; p < end; ++p) line[p] = table[indices[p]];
-        scale_row(line, columns, x0, x1, out);
+// Picture pixels first to end - 1 each repeated K times, exactly.
+template <int K>
+void repeat_exactly(const uint32_t* __restrict line, int first, int end, uint32_t* __restrict out) {
+    for (int p = first; p < end; ++p, out += K) {
+        uint32_t colour = line[p];
+        for (int i = 0; i < K; ++i) out[i] = colour;
     }
+}
+
+// The same k times, k at least 4: stores of four, the last of them ending
+// the run, over the one before where k is no multiple of four.
+void repeat_exactly_by(const uint32_t* __restrict line, int k, int first, int end, uint32_t* __restrict out) {
+    for (int p = first; p < end; ++p, out += k) {
+        uint32_t colour = line[p];
+        for (int i = 0; i + 4 <= k; i += 4) store4(out + i, colour);
+        store4(out + k - 4, colour);
+    }
+}
+
+// A picture row across the view's columns x0 to x1 - 1 when the columns
+// repeat each picture pixel k times: straight into the window, writing
+// nothing past x1.
+void repeat_row(const uint32_t* __restrict line, const AxisMap& columns, int x0, int x1, uint32_t* __restrict out) {
+    int k = columns.repeat;
+    int first = (x0 + k - 1) / k, end = x1 / k;
+    if (end <= first) {
+        scale_pixels(line, columns, x0, x1, out);
+        return;
+    }
+    scale_pixels(line, columns, x0, first * k, out);
+    uint32_t* middle = out + (first * k - x0);
+    switch (k) {
+        case 1: memcpy(middle, line + first, static_cast<size_t>(end - first) * sizeof(uint32_t)); break;
+        case 2: repeat_exactly<2>(line, first, end, middle); break;
+        case 3: repeat_exactly<3>(line, first, end, middle); break;
+        default: repeat_exactly_by(line, k, first, end, middle); break;
+    }
+    scale_pixels(line, columns, end * k, x1, out + (end * k - x0));
+}
+
+// Two picture rows in colours, kept while the window rows come from the
+// same pair, so that each is looked up once.
+class LineCache {
+public:
+    LineCache(const Picture& picture, int first, int end) : picture_(picture), first_(first), end_(end) {}
+
+    const uint32_t* operator()(int row) {
+        if (held_[0] == row) return at_[0];
+        if (held_[1] == row) return at_[1];
+        int slot = held_[0] < held_[1] ? 0 : 1;  // the older, upper row
+        at_[slot] = picture_line(picture_, row, first_, end_, lines_[slot]);
+        held_[slot] = row;
+        return at_[slot];
+    }
+
+private:
+    const Picture& picture_;
+    int first_, end_;
+    int held_[2] = {-1, -1};
+    const uint32_t* at_[2] = {};
+    uint32_t lines_[2][max_picture_side];
 };
 
 }  // namespace
@@ -267,25 +290,42 @@ void scale_rect(const Picture& picture, const ViewLayout& view, const AxisMap& c
     if (x1 <= x0 || y1 <= y0) return;
     int width = x1 - x0;
     int first = columns.a[x0], end = (columns.weight[x1 - 1] != 0 ? columns.b[x1 - 1] : columns.a[x1 - 1]) + 1;
-    RowScaler scale_across{picture, columns, x0, x1, first, end};
+    LineCache colours(picture, first, end);
+    const uint16_t* __restrict a = rows.a;
+    const uint16_t* __restrict b = rows.b;
+    const uint8_t* __restrict weight = rows.weight;
+    uint32_t* out = window + static_cast<ptrdiff_t>(view.y + y0) * window_pitch + view.x + x0;
 
-    // Two picture rows scaled across, reused while the window rows come
-    // from the same pair: each picture row is scaled once.
+    if (columns.repeat > 0) {
+        // Columns that only repeat pixels: each window row straight from its
+        // picture row, or from two blended at the picture's width.
+        uint32_t mixed[max_picture_side];
+        for (int y = y0; y < y1; ++y, out += window_pitch) {
+            const uint32_t* line = colours(a[y]);
+            uint32_t w = weight[y];
+            if (w != 0) {
+                blend_rows(line + first, colours(b[y]) + first, w, end - first, mixed + first);
+                line = mixed;
+            }
+            repeat_row(line, columns, x0, x1, out);
+        }
+        return;
+    }
+
+    // Otherwise two picture rows scaled across into the row cache, reused
+    // while the window rows come from the same pair: each picture row is
+    // scaled once, and each window row is a copy of one or a blend of two.
     uint32_t* cache[2] = {row_cache, row_cache + row_cache_pixels(width) / 2};
     int cached[2] = {-1, -1};
     auto scaled = [&](int picture_row) -> const uint32_t* {
         if (cached[0] == picture_row) return cache[0];
         if (cached[1] == picture_row) return cache[1];
         int slot = cached[0] < cached[1] ? 0 : 1;  // the older, upper row
-        scale_across(picture_row, cache[slot]);
+        scale_row(colours(picture_row), columns, x0, x1, cache[slot]);
         cached[slot] = picture_row;
         return cache[slot];
     };
-    const uint16_t* __restrict a = rows.a;
-    const uint16_t* __restrict b = rows.b;
-    const uint8_t* __restrict weight = rows.weight;
     size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
-    uint32_t* out = window + static_cast<ptrdiff_t>(view.y + y0) * window_pitch + view.x + x0;
     for (int y = y0; y < y1; ++y, out += window_pitch) {
         const uint32_t* upper = scaled(a[y]);
         uint32_t w = weight[y];

@@ -1,11 +1,14 @@
-// surface.cpp -- the window's pixels as SDL's window surface: drawn into
-// directly when it holds 32-bit pixels, else in a picture of our own that
-// is converted rectangle by rectangle.
+// surface.cpp -- the window's pixels: memory shared with the X server
+// where there is one that shares it (x_shared.cpp), else SDL's window
+// surface, drawn into directly when it holds 32-bit pixels, else in a
+// picture of our own that is converted rectangle by rectangle.
 #include "platform/pc/sdl/surface.h"
 
 #include <SDL2/SDL.h>
 
 #include <vector>
+
+#include "platform/pc/sdl/x_shared.h"
 
 namespace {
 
@@ -21,6 +24,12 @@ Surface g_surface;
 }  // namespace
 
 bool canvas_begin(SDL_Window* window, Canvas* canvas) {
+    if (x_shared_started()) {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        if (w <= 0 || h <= 0) return false;
+        if (x_shared_begin(w, h, canvas)) return true;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
     if (SDL_LockSurface(surface) != 0) return false;
@@ -43,6 +52,10 @@ bool canvas_begin(SDL_Window* window, Canvas* canvas) {
 }
 
 void canvas_show(SDL_Window* window, const Rect* rects, int count) {
+    if (x_shared_started()) {
+        x_shared_show(rects, count);
+        return;
+    }
     Surface& s = g_surface;
     SDL_Surface* surface = s.surface;
     static std::vector<SDL_Rect> sdl_rects;

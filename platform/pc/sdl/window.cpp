@@ -23,6 +23,7 @@
 #include "platform/pc/sdl/quiet.h"
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/surface.h"
+#include "platform/pc/sdl/x_shared.h"
 
 void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
 
@@ -37,6 +38,10 @@ constexpr uint64_t least_present_interval_us = 1000000 / 120;
 constexpr uint64_t precise_tail_us = 1500;
 // Long waits wake this often to look at the signal flags.
 constexpr uint64_t longest_event_wait_us = 100000;
+// SDL's event loop runs at least this often, for what it does by itself.
+constexpr uint64_t quiet_pump_interval_us = 50000;
+// Pauses up to this long are not woken by the display's events.
+constexpr uint64_t short_pause_us = 50000;
 // The text cursor and blinking characters change phase this often.
 constexpr uint64_t cursor_phase_us = 250000;
 // Presses waiting for the PC to take them; far more than anyone types
@@ -54,6 +59,7 @@ struct Sdl {
     uint32_t shown_version;
     bool shown_cursor;
     uint64_t last_present_us;
+    uint64_t last_pump_us;  // when SDL's event loop last ran
 
     uint8_t closes;
 
@@ -156,6 +162,8 @@ void open_window() {
     SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
     // Keys are read as keys; no input method stands in between.
     SDL_StopTextInput();
+    // On an X display the pixels go through memory shared with the server.
+    x_shared_start(g_sdl.window);
     g_sdl.video_up = true;
 }
 
@@ -240,6 +248,13 @@ void act_on_signals() {
 void take_input() {
     act_on_signals();
     if (!g_sdl.video_up) return;
+    // SDL's event loop costs a few system calls each time; on an X display
+    // it runs only when the server has sent something, or now and then.
+    uint64_t at = now_us();
+    if (x_shared_started() && at - g_sdl.last_pump_us < quiet_pump_interval_us && !x_shared_input_waiting() &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return;
+    g_sdl.last_pump_us = at;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
     speaker_rest_if_silent();
@@ -326,6 +341,23 @@ void host_wait(uint64_t deadline_us, bool until_input) {
             at = now_us();
         }
         if (at >= deadline_us) return;
+        if (x_shared_started()) {
+            // A short pause is slept through on the clock alone: what the
+            // server sends meanwhile (among it the answer to the present just
+            // sent) waits for its end.  Anything longer is one sleep to the
+            // deadline that the server's events cut short.
+            if (!until_input && deadline_us - at <= short_pause_us) {
+                sleep_until(deadline_us);
+                continue;
+            }
+            uint64_t wake = deadline_us - at > longest_event_wait_us ? at + longest_event_wait_us : deadline_us;
+            if (g_sdl.screen != nullptr && g_sdl.screen->mode != graphics_mode) {
+                uint64_t blink = next_blink_us(at);
+                if (blink < wake) wake = blink;
+            }
+            x_shared_wait(wake);
+            continue;
+        }
         uint64_t remaining = deadline_us - at;
         if (remaining <= precise_tail_us) {
             sleep_until(deadline_us);

@@ -9,11 +9,14 @@
 
 #include <SDL2/SDL.h>
 #include <errno.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -42,6 +45,9 @@ constexpr uint64_t longest_event_wait_us = 100000;
 constexpr uint64_t quiet_pump_interval_us = 50000;
 // Pauses up to this long are not woken by the display's events.
 constexpr uint64_t short_pause_us = 50000;
+// The slice of the processor asked for: more than a frame's work at small
+// window sizes, far less than the scheduler's default.
+constexpr uint64_t short_slice_us = 300;
 // The text cursor and blinking characters change phase this often.
 constexpr uint64_t cursor_phase_us = 250000;
 // Presses waiting for the PC to take them; far more than anyone types
@@ -98,6 +104,31 @@ void on_signal(int number) {
         g_interrupted = 1;
     else
         g_terminated = 1;
+}
+
+// Linux (6.12 and later) lets a task ask for shorter slices of the
+// processor than the default of a few milliseconds, without privileges; the
+// scheduler then puts it back on a processor sooner after a wake-up when
+// every processor is busy, which keeps the pauses even under load.  Earlier
+// kernels ignore the request.  Only the slice changes: the policy and the
+// nice value stay as the program was started with.
+void ask_for_short_slices() {
+    if (sched_getscheduler(0) != SCHED_OTHER) return;
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0) return;
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attributes{};
+    attributes.size = sizeof attributes;
+    attributes.policy = SCHED_OTHER;
+    attributes.nice = nice;
+    attributes.runtime = short_slice_us * 1000;
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
 }
 
 // --- the window -------------------------------------------------------------
@@ -290,6 +321,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
 void host_start() {
     // Precise wake-ups for the end of each pause.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    ask_for_short_slices();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action {};
     action.sa_handler = on_signal;

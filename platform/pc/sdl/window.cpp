@@ -166,6 +166,10 @@ void open_window() {
     // display opens (half the time to the first frame in a UTF-8 locale).
     setenv("XMODIFIERS", "@im=none", 1);
     setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // SDL asks the session's message bus to hold off the screen saver; where
+    // there is no session bus the bus library would start one for the
+    // display first, a program of its own, which takes milliseconds.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     // Display libraries that find no display say so on standard error in
     // their own words; the program says it once, in one line.
     int video = with_stderr_quiet([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); });

@@ -396,11 +396,18 @@ int main(int argc, char** argv) {
         }
     }
     if (argc - i < 2) return usage();
-    options.samples = argv[i++];
+    // The probes run in the sample folders: every path absolute.
+    auto absolute = [](const char* path) {
+        char* full = realpath(path, nullptr);
+        std::string result = full != nullptr ? full : path;
+        free(full);
+        return result;
+    };
+    options.samples = absolute(argv[i++]);
     for (; i < argc; ++i) {
         const char* equals = strchr(argv[i], '=');
         if (equals == nullptr) return usage();
-        options.builds.push_back({std::string(argv[i], static_cast<size_t>(equals - argv[i])), equals + 1});
+        options.builds.push_back({std::string(argv[i], static_cast<size_t>(equals - argv[i])), absolute(equals + 1)});
     }
     if (options.server == 0) options.server = find_server();
     printf("X server: %s; %ld cores; %.1f s per figure\n",

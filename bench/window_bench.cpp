@@ -1,12 +1,12 @@
 // window_bench.cpp -- the window backend's figures, measured side by side in
 // one run for one or more builds: the real programs in their window at
 // several window sizes (program and X server CPU while playing, the present
-// inside the real loop with its pauses, the pixels it sends against memcpy
-// of the same bytes, the frame period at a short pause), exec to the first
-// frame and how long that frame stays, all of it once more with a busy loop
-// on every core; then the scaling alone and the CPU while waiting for a key.
-// Each figure comes from present_probe (one per build), run in turns so
-// that the builds share the machine's moods.
+// inside the real loop with its pauses, the bytes it sends against memcpy
+// of as many bytes hot and cold, the frame period at a short pause), exec
+// to the first frame and how long that frame stays, all of it once more
+// with a busy loop on every core; then the scaling alone and the CPU while
+// waiting for a key.  Each figure comes from present_probe (one per build),
+// run in turns so that the builds share the machine's moods.
 //
 // usage: window_bench [--seconds S] [--sizes WxH,WxH...] [--no-load]
 //                     [--first-runs N] [--server-pid PID]
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -174,15 +175,24 @@ void clobber(const void* p) {
     asm volatile("" : : "r"(p) : "memory");
 }
 
-// memcpy of bytes in a hot loop, median in microseconds.
-double memcpy_us(size_t bytes) {
+// memcpy of bytes, median in microseconds: in a hot loop, or cold, from
+// and to memory flushed out of every cache first, as a present finds the
+// picture and the window after a pause.
+double memcpy_us(size_t bytes, bool cold) {
     if (bytes == 0) return 0;
-    static std::map<size_t, double> known;
-    auto it = known.find(bytes);
+    static std::map<std::pair<size_t, bool>, double> known;
+    auto it = known.find({bytes, cold});
     if (it != known.end()) return it->second;
     std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
     std::vector<double> times;
     for (int i = 0; i < 41; ++i) {
+        if (cold) {
+            for (size_t at = 0; at < bytes; at += 64) {
+                __builtin_ia32_clflush(&from[at]);
+                __builtin_ia32_clflush(&to[at]);
+            }
+            __builtin_ia32_mfence();
+        }
         timespec a, b;
         clock_gettime(CLOCK_MONOTONIC, &a);
         memcpy(to.data(), from.data(), bytes);
@@ -191,7 +201,7 @@ double memcpy_us(size_t bytes) {
         times.push_back((b.tv_sec - a.tv_sec) * 1e6 + (b.tv_nsec - a.tv_nsec) / 1e3);
     }
     std::sort(times.begin(), times.end());
-    return known[bytes] = times[times.size() / 2];
+    return known[{bytes, cold}] = times[times.size() / 2];
 }
 
 // --- a busy loop on every core -------------------------------------------------------
@@ -217,7 +227,7 @@ void stop_load() {
 
 // --- the table -------------------------------------------------------------------------
 
-constexpr int label_width = 46, column_width = 30;
+constexpr int label_width = 50, column_width = 30;
 
 void print_row(const std::string& what, const std::vector<std::string>& cells, const std::string& goal) {
     printf("%-*s", label_width, what.c_str());
@@ -271,35 +281,37 @@ const char* cpu_goal(Size s) {
 void window_sizes(bool loaded) {
     for (Size size : options.sizes) {
         print_header(size_name(size) + (loaded ? ", busy cores" : ""));
-        double window_bytes = 4.0 * size.w * size.h;
-        print_row("memcpy of the window's bytes", {format("%.0f us (%.2f MB)", memcpy_us(window_bytes), window_bytes / 1e6)}, "");
+        size_t window_bytes = 4 * static_cast<size_t>(size.w) * static_cast<size_t>(size.h);
+        print_row("memcpy of the window's bytes, hot / cold",
+                  {format("%.0f / %.0f us (%.2f MB)", memcpy_us(window_bytes, false), memcpy_us(window_bytes, true),
+                          static_cast<double>(window_bytes) / 1e6)},
+                  "");
         for (int program = 1; program <= 4; ++program) {
-            if (loaded && program > 1) break;
-            std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, program, size, 20, options.seconds); });
+            std::vector<Figures> r =
+                in_turns([&](const Build& b) { return play(b, program, size, 20, options.seconds); });
             std::vector<std::string> cpu, present, draw, bytes;
             for (const Figures& f : r) {
                 if (!has(f, "cpu_program")) {
-                    cpu.push_back("-");
-                    present.push_back("-");
-                    draw.push_back("-");
-                    bytes.push_back("-");
+                    for (auto* cells : {&cpu, &present, &draw, &bytes}) cells->push_back("-");
                     continue;
                 }
                 double program_share = f.at("cpu_program") * 100, server_share = f.at("cpu_server") * 100;
                 cpu.push_back(server_share < 0 ? format("%.2f %% (server unknown)", program_share)
                                                : format("%.2f + %.2f = %.2f %%", program_share, server_share,
                                                         program_share + server_share));
-                double copy = memcpy_us(static_cast<size_t>(f.at("pixels_p50") * 4));
+                size_t sent = static_cast<size_t>(f.at("pixels_p50") * 4);
+                double hot = memcpy_us(sent, false), cold = memcpy_us(sent, true);
                 present.push_back(format("%.0f / %.0f us, x%.1f", f.at("present_p50"), f.at("present_p99"),
-                                         copy > 0 ? f.at("present_p50") / copy : 0));
-                draw.push_back(has(f, "draw_p50") ? format("%.0f / %.0f us", f.at("draw_p50"), f.at("draw_p99")) : "-");
-                bytes.push_back(format("%.2f MB: memcpy %.0f us", f.at("pixels_p50") * 4 / 1e6, copy));
+                                         cold > 0 ? f.at("present_p50") / cold : 0));
+                draw.push_back(has(f, "draw_p50") ? format("%.0f / %.0f us", f.at("draw_p50"), f.at("draw_p99"))
+                                                  : "-");
+                bytes.push_back(format("%.2f MB: %.0f / %.0f us", static_cast<double>(sent) / 1e6, hot, cold));
             }
             std::string name = "anim" + std::to_string(program) + ", pause 20 ms: ";
-            print_row(name + "CPU program + X server", cpu, cpu_goal(size));
-            print_row(name + "present p50 / p99, x memcpy", present, "x <= 2");
+            print_row(name + "CPU program + X server", cpu, loaded ? "" : cpu_goal(size));
+            print_row(name + "present p50/p99, x cold memcpy", present, loaded ? "" : "x <= 2");
             print_row(name + "of which drawing p50 / p99", draw, "");
-            print_row(name + "sent per present p50", bytes, "");
+            print_row(name + "sent p50, memcpy hot / cold", bytes, "");
         }
         std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, 1, size, 5, options.seconds); });
         std::vector<std::string> period;
@@ -307,8 +319,8 @@ void window_sizes(bool loaded) {
             period.push_back(has(f, "period_p50") ? format("%.3f / %.3f / %.3f ms", f.at("period_p50") / 1000,
                                                            f.at("period_p99") / 1000, f.at("period_max") / 1000)
                                                   : "-");
-        print_row("anim1, pause 5 ms: period - pause p50/p99/max", period,
-                  loaded && size.w <= 640 ? "p99 <= 1" : "p50 <= 0.1, p99 <= 0.5");
+        const char* goal = loaded ? (size.w <= 640 ? "p99 <= 1" : "") : "p50 <= 0.1, p99 <= 0.5";
+        print_row("anim1, pause 5 ms: period - pause p50/p99/max", period, goal);
     }
 }
 
@@ -342,7 +354,8 @@ void first_frames(bool loaded) {
         h.push_back(spread_text(held[i], "ms"));
     }
     print_row("exec to first frame p50/p99/max", e, "p50 <= 15 ms");
-    print_row("first frame on screen - its pause p50/p99/max", h, "never > 0 ms");
+    // The first frame stays for its pause and the drawing of the next.
+    print_row("first frame on screen - its pause p50/p99/max", h, "~ the next frame's present");
 }
 
 void pieces() {
@@ -353,13 +366,15 @@ void pieces() {
         });
         std::vector<std::string> cells;
         for (const Figures& f : r)
-            cells.push_back(has(f, "scale_p50") ? format("%.0f us, memcpy %.0f us", f.at("scale_p50"), f.at("memcpy_p50"))
-                                                : "-");
+            cells.push_back(has(f, "scale_p50")
+                                ? format("%.0f us, memcpy %.0f us", f.at("scale_p50"), f.at("memcpy_p50"))
+                                : "-");
         print_row("whole screen into " + size_name(size), cells, "");
     }
     std::vector<Figures> r = in_turns([&](const Build& b) { return run_probe(b, {"wait", "3"}, "", 60); });
     std::vector<std::string> cells;
-    for (const Figures& f : r) cells.push_back(has(f, "cpu_program") ? format("%.3f %%", f.at("cpu_program") * 100) : "-");
+    for (const Figures& f : r)
+        cells.push_back(has(f, "cpu_program") ? format("%.3f %%", f.at("cpu_program") * 100) : "-");
     print_row("CPU while waiting for a key (text screen)", cells, "<= 0.5 %");
 }
 

@@ -1,61 +1,118 @@
 // changes.cpp -- the rectangles where the emulated screen differs from what
-// the window shows: row by row the span of what changed, the spans of
-// neighbouring rows taken together while they lie alike.
+// the window shows: row by row the span of what changed, then the rows cut
+// into bands, each band one rectangle, where cutting saves more pixels than
+// a rectangle of its own costs.
 #include "platform/pc/sdl/changes.h"
 
 #include <string.h>
 
 namespace {
 
-// Collects the changed span of each row, top to bottom, into rectangles.
+// Collects the changed span of each row, top to bottom, and makes
+// rectangles of them.
 class Collector {
 public:
     explicit Collector(Changes* changes) : changes_(changes) {
         changes_->count = 0;
         changes_->whole = false;
     }
-    ~Collector() { close(); }
+    ~Collector() { finish(); }
 
-    // Rows y to y + h - 1 changed in columns x to x + w - 1.
+    // Rows y to y + h - 1 changed in columns x to x + w - 1; rows come in
+    // order.
     void add(int x, int y, int w, int h) {
-        if (open_ && joins(x, y, w)) {
-            int x1 = x + w > r_.x + r_.w ? x + w : r_.x + r_.w;
-            r_.x = x < r_.x ? x : r_.x;
-            r_.w = x1 - r_.x;
-            r_.h = y + h - r_.y;
-            return;
-        }
-        close();
-        r_ = {x, y, w, h};
-        open_ = true;
+        if (count_ < max_spans) spans_[count_++] = {x, y, w, h};
     }
 
 private:
-    // Rows a little apart, whose spans are alike: neither is more than a
-    // quarter (and a few pixels) narrower than the two together.  Once
-    // there are as many rectangles as can be, every further row joins the
-    // last one.
-    bool joins(int x, int y, int w) const {
-        if (changes_->count == most_changes - 1) return true;
-        if (y > r_.y + r_.h + max_gap) return false;
-        int x0 = x < r_.x ? x : r_.x;
-        int x1 = x + w > r_.x + r_.w ? x + w : r_.x + r_.w;
-        int both = x1 - x0;
-        int narrower = w < r_.w ? w : r_.w;
-        return both * 4 <= narrower * 5 + slack * 4;
+    // A rectangle costs this many pixels' worth beyond its pixels: a
+    // request to the display, and window rows that it shares with the
+    // rectangle above it, drawn twice.
+    static constexpr int rectangle_cost = 512;
+    // Rows further apart than this are never in one rectangle.
+    static constexpr int max_gap = 2;
+    static constexpr int max_spans = text_height;
+
+    Rect box(int first, int end) const {
+        int x0 = spans_[first].x, x1 = spans_[first].x + spans_[first].w;
+        for (int i = first + 1; i < end; ++i) {
+            if (spans_[i].x < x0) x0 = spans_[i].x;
+            if (spans_[i].x + spans_[i].w > x1) x1 = spans_[i].x + spans_[i].w;
+        }
+        int y0 = spans_[first].y, y1 = spans_[end - 1].y + spans_[end - 1].h;
+        return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    void close() {
-        if (open_) changes_->rects[changes_->count++] = r_;
-        open_ = false;
+    static long area(const Rect& r) { return static_cast<long>(r.w) * r.h; }
+
+    // Spans first to end - 1 as one rectangle, or cut in two where that
+    // saves the most, and each part again, as long as rectangles are left
+    // for the parts still to come.
+    void cut(int first, int end) {
+        Rect whole = box(first, end);
+        int best = -1;
+        long best_area = area(whole) - rectangle_cost;
+        if (changes_->count + reserved_ + 2 <= most_changes && end - first > 1) {
+            // The columns of spans first to k - 1 from above, and of k to
+            // end - 1 from below, for every k at once.
+            int lo = spans_[end - 1].x, hi = spans_[end - 1].x + spans_[end - 1].w;
+            for (int k = end - 1; k > first; --k) {
+                if (spans_[k].x < lo) lo = spans_[k].x;
+                if (spans_[k].x + spans_[k].w > hi) hi = spans_[k].x + spans_[k].w;
+                below_[k] = {lo, hi};
+            }
+            lo = spans_[first].x;
+            hi = spans_[first].x + spans_[first].w;
+            for (int k = first + 1; k < end; ++k) {
+                long upper = static_cast<long>(hi - lo) * (spans_[k - 1].y + spans_[k - 1].h - spans_[first].y);
+                long lower = static_cast<long>(below_[k].hi - below_[k].lo) *
+                             (spans_[end - 1].y + spans_[end - 1].h - spans_[k].y);
+                if (upper + lower < best_area) {
+                    best_area = upper + lower;
+                    best = k;
+                }
+                if (spans_[k].x < lo) lo = spans_[k].x;
+                if (spans_[k].x + spans_[k].w > hi) hi = spans_[k].x + spans_[k].w;
+            }
+        }
+        if (best < 0) {
+            changes_->rects[changes_->count++] = whole;
+            return;
+        }
+        ++reserved_;
+        cut(first, best);
+        --reserved_;
+        cut(best, end);
     }
 
-    static constexpr int max_gap = 2;  // rows between two that still join
-    static constexpr int slack = 8;    // pixels
+    void finish() {
+        // Runs of rows close together, each cut on its own.
+        int first = 0;
+        for (int i = 1; i <= count_; ++i) {
+            bool apart = i == count_ || spans_[i].y > spans_[i - 1].y + spans_[i - 1].h + max_gap;
+            if (!apart) continue;
+            if (changes_->count == most_changes) {
+                // No rectangle left: the last one takes in the rest.
+                Rect& last = changes_->rects[most_changes - 1];
+                Rect more = box(first, i);
+                int x0 = last.x < more.x ? last.x : more.x;
+                int x1 = last.x + last.w > more.x + more.w ? last.x + last.w : more.x + more.w;
+                last = {x0, last.y, x1 - x0, more.y + more.h - last.y};
+            } else {
+                cut(first, i);
+            }
+            first = i;
+        }
+        count_ = 0;
+    }
 
     Changes* changes_;
-    Rect r_{};
-    bool open_ = false;
+    Rect spans_[max_spans];
+    struct Columns {
+        int lo, hi;
+    } below_[max_spans];
+    int count_ = 0;
+    int reserved_ = 0;  // rectangles kept for the second parts of cuts
 };
 
 // The first and last byte where two rows differ, compared eight bytes at a

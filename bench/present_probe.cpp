@@ -10,7 +10,8 @@
 //       server's (SERVER_PID, 0 for none) per wall-clock time, the present
 //       from the start of drawing to the window having it and the drawing
 //       alone, the pixels sent, and the period between two presents less
-//       the pause
+//       the pause; then memcpy of as many bytes as each present sent, in
+//       the same loop
 //   present_probe first N
 //       program N from the current folder until its second frame: the clock
 //       when the first and when the second reached the window
@@ -97,11 +98,13 @@ struct Play {
     double seconds;
     pid_t server;
 
-    enum { Starting, Resizing, Settling, Measuring } phase;
+    enum { Starting, Resizing, Settling, Measuring, Copying } phase;
     uint64_t settled_at, started_at;
     uint64_t cpu0, server0;
-    std::vector<double> presents, draws, pixels, periods;
+    std::vector<double> presents, draws, pixels, periods, copies;
     uint64_t last_begin;
+    std::vector<uint8_t> copy_from, copy_to;
+    std::string figures;
 };
 Play play;
 
@@ -133,7 +136,27 @@ void play_presented(const HostSdlPresent& p) {
             play.started_at = host_now_us();
             play.last_begin = p.begin_us;
             return;
-        case Play::Measuring: break;
+        case Play::Measuring:
+        case Play::Copying: break;
+    }
+    if (play.phase == Play::Copying) {
+        // memcpy of as many bytes as the present sent, in the same loop with
+        // the same pauses, so that it finds the caches as the present does.
+        size_t bytes = static_cast<size_t>(p.pixels) * 4;
+        if (play.copy_from.size() < bytes) {
+            play.copy_from.assign(bytes, 1);
+            play.copy_to.assign(bytes, 2);
+        }
+        timespec a, b;
+        clock_gettime(CLOCK_MONOTONIC, &a);
+        memcpy(play.copy_to.data(), play.copy_from.data(), bytes);
+        asm volatile("" : : "r"(play.copy_to.data()) : "memory");
+        clock_gettime(CLOCK_MONOTONIC, &b);
+        play.copies.push_back((b.tv_sec - a.tv_sec) * 1e6 + (b.tv_nsec - a.tv_nsec) / 1e3);
+        if (play.copies.size() < 50) return;
+        printf("%s memcpy_loop_p50=%.1f\n", play.figures.c_str(), spread(play.copies).p50);
+        fflush(stdout);
+        _exit(0);
     }
     play.presents.push_back(static_cast<double>(p.end_us - p.begin_us));
     play.draws.push_back(static_cast<double>(p.drawn_us - p.begin_us));
@@ -148,13 +171,15 @@ void play_presented(const HostSdlPresent& p) {
     double server = play.server > 0 ? static_cast<double>(process_cpu_us(play.server) - play.server0) / wall : -1;
     Spread present = spread(play.presents), draw = spread(play.draws), pixels = spread(play.pixels),
            period = spread(play.periods);
-    printf("cpu_program=%.5f cpu_server=%.5f present_p50=%.1f present_p99=%.1f present_max=%.1f "
-           "draw_p50=%.1f draw_p99=%.1f pixels_p50=%.0f pixels_max=%.0f period_p50=%.1f period_p99=%.1f "
-           "period_max=%.1f frames=%zu\n",
-           program, server, present.p50, present.p99, present.max, draw.p50, draw.p99, pixels.p50, pixels.max,
-           period.p50, period.p99, period.max, play.presents.size());
-    fflush(stdout);
-    _exit(0);
+    char text[512];
+    snprintf(text, sizeof text,
+             "cpu_program=%.5f cpu_server=%.5f present_p50=%.1f present_p99=%.1f present_max=%.1f "
+             "draw_p50=%.1f draw_p99=%.1f pixels_p50=%.0f pixels_max=%.0f period_p50=%.1f period_p99=%.1f "
+             "period_max=%.1f frames=%zu",
+             program, server, present.p50, present.p99, present.max, draw.p50, draw.p99, pixels.p50, pixels.max,
+             period.p50, period.p99, period.max, play.presents.size());
+    play.figures = text;
+    play.phase = Play::Copying;
 }
 
 // --- first ----------------------------------------------------------------------

@@ -301,17 +301,22 @@ void window_sizes(bool loaded) {
                                                         program_share + server_share));
                 size_t sent = static_cast<size_t>(f.at("pixels_p50") * 4);
                 double hot = memcpy_us(sent, false), cold = memcpy_us(sent, true);
+                // Against memcpy in the same loop where the probe measures it,
+                // else against memcpy from memory no cache holds.
+                double same = has(f, "memcpy_loop_p50") ? f.at("memcpy_loop_p50") : cold;
                 present.push_back(format("%.0f / %.0f us, x%.1f", f.at("present_p50"), f.at("present_p99"),
-                                         cold > 0 ? f.at("present_p50") / cold : 0));
+                                         same > 0 ? f.at("present_p50") / same : 0));
                 draw.push_back(has(f, "draw_p50") ? format("%.0f / %.0f us", f.at("draw_p50"), f.at("draw_p99"))
                                                   : "-");
-                bytes.push_back(format("%.2f MB: %.0f / %.0f us", static_cast<double>(sent) / 1e6, hot, cold));
+                std::string in_loop = has(f, "memcpy_loop_p50") ? format(" / %.0f", f.at("memcpy_loop_p50")) : " / -";
+                bytes.push_back(format("%.2f MB: %.0f / %.0f", static_cast<double>(sent) / 1e6, hot, cold) +
+                                in_loop + " us");
             }
             std::string name = "anim" + std::to_string(program) + ", pause 20 ms: ";
             print_row(name + "CPU program + X server", cpu, loaded ? "" : cpu_goal(size));
-            print_row(name + "present p50/p99, x cold memcpy", present, loaded ? "" : "x <= 2");
+            print_row(name + "present p50/p99, x memcpy", present, loaded ? "" : "x <= 2");
             print_row(name + "of which drawing p50 / p99", draw, "");
-            print_row(name + "sent p50, memcpy hot / cold", bytes, "");
+            print_row(name + "sent p50; memcpy hot/cold/loop", bytes, "");
         }
         std::vector<Figures> r = in_turns([&](const Build& b) { return play(b, 1, size, 5, options.seconds); });
         std::vector<std::string> period;

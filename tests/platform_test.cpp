@@ -1,8 +1,15 @@
 // platform_test.cpp -- the emulated PC's services: console rules, the heap,
 // the keyboard buffer, files and the program's ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +226,120 @@ TEST(Files, OpenReportsDosCodes) {
     for (RecordFile& f : files) ASSERT_EQ(open_file("a.img", 1, &f), 0);
     EXPECT_EQ(open_file("a.img", 1, &file), error_too_many_open_files);
     for (RecordFile& f : files) EXPECT_EQ(close_file(f), 0);
+}
+
+// Every kind of thing a name can stand for on the host, opened and read as
+// a picture.  Opening a FIFO or a device must not wait: should it ever, the
+// alarm ends the test program instead of letting it hang.
+TEST(Files, WhatANameLeadsToGivesTheCodeAUserExpects) {
+    auto link = [](const char* target) { return [=] { ASSERT_EQ(symlink(target, "X.IMG"), 0); }; };
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes X.IMG
+        uint16_t open_code;
+        uint16_t read_code;  // when it opened
+    };
+    const Case cases[] = {
+        {"a plain file", [] { write_file("X.IMG", {1, 2, 3, 4}); }, 0, 0},
+        {"a link to a plain file", [] { write_file("T.BIN", {1, 2, 3, 4}); ASSERT_EQ(symlink("T.BIN", "X.IMG"), 0); },
+         0, 0},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("X.IMG", 0644), 0); }, error_access_denied, 0},
+        {"a link to a FIFO", [] { ASSERT_EQ(mkfifo("F", 0644), 0); ASSERT_EQ(symlink("F", "X.IMG"), 0); },
+         error_access_denied, 0},
+        {"a socket",
+         [] {
+             int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "X.IMG");
+             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ASSERT_EQ(listen(s, 1), 0);  // a listening socket: nobody may hang on it
+         },
+         error_access_denied, 0},
+        {"a character device", link("/dev/zero"), error_access_denied, 0},
+        {"a terminal", link("/dev/tty"), error_access_denied, 0},
+        {"a directory", [] { ASSERT_EQ(mkdir("X.IMG", 0755), 0); }, error_access_denied, 0},
+        {"a link to a directory", link("."), error_access_denied, 0},
+        {"a link to nothing", link("GONE.IMG"), error_file_not_found, 0},
+        {"a link to itself", link("X.IMG"), error_file_not_found, 0},
+        {"a loop of two links", [] { ASSERT_EQ(symlink("X.IMG", "Y.IMG"), 0); ASSERT_EQ(symlink("Y.IMG", "X.IMG"), 0); },
+         error_file_not_found, 0},
+        {"a link through a plain file",
+         [] { write_file("T.BIN", {1}); ASSERT_EQ(symlink("T.BIN/X.IMG", "X.IMG"), 0); }, error_file_not_found, 0},
+        {"a link to a file that fails on read", link("/proc/self/mem"), 0, error_critical_base + 0x0B},
+    };
+    alarm(120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureDir dir;
+        c.make();
+        pc_power_on(conventional_heap_bytes);
+        RecordFile file;
+        uint16_t opened = open_file("x.img", 4, &file);
+        EXPECT_EQ(opened, c.open_code);
+        if (opened != 0) continue;
+        uint8_t buffer[4];
+        EXPECT_EQ(read_block(file, buffer, 1), c.read_code);
+        EXPECT_EQ(close_file(file), 0);
+    }
+    alarm(0);
+}
+
+TEST(Files, NoDescriptorLeftOnTheHostIsTooManyOpenFiles) {
+    FixtureDir dir;
+    write_file("A.IMG", {1});
+    pc_power_on(conventional_heap_bytes);
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    rlimit tight = limit;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    RecordFile file;
+    uint16_t code = open_file("A.IMG", 1, &file);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(code, error_too_many_open_files);
+    EXPECT_EQ(open_file("A.IMG", 1, &file), 0);
+    EXPECT_EQ(close_file(file), 0);
+}
+
+// The emulated PC's own files are the only ones it closes: the program's
+// standard input stays what it was over power-ons and a run that leaves a
+// picture open (a short read ends it with the file still open).
+TEST(Files, TheStandardInputIsNeverClosed) {
+    FixtureDir dir;
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    int saved = dup(0);
+    ASSERT_EQ(dup2(pipe_ends[0], 0), 0);
+    struct stat before;
+    ASSERT_EQ(fstat(0, &before), 0);
+
+    write_file("S.IMG", {1, 2});
+    pc_power_on(conventional_heap_bytes);
+    SimConfig config;
+    SimRecord run = sim_run(
+        []() -> int {
+            start_platform();
+            RecordFile file;
+            if (open_file("S.IMG", 10, &file) != 0) fatal_stop(1);
+            fatal_stop(read_block(file, pc_screen_before_start().frame_buffer, 1));
+        },
+        config);
+    EXPECT_EQ(run.status, error_short_read);
+    pc_power_on(conventional_heap_bytes);
+
+    struct stat after;
+    bool open_still = fstat(0, &after) == 0;
+    dup2(saved, 0);
+    close(saved);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    ASSERT_TRUE(open_still);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
 }
 
 // --- the ends of a program ------------------------------------------------

@@ -26,8 +26,6 @@ constexpr uint8_t keyboard_capacity = 15;  // a 16-word ring holds 15 keys
 constexpr uint8_t dos_handle_count = 15;
 constexpr uint16_t first_dos_handle = 5;  // 0 to 4 are the standard devices
 constexpr uint32_t pit_hz = 1193181;
-constexpr uint8_t critical_read_fault = 0x0B;
-constexpr uint8_t critical_general_failure = 0x0C;
 
 // The place reported by fatal_stop: the service whose call failed.
 enum ServicePlace : uint16_t {
@@ -207,18 +205,63 @@ bool find_file(const char* name, char* found, size_t capacity) {
     return any;
 }
 
-uint16_t dos_error(int error, uint8_t critical) {
+// DOS's critical error numbers that host errors stand for.
+constexpr uint8_t critical_not_ready = 0x02;
+constexpr uint8_t critical_read_fault = 0x0B;
+constexpr uint8_t critical_general_failure = 0x0C;
+constexpr uint16_t error_insufficient_memory = 8;
+
+enum class FileStep : uint8_t { Open, Read, Close };
+
+uint16_t critical(uint8_t number) {
+    return static_cast<uint16_t>(error_critical_base + number);
+}
+
+// A host error in the DOS code that a user of the program expects.  Names
+// are plain names of the current directory, so a name whose path goes
+// wrong on the host can only be a link that leads to no file.
+uint16_t dos_error(int error, FileStep step) {
     switch (error) {
-        case ENOENT: return error_file_not_found;
+        case ENOENT:
         case ENOTDIR:
-        case ENAMETOOLONG: return error_path_not_found;
+        case ELOOP:
+        case ENAMETOOLONG: return error_file_not_found;
         case EMFILE:
         case ENFILE: return error_too_many_open_files;
         case EACCES:
         case EPERM:
-        case EISDIR: return error_access_denied;
+        case EISDIR:
+        case ENXIO:
+        case ENODEV:
+        case EOPNOTSUPP:
+        case EAGAIN:
+        case ETXTBSY:
+        case EROFS: return error_access_denied;
         case EBADF: return error_invalid_handle;
-        default: return static_cast<uint16_t>(error_critical_base + critical);
+        case ENOMEM:
+        case ENOBUFS: return error_insufficient_memory;
+        // A medium or a network drive that is not there.
+        case ENOMEDIUM:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case ENOTCONN:
+        case ECONNREFUSED:
+        case ECONNRESET:
+        case ESTALE: return critical(critical_not_ready);
+        case EIO: return critical(critical_read_fault);
+        default: return critical(step == FileStep::Read ? critical_read_fault : critical_general_failure);
+    }
+}
+
+// Host calls that a signal may interrupt are simply made again.
+template <typename Call>
+auto again_on_interrupt(Call call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
     }
 }
 
@@ -473,14 +516,22 @@ uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
 
     char path[256];
     if (!find_file(name, path, sizeof path)) return failed(error_file_not_found, PlaceOpen);
-    // Pictures are only read, so a read-only file opens as well as any.
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failed(dos_error(errno, critical_general_failure), PlaceOpen);
+    // Only a plain file is a picture.  Anything else is turned away before it
+    // is opened, since opening a FIFO waits for a writer and opening a
+    // device can start it; and what is opened, without waiting, is looked
+    // at once more, in case the name was replaced in between.
     struct stat info;
+    if (again_on_interrupt([&] { return stat(path, &info); }) != 0)
+        return failed(dos_error(errno, FileStep::Open), PlaceOpen);
+    if (!S_ISREG(info.st_mode)) return failed(error_access_denied, PlaceOpen);
+    // Pictures are only read, so a read-only file opens as well as any.
+    int fd = again_on_interrupt([&] { return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0) return failed(dos_error(errno, FileStep::Open), PlaceOpen);
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return failed(error_access_denied, PlaceOpen);
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *slot = fd;
     file->handle = static_cast<uint16_t>(first_dos_handle + (slot - pc.host_fd));
     file->record_size = record_size;
@@ -495,7 +546,7 @@ uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
     while (got < wanted) {
         ssize_t n = read(*slot, buffer + got, wanted - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed(dos_error(errno, critical_read_fault), PlaceRead);
+        if (n < 0) return failed(dos_error(errno, FileStep::Read), PlaceRead);
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
@@ -508,6 +559,7 @@ uint16_t close_file(RecordFile file) {
     if (slot == nullptr) return failed(error_invalid_handle, PlaceClose);
     int result = close(*slot);
     *slot = -1;
-    if (result != 0 && errno != EINTR) return failed(dos_error(errno, critical_general_failure), PlaceClose);
+    // The descriptor is gone even when close was interrupted.
+    if (result != 0 && errno != EINTR) return failed(dos_error(errno, FileStep::Close), PlaceClose);
     return 0;
 }

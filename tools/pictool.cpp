@@ -213,11 +213,22 @@ int from_png(const Options& options) {
 // engine's own loader.  The folder is looked at only to put a file's fault
 // into words.
 
+// What a name on disk is when it is not a plain file.
+std::string kind_of(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISCHR(info.st_mode)) return "a character device";
+    if (S_ISBLK(info.st_mode)) return "a block device";
+    return "not a plain file";
+}
+
 // A file's fault in words, from the code the loader stopped with (0: it
 // loaded) and what is on disk at path.
 std::string problem(const std::string& path, const SetFile& file, int code) {
     struct stat info;
     bool there = stat(path.c_str(), &info) == 0;
+    int why = there ? 0 : errno;
     if (code == 0) {
         if (there && info.st_size > file.size)
             return "ok, the last " + std::to_string(info.st_size - file.size) + " bytes are never read";
@@ -225,14 +236,17 @@ std::string problem(const std::string& path, const SetFile& file, int code) {
     }
     if (code == error_file_not_found) {
         struct stat link;
-        bool dangling = !there && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        return dangling ? "missing: a link to nothing" : "missing";
+        if (there || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return "missing";
+        return why == ELOOP ? "missing: a loop of links" : "missing: a link to nothing";
     }
     if (code == error_short_read)
         return "short: " + (there ? std::to_string(info.st_size) : std::string("?")) + " of " +
                std::to_string(file.size) + " bytes";
-    if (code == error_access_denied)
-        return std::string("unreadable: ") + (there && !S_ISREG(info.st_mode) ? "not a plain file" : "access denied");
+    if (code == error_access_denied) {
+        if (there && !S_ISREG(info.st_mode)) return "unreadable: " + kind_of(info) + ", not a plain file";
+        return "unreadable: access denied";
+    }
+    if (code == error_too_many_open_files) return "unreadable: no file handle left";
     if (code >= error_critical_base)
         return "unreadable: critical disk error " + std::to_string(code - error_critical_base) + " (code " +
                std::to_string(code) + ")";

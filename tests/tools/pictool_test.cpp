@@ -2,6 +2,10 @@
 // main path and its errors, on scratch copies of the rendered samples.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -233,7 +237,13 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
              fs::remove(f + "/BCYL6.img");
              fs::create_directory(f + "/BCYL6.img");
          },
-         1, {"BCYL6.img     unreadable", "exit status 5", "Runtime error 005"}},
+         1, {"BCYL6.img     unreadable: a folder, not a plain file", "exit status 5", "Runtime error 005"}},
+        {"a FIFO in a file's place",
+         [](const std::string& f) {
+             fs::remove(f + "/BCYL0.img");
+             mkfifo((f + "/BCYL0.img").c_str(), 0644);
+         },
+         1, {"BCYL0.img     unreadable: a FIFO, not a plain file", "exit status 5", "Runtime error 005"}},
         {"two faults, the first in load order counts",
          [](const std::string& f) {
              fs::remove(f + "/BCYL7.img");
@@ -249,8 +259,8 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
              fs::create_symlink("BCYL6.img", f + "/BCYL6.img");
          },
          1,
-         {"BCYL1.img     short: 10 of 15125 bytes", "BCYL5.img     missing", "BCYL6.img     unreadable",
-          "(code 162)", "stop loading BCYL1.img", "Runtime error 100"}},
+         {"BCYL1.img     short: 10 of 15125 bytes", "BCYL5.img     missing: a link to nothing",
+          "BCYL6.img     missing: a loop of links", "stop loading BCYL1.img", "Runtime error 100"}},
     };
     for (const Case& c : cases) {
         std::string folder = copy_samples(3);
@@ -282,9 +292,40 @@ TEST_F(Pictool, CheckPredictsTheProgramsOwnEnd) {
     };
     const Case cases[] = {
         {"a link to nothing", 3, "BCYL4.img", link_to("BCYL4.gone"), 2},
-        {"a link to itself", 1, "rrball3.img", link_to("rrball3.img"), 162},
+        {"a link to itself", 1, "rrball3.img", link_to("rrball3.img"), 2},
+        {"a loop of two links", 2, "MTOR20.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("MTOR20.img", path + ".other");
+             fs::create_symlink(fs::path(path).filename().string() + ".other", path);
+         },
+         2},
+        {"a link through a plain file", 4, "TORR60.img", link_to("TORR0.img/TORR60.img"), 2},
         {"a link to a file that fails on read", 2, "MTOR50.img", link_to("/proc/self/mem"), 161},
         {"a link to a device", 4, "TORR35.img", link_to("/dev/null"), 5},
+        {"a link to an endless device", 1, "RBALL2.img", link_to("/dev/zero"), 5},
+        {"a FIFO",
+         3,
+         "BCYL2.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+         },
+         5},
+        {"a socket",
+         4,
+         "TORR100.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, path.c_str(), path.size());
+             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(s);
+         },
+         5},
         {"a folder",
          3,
          "BCYLS.img",

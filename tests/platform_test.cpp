@@ -9,10 +9,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/common/free_list.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
@@ -170,6 +173,64 @@ TEST(Heap, NoRoomStopsWith203AndAForeignBlockWith204) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.output, c.report) << c.name;
     }
+}
+
+// Every way of freeing single-byte blocks of small heaps, into a list with
+// room for most_free_ranges: each release is taken and joined.  With one
+// range less of room, the heap with every other byte free cannot be held,
+// so the bound is the least that never refuses.
+TEST(Heap, RoomForTheMostFreeRangesTakesEveryValidRelease) {
+    for (uint32_t heap = 1; heap <= 10; ++heap) {
+        const uint32_t room_size = most_free_ranges(heap);
+        std::vector<FreeRange> room(room_size);
+        for (uint32_t freed = 0; freed < (1u << heap); ++freed) {
+            SCOPED_TRACE("heap " + std::to_string(heap) + ", freed bytes " + std::to_string(freed));
+            FreeList list;
+            free_list_reset(&list, room.data(), room_size, heap);
+            uint32_t offset;
+            for (uint32_t b = 0; b < heap; ++b) ASSERT_TRUE(free_list_take(&list, 1, &offset));
+            ASSERT_EQ(free_list_total(list), 0u);
+            for (uint32_t b = 0; b < heap; ++b) {
+                if ((freed >> b & 1) == 0) continue;
+                ASSERT_TRUE(free_list_give(&list, b, 1)) << "byte " << b;
+            }
+            ASSERT_EQ(free_list_total(list), static_cast<uint32_t>(__builtin_popcount(freed)));
+            for (uint32_t b = heap; b-- > 0;) {
+                if ((freed >> b & 1) != 0) continue;
+                ASSERT_TRUE(free_list_give(&list, b, 1)) << "byte " << b;
+            }
+            ASSERT_EQ(list.count, 1u);
+            EXPECT_EQ(free_list_total(list), heap);
+            EXPECT_FALSE(free_list_give(&list, heap / 2, 1)) << "free already";
+        }
+        if (room_size < 2) continue;
+        FreeList tight;
+        free_list_reset(&tight, room.data(), room_size - 1, heap);
+        uint32_t offset;
+        for (uint32_t b = 0; b < heap; ++b) ASSERT_TRUE(free_list_take(&tight, 1, &offset));
+        bool all_taken = true;
+        for (uint32_t b = 0; b < heap; b += 2) all_taken = free_list_give(&tight, b, 1) && all_taken;
+        EXPECT_FALSE(all_taken) << "heap " << heap << " with room for " << room_size - 1;
+    }
+}
+
+// The emulated PC's largest heap in single bytes, every other one released:
+// the heap in the most pieces it can have, then whole again.  A refused
+// release is a fatal stop, which ends the child with 204.
+TEST(Heap, TheLargestHeapInItsMostPiecesStillTakesEveryRelease) {
+    EXPECT_EXIT(
+        {
+            pc_power_on(largest_heap_bytes);
+            static uint8_t* blocks[largest_heap_bytes];
+            for (uint8_t*& block : blocks) block = allocate_block(1);
+            for (uint32_t b = 0; b < largest_heap_bytes; b += 2) release_block(blocks[b], 1);
+            bool in_pieces = free_memory() == largest_heap_bytes / 2;
+            for (uint32_t b = largest_heap_bytes - 1; b < largest_heap_bytes; b -= 2) release_block(blocks[b], 1);
+            bool whole = free_memory() == largest_heap_bytes && allocate_block(65535) == blocks[0];
+            std::fprintf(stderr, "in pieces %d, whole %d\n", in_pieces, whole);
+            std::exit(in_pieces && whole ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "in pieces 1, whole 1");
 }
 
 // --- keyboard -------------------------------------------------------------

@@ -38,6 +38,9 @@ constexpr uint16_t tick_ms = 55;
 
 constexpr uint16_t dos_fail_on_int24 = 83;
 constexpr uint32_t largest_heap = 655360;
+// Room of the free list: the ranges of the heap that the program's own
+// data segment holds.
+constexpr uint32_t dos_free_ranges = 255;
 // DOS reads at most 65,535 bytes at a time; larger reads go in pieces that
 // keep the buffer's offset below 16.
 constexpr uint16_t read_piece = 0xFFF0;
@@ -59,6 +62,7 @@ struct DosMachine {
     uint32_t heap_start;  // DS-relative offset of the heap
     uint32_t heap_bytes;
     FreeList free;
+    FreeRange free_room[dos_free_ranges];
 };
 
 DosMachine dos;
@@ -223,7 +227,7 @@ bool is_directory(const char* name) {
 
 void take_heap() {
     dos.heap_bytes = 0;
-    free_list_reset(&dos.free, 0);
+    free_list_reset(&dos.free, dos.free_room, dos_free_ranges, 0);
     CallRegisters r = call_interrupt(0x21, 0x4800, 0xFFFF);
     uint16_t paragraphs = r.bx;
     if (paragraphs == 0) return;
@@ -232,7 +236,7 @@ void take_heap() {
     dos.heap_start = (static_cast<uint32_t>(r.ax) - program_segment()) << 4;
     uint32_t bytes = static_cast<uint32_t>(paragraphs) << 4;
     dos.heap_bytes = bytes < largest_heap ? bytes : largest_heap;
-    free_list_reset(&dos.free, dos.heap_bytes);
+    free_list_reset(&dos.free, dos.free_room, dos_free_ranges, dos.heap_bytes);
 }
 
 // --- the fatal stop -----------------------------------------------------------

@@ -57,6 +57,9 @@ struct Pc {
     uint8_t arena[largest_heap_bytes];
     uint32_t heap_bytes;
     FreeList free;
+    // Room for every free range the largest heap can have, so that no valid
+    // release is ever refused.
+    FreeRange free_room[most_free_ranges(largest_heap_bytes)];
 
     int host_fd[dos_handle_count];  // -1: the handle is free
     uint16_t fault_place;
@@ -299,7 +302,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.break_pending = false;
     pc.polls_in_a_row = 0;
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
-    free_list_reset(&pc.free, pc.heap_bytes);
+    free_list_reset(&pc.free, pc.free_room, most_free_ranges(largest_heap_bytes), pc.heap_bytes);
     pc.fault_place = 0;
     take_input();
 }

@@ -4,7 +4,9 @@
 # by screen_check, types with xdotool and reads the window with xwd.
 #
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize
+#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
+#         silent-display, stopped-display, refused-display, few-descriptors,
+#         destroyed, closed-pipe
 set -euo pipefail
 
 test_case=$1
@@ -12,13 +14,18 @@ build=$2
 helpers=$3
 check=$helpers/screen_check
 closer=$helpers/close_window
+silent=$helpers/silent_display
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
 work=$(mktemp -d)
 program_pid=""
+helper_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null || true
+  # A stopped server would not see the signal that ends it.
+  [ -n "$xvfb_pid" ] && kill -CONT "$xvfb_pid" 2>/dev/null || true
   stop_xvfb
   rm -rf "$work"
 }
@@ -91,6 +98,21 @@ expect_end() {
   wait "$program_pid" || status=$?
   program_pid=""
   [ "$status" -eq "$1" ] || fail "status $status, expected $1"
+}
+
+# expect_one_line TEXT: standard error is one line that holds TEXT.
+expect_one_line() {
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$1" "$work/err" ||
+    fail "standard error is not one line with '$1'"
+}
+
+# wait_for_line FILE TEXT: FILE gets a line TEXT within ten seconds.
+wait_for_line() {
+  for _ in $(seq 100); do
+    grep -qx "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no '$2' in $1"
 }
 
 expect_running() {
@@ -188,6 +210,97 @@ case $test_case in
     expect_screen closing 1
     press Return
     expect_end 0
+    ;;
+
+  silent-display)
+    # A display that takes the connection and never answers: the program
+    # waits in the X library, and Ctrl+C or SIGTERM still end it at once.
+    "$silent" "$work/display" &
+    helper_pid=$!
+    for signal in INT TERM; do
+      : >"$work/display"
+      kill -KILL "$helper_pid" 2>/dev/null || true
+      "$silent" "$work/display" &
+      helper_pid=$!
+      wait_for_line "$work/display" ":[0-9]*"
+      DISPLAY=$(head -1 "$work/display")
+      export DISPLAY
+      start_program 3
+      wait_for_line "$work/display" connected
+      kill -"$signal" "$program_pid"
+      if [ "$signal" = INT ]; then expect_end 255; else expect_end 143; fi
+    done
+    ;;
+
+  stopped-display)
+    # An X server stopped during the show: the program waits for its
+    # answer, and the signals still end it.
+    start_x
+    for signal in TERM INT; do
+      start_program 1
+      find_window 1
+      expect_screen frame 1 "$work/set" 4
+      kill -STOP "$xvfb_pid"
+      # Long enough for the next frames to wait on the server.
+      sleep 1
+      kill -"$signal" "$program_pid"
+      if [ "$signal" = INT ]; then expect_end 255; else expect_end 143; fi
+      kill -CONT "$xvfb_pid"
+    done
+    ;;
+
+  refused-display)
+    # A server that wants a key the program does not have: the X library's
+    # reason, in one line.
+    printf '\xff\xff\x00\x00\x00\x00\x00\x12MIT-MAGIC-COOKIE-1\x00\x10%s' "0123456789abcdef" >"$work/cookie"
+    Xvfb -displayfd 3 -auth "$work/cookie" -nolisten tcp 3>"$work/number" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for_line "$work/number" "[0-9]*"
+    mkdir "$work/set"
+    "$check" fixtures 3 "$work/set"
+    status=0
+    (cd "$work/set" && DISPLAY=":$(head -1 "$work/number")" XAUTHORITY="$work/none" timeout 20 "$build/anim3" \
+      >"$work/out" 2>"$work/err") || status=$?
+    [ "$status" -eq 1 ] || fail "status $status, expected 1"
+    expect_one_line "anim3: cannot open a window: X display :"
+    grep -q "Authorization required" "$work/err" || fail "not the X library's reason"
+    ;;
+
+  few-descriptors)
+    # Too few free descriptors for the display's connection.
+    start_x
+    mkdir "$work/set"
+    "$check" fixtures 2 "$work/set"
+    status=0
+    (cd "$work/set" && exec >"$work/out" 2>"$work/err" && ulimit -n 6 && exec timeout 20 "$build/anim2") ||
+      status=$?
+    [ "$status" -eq 1 ] || fail "status $status, expected 1"
+    expect_one_line "anim2: cannot open a window: too few free file descriptors"
+    ;;
+
+  destroyed)
+    # A window destroyed by another client ends the show as a close does:
+    # a normal end, and no word from the X library.
+    start_x
+    start_program 2
+    find_window 2
+    expect_screen frame 2 "$work/set" 4
+    "$closer" --destroy "$window"
+    expect_end 0
+    [ ! -s "$work/err" ] || fail "something on standard error"
+    ;;
+
+  closed-pipe)
+    # The report goes into a pipe whose reader is gone: the write fails and
+    # the program still ends with the report's code.
+    mkdir "$work/empty"
+    exec {pipe}> >(exec true)
+    wait $! 2>/dev/null || true
+    status=0
+    (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim1" >&"$pipe" 2>"$work/err") ||
+      status=$?
+    exec {pipe}>&-
+    [ "$status" -eq 2 ] || fail "status $status, expected 2"
     ;;
 
   *)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
@@ -38,7 +39,7 @@ constexpr uint64_t least_present_interval_us = 1000000 / 120;
 // Waits sleep on host events to this much before their deadline, then
 // sleep the rest on the clock alone, which wakes far more precisely.
 constexpr uint64_t precise_tail_us = 1500;
-// Long waits wake this often to look at the signal flags.
+// Long waits wake this often.
 constexpr uint64_t longest_event_wait_us = 100000;
 // The text cursor and blinking characters change phase this often.
 constexpr uint64_t cursor_phase_us = 250000;
@@ -61,6 +62,7 @@ struct Sdl {
     uint64_t last_present_us;
 
     uint8_t closes;
+    bool destroyed;  // by another client, and taken as a close
 
     HostInput input[input_capacity];
     uint8_t input_head;
@@ -74,9 +76,6 @@ Sdl g_sdl;
 AxisMap g_columns, g_rows;
 uint32_t g_picture[text_width * text_height];
 uint32_t g_row_cache[2 * max_view_side];
-
-volatile sig_atomic_t g_interrupted = 0;
-volatile sig_atomic_t g_terminated = 0;
 
 // Audio state shared with SDL's audio thread.
 std::atomic<uint16_t> g_tone_divisor{0};
@@ -98,15 +97,15 @@ void sleep_until(uint64_t deadline_us) {
     t.tv_sec = static_cast<time_t>(deadline_us / 1000000);
     t.tv_nsec = static_cast<long>(deadline_us % 1000000) * 1000;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-        if (g_interrupted || g_terminated) return;
     }
 }
 
+// Ctrl+C in the terminal and SIGTERM end the program at once, wherever it
+// is: a call that blocks (opening a file, a display that does not answer,
+// the sound device) ends with it, in whichever thread the signal lands.
+// Standard output is flushed after every write, so nothing is lost.
 void on_signal(int number) {
-    if (number == SIGINT)
-        g_interrupted = 1;
-    else
-        g_terminated = 1;
+    _exit(number == SIGINT ? host_status_interrupted : host_status_terminated);
 }
 
 // --- speaker ----------------------------------------------------------------
@@ -187,28 +186,13 @@ void let_go() {
     exit(status);
 }
 
-// SDL falls back on drivers that show nothing when there is no display;
-// those only count when asked for by name.
-bool video_shows_nothing() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) return true;
-    if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) return false;
-    const char* wanted = getenv("SDL_VIDEODRIVER");
-    return wanted == nullptr || strstr(wanted, driver) == nullptr;
-}
-
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Display libraries that find no display say so on standard error in
-    // their own words; the program says it once, in one line.
-    int video = with_stderr_quiet([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); });
-    if (video == 0 && video_shows_nothing()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_SetError("no display (DISPLAY or WAYLAND_DISPLAY is not set or not reachable)");
-        video = -1;
-    }
-    if (video != 0) {
-        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
+    // Display libraries that cannot use a display say why on standard error
+    // in their own words; the program says it once, in one line.
+    char reason[400];
+    if (!start_display(reason, sizeof reason)) {
+        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), reason);
         end_now(host_status_no_display);
     }
     // The picture is scaled here and only copied to the window, which X's
@@ -223,6 +207,7 @@ void open_window() {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
+    watch_window(g_sdl.window);
     SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
     // Keys are read as keys; no input method stands in between.
     SDL_StopTextInput();
@@ -253,7 +238,7 @@ void draw(bool cursor_only = false) {
     // Mode 13h goes through the DAC as it is scaled; text is drawn first.
     if (!graphics) render_text(screen, phase, phase, g_picture, w);
 
-    SDL_Surface* surface = SDL_GetWindowSurface(g_sdl.window);
+    SDL_Surface* surface = g_sdl.destroyed ? nullptr : SDL_GetWindowSurface(g_sdl.window);
     if (surface != nullptr && surface->w > 0 && surface->h > 0) {
         bool remap = surface->w != g_sdl.mapped_w || surface->h != g_sdl.mapped_h || w != g_sdl.mapped_picture_w ||
                      h != g_sdl.mapped_picture_h;
@@ -335,20 +320,16 @@ void window_closed() {
     queue_input({false, 27, 0x01});
 }
 
-// Signals are only noted by their handlers and acted on here.
-void act_on_signals() {
-    if (g_terminated) end_now(host_status_terminated);
-    if (g_interrupted) {
-        g_interrupted = 0;
-        queue_input({true, 0, 0});
-    }
-}
-
 void take_input() {
-    act_on_signals();
     if (!g_sdl.video_up) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+    // A window that another client destroys is closed as its close button
+    // closes it; nothing is drawn into it any more.
+    if (window_destroyed() && !g_sdl.destroyed) {
+        g_sdl.destroyed = true;
+        window_closed();
+    }
     rest_audio_if_silent();
 }
 
@@ -367,6 +348,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
             break;
         }
         case SDL_QUIT: window_closed(); break;
+        case SDL_SYSWMEVENT: note_window_event(event); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 window_closed();
@@ -385,9 +367,11 @@ void host_start() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A report written into a pipe that nobody reads fails as a write; the
+    // program still ends with the report's code.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void host_present(const PcScreen& screen) {

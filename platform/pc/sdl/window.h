@@ -8,6 +8,7 @@
 // Exit statuses of the ways the host itself ends a program.
 constexpr uint8_t host_status_no_display = 1;       // no window could be opened
 constexpr uint8_t host_status_second_close = 255;  // the window closed twice
+constexpr uint8_t host_status_interrupted = 255;   // SIGINT (Ctrl+C), as Ctrl-Break
 constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell reports it
 
 // One host event as the backend handles it: keys and Ctrl+Break into the

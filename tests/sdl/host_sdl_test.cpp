@@ -297,6 +297,38 @@ TEST(HostSdlLayout, KeepsFourToThreeWithBarsAndScalesThroughAnIntegerMultiple) {
     }
 }
 
+// A window larger than the scaling tables: the picture stays 4:3 and in
+// the middle, with the same bar on either side, on every row it covers.
+TEST(HostSdlLayout, APictureIsCentredInAWindowLargerThanTheScalingTables) {
+    const struct {
+        int w, h;
+    } windows[] = {{9000, 7000}, {12000, 9000}, {max_view_side + 1, max_view_side}, {20000, 6000}};
+    static AxisMap columns, rows;
+    std::vector<uint32_t> picture(320 * 200, 0xFFFFFFFF);
+    for (const auto& window : windows) {
+        SCOPED_TRACE(testing::Message() << window.w << "x" << window.h);
+        ViewLayout v = fit_view(window.w, window.h, 320, 200);
+        EXPECT_LE(v.w, max_view_side);
+        EXPECT_EQ(v.w * 3, v.h * 4);
+        EXPECT_LE(std::abs((window.w - v.w - v.x) - v.x), 1);
+        EXPECT_LE(std::abs((window.h - v.h - v.y) - v.y), 1);
+        map_axis(v.w, 320, v.sharp_w, &columns);
+        map_axis(v.h, 200, v.sharp_h, &rows);
+        // One row at a time: with a pitch of 0 every row lands in the same
+        // buffer.
+        std::vector<uint32_t> row(window.w), cache(2 * max_view_side);
+        for (int y : {v.y, v.y + v.h / 2, v.y + v.h - 1}) {
+            scale_view(picture.data(), 320, v, columns, rows, row.data(), window.w, y, y + 1, 0, cache.data());
+            int left = static_cast<int>(std::find(row.begin(), row.end(), 0xFFFFFFFFu) - row.begin());
+            int right = static_cast<int>(std::find(row.rbegin(), row.rend(), 0xFFFFFFFFu) - row.rbegin());
+            int lit = static_cast<int>(std::count(row.begin(), row.end(), 0xFFFFFFFFu));
+            EXPECT_EQ(lit, v.w) << "row " << y;
+            EXPECT_EQ(left + lit + right, window.w) << "row " << y << ": one run of picture";
+            EXPECT_LE(std::abs(left - right), 1) << "row " << y;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

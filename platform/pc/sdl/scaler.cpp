@@ -19,6 +19,12 @@ ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h) {
         view.h = output_h;
         view.w = static_cast<int>(static_cast<int64_t>(output_h) * 4 / 3);
     }
+    // The scaling tables cover max_view_side pixels: a larger view shrinks
+    // to that, still 4:3 and in the middle.
+    if (view.w > max_view_side) {
+        view.w = max_view_side;
+        view.h = max_view_side * 3 / 4;
+    }
     if (view.w < 1) view.w = 1;
     if (view.h < 1) view.h = 1;
     view.x = (output_w - view.w) / 2;

@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,7 +26,9 @@
 #include "platform/platform.h"
 #include "player/palette.h"
 #include "player/screen.h"
-#include "sets/sets.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/fixture_dir.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void load_palette() {
     Palette palette;
     clear_palette(&palette);
     build_palette(&palette, start_scheme);
-    load_dac_block(0, 256, palette.rgb);
+    load_dac_block(0, palette_entries, palette.rgb);
 }
 
 // The show's loop with full-screen frames: draw, pause, look for a key.
@@ -106,30 +107,12 @@ double median_ns(int batch, Step step) {
     return spread(per).p50;
 }
 
-// anim1's pictures in a fresh directory, for the probe.
-std::string write_anim1_set() {
-    char dir[] = "/tmp/window_bench.XXXXXX";
-    if (mkdtemp(dir) == nullptr) return "";
-    const AnimationSet& set = anim1_set;
-    std::vector<uint8_t> bytes(65535, 150);
-    auto put = [&](const std::string& name, size_t size) {
-        FILE* f = fopen((std::string(dir) + "/" + name).c_str(), "wb");
-        if (f == nullptr) return;
-        fwrite(bytes.data(), 1, size, f);
-        fclose(f);
-    };
-    put(set.backdrop_file, set.backdrop_size);
-    for (int frame = 0; frame < set.frame_count; ++frame)
-        for (int l = 0; l < set.layer_count; ++l)
-            put(set.layers[l].file_prefix + std::to_string(frame * set.frame_number_step) + ".img",
-                set.layers[l].byte_size);
-    return dir;
-}
-
 // Exec to first frame, in ms, over several runs of the probe.
 std::vector<double> first_frames(const std::string& probe, int runs) {
     std::vector<double> times;
-    std::string dir = write_anim1_set();
+    // anim1's pictures in a fresh folder, removed at the end.
+    FixtureDir dir(false);
+    write_set(expected_set(1), dir.path);
     for (int run = 0; run < runs; ++run) {
         int out[2];
         if (pipe(out) != 0) break;
@@ -138,7 +121,7 @@ std::vector<double> first_frames(const std::string& probe, int runs) {
         if (child == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            if (chdir(dir.c_str()) != 0) _exit(127);
+            if (chdir(dir.path.c_str()) != 0) _exit(127);
             execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -153,10 +136,6 @@ std::vector<double> first_frames(const std::string& probe, int runs) {
             break;
         }
         times.push_back(static_cast<double>(strtoull(text, nullptr, 10) - start) / 1000.0);
-    }
-    if (!dir.empty()) {
-        std::string clean = "rm -rf '" + dir + "'";
-        if (system(clean.c_str()) != 0) fprintf(stderr, "window_bench: %s left behind\n", dir.c_str());
     }
     return times;
 }

@@ -19,7 +19,8 @@
 #include "platform/pc/sim/sim.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture_dir.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
@@ -95,7 +96,11 @@ TEST(Console, StartLeavesATextScreenAloneAndSwitchesAGraphicsOneToText) {
     const struct {
         uint8_t mode_at_start, mode_after;
         bool text_kept;
-    } cases[] = {{0x03, 0x03, true}, {0x07, 0x07, true}, {0x02, 0x02, true}, {0x13, 0x03, false}, {0x12, 0x03, false}};
+    } cases[] = {{text_mode, text_mode, true},
+                 {0x07, 0x07, true},
+                 {0x02, 0x02, true},
+                 {graphics_mode, text_mode, false},
+                 {0x12, text_mode, false}};
     for (const auto& c : cases) {
         pc_power_on(conventional_heap_bytes);
         PcScreen& screen = pc_screen_before_start();
@@ -259,7 +264,7 @@ TEST(Keyboard, AnExtendedKeyReadsAsZeroThenItsScanCode) {
 
 TEST(Files, RecordsAreReadWholeOrReportedShort) {
     FixtureDir dir;
-    write_file("TEN.IMG", std::vector<uint8_t>(25, 7));
+    write_bytes("TEN.IMG", std::vector<uint8_t>(25, 7));
     pc_power_on(conventional_heap_bytes);
     RecordFile file;
     ASSERT_EQ(open_file("ten.img", 10, &file), 0);
@@ -274,7 +279,7 @@ TEST(Files, RecordsAreReadWholeOrReportedShort) {
 
 TEST(Files, OpenReportsDosCodes) {
     FixtureDir dir;
-    write_file("A.IMG", {1});
+    write_bytes("A.IMG", {1});
     pc_power_on(conventional_heap_bytes);
     RecordFile file;
     EXPECT_EQ(open_file("B.IMG", 1, &file), error_file_not_found);

@@ -66,13 +66,13 @@ TEST(Palette, ASchemeChangeTouchesOnlyEntries108To143AndComesBack) {
     Palette four = built(4);
     Palette p = four;
     build_palette(&p, 5);
-    for (int byte = 0; byte < 768; ++byte) {
+    for (int byte = 0; byte < palette_bytes; ++byte) {
         if (byte >= 324 && byte <= 431) continue;
         EXPECT_EQ(p.rgb[byte], four.rgb[byte]) << "byte " << byte;
     }
     EXPECT_NE(std::memcmp(&p.rgb[324], &four.rgb[324], 108), 0);
     build_palette(&p, 4);
-    EXPECT_EQ(std::memcmp(p.rgb, four.rgb, 768), 0);
+    EXPECT_EQ(std::memcmp(p.rgb, four.rgb, palette_bytes), 0);
 }
 
 TEST(Palette, SchemesOutsideOneToSevenLeaveTheSchemeRampAndRewriteTheRest) {
@@ -93,10 +93,10 @@ TEST(Palette, EnterGraphicsClearsTheScreenAndLoadsScheme4) {
     std::memset(player_palette.rgb, 0x11, sizeof player_palette.rgb);  // never cleared before
     enter_graphics();
     const PcScreen& screen = pc_screen();
-    EXPECT_EQ(screen.mode, 0x13);
+    EXPECT_EQ(screen.mode, graphics_mode);
     for (uint8_t pixel : screen.frame_buffer) ASSERT_EQ(pixel, 0);
     Palette four = built(4);
-    EXPECT_EQ(std::memcmp(screen.dac, four.rgb, 768), 0);
+    EXPECT_EQ(std::memcmp(screen.dac, four.rgb, palette_bytes), 0);
 }
 
 // --- blit_rect -----------------------------------------------------------
@@ -106,7 +106,7 @@ struct Canvas {
         pc_power_on(conventional_heap_bytes);
         set_video_mode(graphics_mode);
     }
-    uint8_t at(int x, int y) const { return pc_screen().frame_buffer[y * 320 + x]; }
+    uint8_t at(int x, int y) const { return pc_screen().frame_buffer[y * screen_width + x]; }
 };
 
 std::vector<uint8_t> counting(size_t n) {
@@ -128,8 +128,8 @@ TEST(Blit, PutsByteKAtColumnX0PlusKModWidthAndRowY0PlusKDivWidth) {
         int width = r.x1 - r.x0 + 1, height = r.y1 - r.y0 + 1;
         std::vector<uint8_t> pixels = counting(static_cast<size_t>(width * height));
         blit_rect(r.x0, r.y0, r.x1, r.y1, pixels.data());
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x) {
                 bool inside = x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
                 uint8_t expected = inside ? pixels[(y - r.y0) * width + (x - r.x0)] : 0;
                 ASSERT_EQ(canvas.at(x, y), expected) << "rect " << r.x0 << "," << r.y0 << " pixel " << x << "," << y;

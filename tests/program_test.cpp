@@ -1,28 +1,26 @@
 // program_test.cpp -- whole runs of the four programs on the simulated PC,
 // compared with what a person at the machine would see, hear and type.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/pc/sim/sim.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "sets/sets.h"
-#include "tests/fixture.h"
+#include "tests/support/entries.h"
+#include "tests/support/expected_screen.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/fixture_dir.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
 constexpr uint8_t esc = 27, scan_esc = 0x01;
 constexpr uint8_t scan_up = 0x48, scan_down = 0x50, scan_left = 0x4B, scan_right = 0x4D;
-
-int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
-
-const AnimationSet& set_of(int program) {
-    return *program_sets[program - 1];
-}
 
 SimKey arrow(uint64_t at_ms, uint8_t scan) {
     return sim_key(at_ms, 0, scan);
@@ -32,7 +30,9 @@ SimKey escape(uint64_t at_ms) {
     return sim_key(at_ms, esc, scan_esc);
 }
 
-// A run of one program over a complete fixture set.
+// A run of one program over a complete fixture set.  The pictures and
+// every expectation come from the expected sets; the program itself plays
+// with its own.
 struct ProgramRun {
     FixtureDir dir;
     int program;
@@ -40,12 +40,12 @@ struct ProgramRun {
     SimRecord record;
 
     explicit ProgramRun(int p, uint32_t heap = conventional_heap_bytes) : program(p) {
-        write_set_files(set_of(p));
+        write_set(expected_set(p));
         config.heap_bytes = heap;
     }
     ProgramRun& play(std::vector<SimKey> script) {
         config.script = std::move(script);
-        record = sim_run(entries[program - 1], config);
+        record = sim_run(program_entry(program), config);
         return *this;
     }
 };
@@ -59,7 +59,7 @@ struct Shown {
 // The frames shown during the show, that is the mode 13h presents before
 // the closing beep.
 std::vector<Shown> frames_shown(const ProgramRun& run) {
-    const AnimationSet& set = set_of(run.program);
+    const AnimationSet& set = expected_set(run.program);
     std::vector<std::vector<uint8_t>> screens;
     for (uint16_t f = 0; f < set.frame_count; ++f) screens.push_back(expected_screen(set, f));
     const std::vector<SimEvent>& events = run.record.events;
@@ -68,7 +68,7 @@ std::vector<Shown> frames_shown(const ProgramRun& run) {
         events.begin());
     std::vector<Shown> shown;
     for (const SimPresent& p : run.record.presents) {
-        if (p.mode != 0x13 || p.events_before > beep) continue;
+        if (p.mode != graphics_mode || p.events_before > beep) continue;
         auto match = std::find(screens.begin(), screens.end(), p.pixels);
         shown.push_back({match == screens.end() ? -1 : static_cast<int>(match - screens.begin()),
                          p.at_us / 1000});
@@ -106,8 +106,104 @@ const SimEvent* first_event(const SimRecord& record, SimEventKind kind, uint32_t
     return nullptr;
 }
 
-uint32_t block_bar(const AnimationSet& set) {
-    return std::max(set.memory_threshold, set_block_bytes(set));
+// The least free memory with which a program plays: its threshold, but
+// never less than its blocks take.
+uint32_t block_bar(int program) {
+    return std::max(expected_set(program).memory_threshold, expected_sizes_of(program).block_bytes);
+}
+
+// --- the sets -------------------------------------------------------------
+
+std::string text(const char* name) {
+    return name == nullptr ? "none" : '"' + std::string(name) + '"';
+}
+
+std::string text(const ScreenRect& r) {
+    return "(" + std::to_string(r.x0) + ", " + std::to_string(r.y0) + ")-(" + std::to_string(r.x1) + ", " +
+           std::to_string(r.y1) + ")";
+}
+
+// Every field of a set by name, as text; the layers that the set has.
+std::vector<std::pair<std::string, std::string>> fields(const AnimationSet& set) {
+    std::vector<std::pair<std::string, std::string>> f = {
+        {"backdrop_file", text(set.backdrop_file)},
+        {"backdrop_size", std::to_string(set.backdrop_size)},
+        {"backdrop_rect", text(set.backdrop_rect)},
+        {"layer_count", std::to_string(set.layer_count)},
+    };
+    for (uint8_t l = 0; l < set.layer_count && l < max_layers; ++l) {
+        std::string layer = "layers[" + std::to_string(l) + "].";
+        f.push_back({layer + "file_prefix", text(set.layers[l].file_prefix)});
+        f.push_back({layer + "byte_size", std::to_string(set.layers[l].byte_size)});
+        f.push_back({layer + "rect", text(set.layers[l].rect)});
+    }
+    f.insert(f.end(), {
+                          {"frame_count", std::to_string(set.frame_count)},
+                          {"frame_number_step", std::to_string(set.frame_number_step)},
+                          {"first_pause_ms", std::to_string(set.first_pause_ms)},
+                          {"memory_threshold", std::to_string(set.memory_threshold)},
+                          {"closing_message", text(set.closing_message)},
+                          {"all blocks (set_block_bytes)", std::to_string(set_block_bytes(set))},
+                      });
+    return f;
+}
+
+TEST(Sets, EachProgramsSetHoldsTheExpectedValueInEveryField) {
+    for (int program = 1; program <= 4; ++program) {
+        std::vector<std::pair<std::string, std::string>> actual = fields(*program_sets[program - 1]);
+        for (const auto& [name, expected] : fields(expected_set(program))) {
+            auto found = std::find_if(actual.begin(), actual.end(), [&](const auto& f) { return f.first == name; });
+            std::string in_sets = found == actual.end() ? "absent" : found->second;
+            EXPECT_EQ(in_sets, expected) << "anim" << program << " " << name;
+        }
+        EXPECT_EQ(set_block_bytes(*program_sets[program - 1]), expected_sizes_of(program).block_bytes)
+            << "anim" << program << " all blocks";
+    }
+}
+
+// The expected sets against the other figures known of them, which catch a
+// slip in writing them down: the picture sizes, the totals, the thresholds.
+TEST(Sets, TheExpectedSetsAgreeWithTheirPictureSizesAndTotals) {
+    const int64_t threshold_over_total[4] = {-30143, -14746, 71059, -10201};
+    for (int program = 1; program <= 4; ++program) {
+        SCOPED_TRACE("anim" + std::to_string(program));
+        const AnimationSet& set = expected_set(program);
+        const ExpectedSizes& sizes = expected_sizes_of(program);
+        auto check = [](const char* what, uint32_t bytes, const ScreenRect& rect, PictureSize size, int rows_short) {
+            EXPECT_EQ(bytes, uint32_t{size.width} * size.height) << what;
+            EXPECT_EQ(rect.x1 - rect.x0 + 1, size.width) << what;
+            EXPECT_EQ(rect.y1 - rect.y0 + 1, size.height + rows_short) << what;
+        };
+        if (set.backdrop_file != nullptr)
+            check("backdrop", set.backdrop_size, set.backdrop_rect, sizes.backdrop, program == 2 ? 1 : 0);
+        else
+            EXPECT_EQ(sizes.backdrop.width * sizes.backdrop.height, 0);
+        for (uint8_t l = 0; l < set.layer_count; ++l)
+            check(set.layers[l].file_prefix, set.layers[l].byte_size, set.layers[l].rect, sizes.layers[l], 0);
+        EXPECT_EQ(set_block_bytes(set), sizes.block_bytes);
+        EXPECT_EQ(int64_t{set.memory_threshold} - sizes.block_bytes, threshold_over_total[program - 1]);
+    }
+}
+
+TEST(Sets, TheFileNamesFollowTheFrameNumbersWithoutLeadingZeros) {
+    const struct {
+        int program;
+        size_t count;
+        std::vector<std::string> first;
+        const char* last;
+    } cases[] = {
+        {1, 19, {"rballst.img", "RBALL0.img", "rrball0.img", "RBALL1.img", "rrball1.img"}, "rrball8.img"},
+        {2, 19, {"MTORS.img", "MTOR0.img", "MTOR10.img", "MTOR20.img"}, "MTOR170.img"},
+        {3, 10, {"BCYLS.img", "BCYL0.img", "BCYL1.img"}, "BCYL8.img"},
+        {4, 36, {"TORR0.img", "TORR5.img", "TORR10.img"}, "TORR175.img"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> order = load_order(expected_set(c.program));
+        ASSERT_EQ(order.size(), c.count) << "anim" << c.program;
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + c.first.size()), c.first)
+            << "anim" << c.program;
+        EXPECT_EQ(order.back(), c.last) << "anim" << c.program;
+    }
 }
 
 // --- the show -------------------------------------------------------------
@@ -115,7 +211,7 @@ uint32_t block_bar(const AnimationSet& set) {
 TEST(Show, EachProgramCyclesItsFramesWithTheFirstPause) {
     for (int program = 1; program <= 4; ++program) {
         SCOPED_TRACE("anim" + std::to_string(program));
-        const AnimationSet& set = set_of(program);
+        const AnimationSet& set = expected_set(program);
         // One and a half cycles, then Esc during the pause of the last one.
         uint16_t frames = static_cast<uint16_t>(set.frame_count * 3 / 2);
         ProgramRun run(program);
@@ -137,15 +233,16 @@ TEST(Show, TheAnim2BackdropFillsRows79To198AndRow199StaysIndexZero) {
     ProgramRun run(2);
     run.play({escape(10)});
     const SimPresent& first = run.record.presents.front();
-    ASSERT_EQ(first.mode, 0x13);
-    std::vector<uint8_t> backdrop = backdrop_picture(set_of(2));
-    for (int x = 0; x < 320; ++x) {
-        EXPECT_EQ(first.pixels[199 * 320 + x], 0) << "column " << x;
-        EXPECT_EQ(first.pixels[198 * 320 + x], backdrop[119 * 320 + x]) << "column " << x;
+    ASSERT_EQ(first.mode, graphics_mode);
+    std::vector<uint8_t> backdrop = backdrop_picture(expected_set(2));
+    for (int x = 0; x < screen_width; ++x) {
+        EXPECT_EQ(first.pixels[199 * screen_width + x], 0) << "column " << x;
+        EXPECT_EQ(first.pixels[198 * screen_width + x], backdrop[119 * screen_width + x]) << "column " << x;
         if (x >= 110 && x <= 210) continue;  // the layer's columns
-        EXPECT_EQ(first.pixels[79 * 320 + x], backdrop[x]) << "column " << x;
-        EXPECT_EQ(first.pixels[78 * 320 + x], 0) << "column " << x;
+        EXPECT_EQ(first.pixels[79 * screen_width + x], backdrop[x]) << "column " << x;
+        EXPECT_EQ(first.pixels[78 * screen_width + x], 0) << "column " << x;
     }
+    EXPECT_EQ(first.pixels, expected_screen(expected_set(2), 0));
 }
 
 TEST(Show, Anim4HasNoBackdropAndIsBlackOutsideItsLayer) {
@@ -153,7 +250,7 @@ TEST(Show, Anim4HasNoBackdropAndIsBlackOutsideItsLayer) {
     run.play({escape(10), sim_key(1000, ' ', 0x39)});
     EXPECT_EQ(run.record.status, 0);
     EXPECT_EQ(files_opened(run.record).front(), "TORR0.img");
-    EXPECT_EQ(count_events(run.record, SimEventKind::BlockAllocated), 36u);
+    EXPECT_EQ(count_events(run.record, SimEventKind::BlockAllocated), expected_set(4).frame_count);
     EXPECT_EQ(first_event(run.record, SimEventKind::BlockAllocated, 0), nullptr);
     std::vector<Shown> shown = frames_shown(run);
     ASSERT_EQ(shown.size(), 1u);
@@ -195,7 +292,7 @@ TEST(Show, ArrowsAndCtrlKeysChangeThePauseWithinItsLimits) {
         script.push_back(sim_key(at + 1000, ' ', 0x39));
         run.play(script);
         std::vector<Shown> shown = frames_shown(run);
-        expect_consecutive(shown, set_of(c.program));
+        expect_consecutive(shown, expected_set(c.program));
         // The last frame's pause ends with the beep.
         const SimEvent* beep = first_event(run.record, SimEventKind::ToneOn, 1193);
         ASSERT_NE(beep, nullptr);
@@ -241,7 +338,7 @@ TEST(Show, LeftAndRightStepThroughTheSchemesUpToTheirEnds) {
                 << "upload " << i;
         }
         // Nothing is redrawn for a change: the frames stay in sequence.
-        expect_consecutive(frames_shown(run), set_of(3));
+        expect_consecutive(frames_shown(run), expected_set(3));
     }
 }
 
@@ -252,7 +349,7 @@ TEST(Show, KeysWithoutACommandAreTakenAndIgnored) {
               sim_key(0, '\r', 0x1C), escape(300)});
     std::vector<Shown> shown = frames_shown(run);
     ASSERT_EQ(shown.size(), 15u);
-    expect_consecutive(shown, set_of(1));
+    expect_consecutive(shown, expected_set(1));
     for (uint64_t pause : pauses(shown)) EXPECT_EQ(pause, 20u);
     EXPECT_EQ(count_events(run.record, SimEventKind::DacUpload), 1u);
 }
@@ -304,7 +401,7 @@ TEST(Closing, BeepsSwitchesToTextWritesTheMessageWaitsAndClears) {
         }
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->at_us, 540000u);
-    EXPECT_EQ(sim_text_row(*waiting, 24), "Fun graphic images from Quillavex....");
+    EXPECT_EQ(sim_text_row(*waiting, 24), expected_set(2).closing_message);
     for (int row = 1; row <= 25; ++row) {
         if (row == 24) continue;
         EXPECT_EQ(sim_text_row(*waiting, row), "") << "row " << row;
@@ -330,18 +427,20 @@ TEST(Closing, TheBlocksAreReleasedAfterTheShowInFrameAndLayerOrderThenTheBackdro
             EXPECT_EQ(e.at_us, 700000u);
             released.push_back(e.value);
         }
+    const AnimationSet& set = expected_set(1);
+    const uint32_t ball = set.layers[0].byte_size, reflection = set.layers[1].byte_size;
     std::vector<uint32_t> expected;
-    for (int f = 0; f < 9; ++f) expected.insert(expected.end(), {19370, 10773});
-    expected.push_back(64000);
+    for (int f = 0; f < set.frame_count; ++f) expected.insert(expected.end(), {ball, reflection});
+    expected.push_back(set.backdrop_size);
     EXPECT_EQ(released, expected);
     // Within a frame the last layer's block comes first.
     std::vector<uint32_t> allocated;
     for (const SimEvent& e : run.record.events)
         if (e.kind == SimEventKind::BlockAllocated) allocated.push_back(e.value);
     ASSERT_GE(allocated.size(), 3u);
-    EXPECT_EQ(allocated[0], 64000u);
-    EXPECT_EQ(allocated[1], 10773u);
-    EXPECT_EQ(allocated[2], 19370u);
+    EXPECT_EQ(allocated[0], set.backdrop_size);
+    EXPECT_EQ(allocated[1], reflection);
+    EXPECT_EQ(allocated[2], ball);
 }
 
 TEST(Closing, AKeyTypedBehindEscEndsTheWaitAtOnce) {
@@ -357,8 +456,8 @@ TEST(Closing, AKeyTypedBehindEscEndsTheWaitAtOnce) {
 TEST(Memory, FreeMemoryAtTheBarPlaysAndOneByteLessShowsTheMessage) {
     for (int program = 1; program <= 4; ++program) {
         SCOPED_TRACE("anim" + std::to_string(program));
-        const AnimationSet& set = set_of(program);
-        uint32_t bar = block_bar(set);
+        const AnimationSet& set = expected_set(program);
+        uint32_t bar = block_bar(program);
         {
             ProgramRun run(program, bar);
             run.play({escape(10), sim_key(1000, ' ', 0x39)});
@@ -377,7 +476,7 @@ TEST(Memory, FreeMemoryAtTheBarPlaysAndOneByteLessShowsTheMessage) {
 }
 
 TEST(Memory, Anim1AtItsOwnThresholdShowsTheMessageRatherThanRunOutWhileLoading) {
-    ProgramRun run(1, 305144);
+    ProgramRun run(1, expected_set(1).memory_threshold);
     run.play({sim_key(50, ' ', 0x39)});
     EXPECT_EQ(run.record.status, 8);
     EXPECT_EQ(run.record.output, "");
@@ -385,7 +484,7 @@ TEST(Memory, Anim1AtItsOwnThresholdShowsTheMessageRatherThanRunOutWhileLoading) 
 }
 
 TEST(Memory, Anim3NeedsItsThresholdThoughItsBlocksTakeLess) {
-    ProgramRun run(3, 252943);
+    ProgramRun run(3, expected_set(3).memory_threshold - 1);
     run.play({sim_key(50, ' ', 0x39)});
     EXPECT_EQ(run.record.status, 8);
 }
@@ -401,26 +500,27 @@ int anim1_after_a_prompt() {
     s.text[1][0].attribute = 0x9E;
     s.cursor_row = 1;
     s.cursor_column = 0;
-    return anim1_entry();
+    return program_entry(1)();
 }
 
 TEST(Memory, TheMessageIsWrittenOverTheScreenAsFoundAndTheKeyIsLeft) {
     FixtureDir dir;
-    write_set_files(set_of(1));
+    write_set(expected_set(1));
     SimConfig config;
     config.heap_bytes = 1000;
     config.script = {sim_key(3000, 'k', 0x25)};
     SimRecord record = sim_run(anim1_after_a_prompt, config);
+    const std::string message = expected_memory_message;
 
     EXPECT_EQ(record.status, 8);
     const PcScreen& end = *record.final_screen;
     EXPECT_EQ(end.mode, 3);
     EXPECT_EQ(sim_text_row(end, 1), prompt);
-    EXPECT_EQ(sim_text_row(end, 24),
-              "Not Enough Free Memory to Run........Try unloading any TSR's......" + std::string(14, '.'));
+    ASSERT_EQ(message.size(), 66u);
+    EXPECT_EQ(sim_text_row(end, 24), message + std::string(14, '.'));
     EXPECT_EQ(end.text[23][0].attribute, 0x1E);  // the attribute under the cursor, blink cleared
-    EXPECT_EQ(end.text[23][66].attribute, 0x07);
-    EXPECT_EQ(end.cursor_column, 66);
+    EXPECT_EQ(end.text[23][message.size()].attribute, 0x07);
+    EXPECT_EQ(end.cursor_column, message.size());
     EXPECT_EQ(end.cursor_row, 23);
     EXPECT_EQ(record.ended_at_us, 3000000u);
     EXPECT_EQ(record.keys_left, (std::vector<uint16_t>{0x2500 | 'k'}));
@@ -432,56 +532,30 @@ struct FileCase {
     const char* name;
     int program;
     const char* file;
-    enum Change { Missing, Short, Empty, Longer, ReadOnly, UpperCase, Directory } change;
+    FileFault fault;
     int status;  // 0: the show runs
 };
 
-std::string upper(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
-void apply(const FileCase& c) {
-    namespace fs = std::filesystem;
-    std::vector<uint8_t> bytes;
-    {
-        FILE* file = std::fopen(c.file, "rb");
-        ASSERT_NE(file, nullptr);
-        int ch;
-        while ((ch = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(ch));
-        std::fclose(file);
-    }
-    switch (c.change) {
-        case FileCase::Missing: fs::remove(c.file); break;
-        case FileCase::Short: bytes.pop_back(); write_file(c.file, bytes); break;
-        case FileCase::Empty: write_file(c.file, {}); break;
-        case FileCase::Longer: bytes.push_back(0xEE); write_file(c.file, bytes); break;
-        case FileCase::ReadOnly: chmod(c.file, 0444); break;
-        case FileCase::UpperCase: fs::rename(c.file, upper(c.file)); break;
-        case FileCase::Directory: fs::remove(c.file); fs::create_directory(c.file); break;
-    }
-}
-
 TEST(Files, EachFaultStopsAtItsPlaceInTheLoadOrderWithItsReport) {
     const FileCase cases[] = {
-        {"missing layer", 1, "rrball3.img", FileCase::Missing, 2},
-        {"missing backdrop", 3, "BCYLS.img", FileCase::Missing, 2},
-        {"one byte short", 2, "MTOR10.img", FileCase::Short, 100},
-        {"empty", 4, "TORR175.img", FileCase::Empty, 100},
-        {"a directory", 1, "RBALL4.img", FileCase::Directory, 5},
-        {"one byte longer", 4, "TORR5.img", FileCase::Longer, 0},
-        {"read-only", 1, "rballst.img", FileCase::ReadOnly, 0},
-        {"name in upper case", 1, "rballst.img", FileCase::UpperCase, 0},
-        {"layer name in upper case", 2, "MTOR170.img", FileCase::UpperCase, 0},
+        {"missing layer", 1, "rrball3.img", FileFault::Missing, 2},
+        {"missing backdrop", 3, "BCYLS.img", FileFault::Missing, 2},
+        {"one byte short", 2, "MTOR10.img", FileFault::Short, 100},
+        {"empty", 4, "TORR175.img", FileFault::Empty, 100},
+        {"a directory", 1, "RBALL4.img", FileFault::Directory, 5},
+        {"one byte longer", 4, "TORR5.img", FileFault::Longer, 0},
+        {"read-only", 1, "rballst.img", FileFault::ReadOnly, 0},
+        {"name in upper case", 1, "rballst.img", FileFault::UpperCase, 0},
+        {"layer name in upper case", 2, "MTOR170.img", FileFault::UpperCase, 0},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramRun run(c.program);
-        apply(c);
+        spoil_file(".", c.file, c.fault);
         run.play({escape(10), sim_key(1000, ' ', 0x39)});
         EXPECT_EQ(run.record.status, c.status);
 
-        std::vector<std::string> order = load_order(set_of(c.program));
+        std::vector<std::string> order = load_order(expected_set(c.program));
         std::vector<std::string> opened = files_opened(run.record);
         if (c.status == 0) {
             EXPECT_EQ(opened, order);
@@ -492,7 +566,7 @@ TEST(Files, EachFaultStopsAtItsPlaceInTheLoadOrderWithItsReport) {
         EXPECT_EQ(opened, std::vector<std::string>(order.begin(), stop + 1));
         char report[64];
         std::snprintf(report, sizeof report, "Runtime error %03d at 1000:%s.\r\n", c.status,
-                      c.change == FileCase::Short || c.change == FileCase::Empty ? "0020" : "0010");
+                      c.fault == FileFault::Short || c.fault == FileFault::Empty ? "0020" : "0010");
         EXPECT_EQ(run.record.output, report);
         EXPECT_EQ(count_events(run.record, SimEventKind::ModeSet), 0u);  // never in graphics
         EXPECT_EQ(count_events(run.record, SimEventKind::BlockReleased), 0u);
@@ -502,7 +576,7 @@ TEST(Files, EachFaultStopsAtItsPlaceInTheLoadOrderWithItsReport) {
 TEST(Files, AnExactCaseMatchWinsOverANameThatDiffersInCase) {
     ProgramRun run(3);
     // BCYL0.IMG holds the pictures of frame 1; the exact BCYL0.img must win.
-    write_file("BCYL0.IMG", layer_picture(set_of(3), 1, 0));
+    write_bytes("BCYL0.IMG", layer_picture(expected_set(3), 1, 0));
     run.play({escape(10)});
     std::vector<Shown> shown = frames_shown(run);
     ASSERT_EQ(shown.size(), 1u);
@@ -519,7 +593,7 @@ TEST(Break, DuringTheShowEndsAt255WithoutTheClosingSequence) {
     EXPECT_EQ(r.ended_at_us, 60000u);  // after the frame in progress and its pause
     EXPECT_EQ(count_events(r, SimEventKind::ToneOn), 0u);
     EXPECT_EQ(count_events(r, SimEventKind::BlockReleased), 0u);
-    EXPECT_EQ(r.final_screen->mode, 0x13);
+    EXPECT_EQ(r.final_screen->mode, graphics_mode);
     EXPECT_TRUE(r.keys_left.empty());
     EXPECT_EQ(r.output, "");
     // The caret and C went to the console's cursor.
@@ -546,7 +620,7 @@ TEST(Break, DuringTheWaitEndsItClearsAndEndsAt255AfterTheRelease) {
     const SimRecord& r = run.record;
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.ended_at_us, 3000000u);
-    EXPECT_EQ(count_events(r, SimEventKind::BlockReleased), 36u);
+    EXPECT_EQ(count_events(r, SimEventKind::BlockReleased), expected_set(4).frame_count);
     EXPECT_EQ(sim_text_row(*r.final_screen, 1), "^C");
     EXPECT_EQ(sim_text_row(*r.final_screen, 24), "");
 }

@@ -2,9 +2,11 @@
 // pictures of a program, and checks what DOSBox showed against what the
 // simulated PC shows for the same fixture and keys.
 //   dos_expect fixture N DIR            the image files of animN in DIR
-//   dos_expect screen N DIR PNG [KEY..] the capture equals a screen of the
-//                                       show's last cycle on the simulated PC,
-//                                       pixel for pixel and colour for colour
+//   dos_expect screen N DIR PNG [KEY..] the capture shows a frame composed
+//                                       from the fixture, and equals a screen
+//                                       of the show's last cycle on the
+//                                       simulated PC, pixel for pixel and
+//                                       colour for colour
 //   dos_expect console DUMP AA          DOSTEST SCREEN's dump after the
 //                                       console script, started over a cell
 //                                       of attribute AA, equals the simulated
@@ -21,53 +23,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
-#include "player/loader.h"
-#include "player/player.h"
-#include "sets/sets.h"
 #include "tests/dos/console_script.h"
+#include "tests/support/entries.h"
+#include "tests/support/expected_screen.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/picture_files.h"
 
 namespace {
-
-int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
-
-// A picture in which every byte depends on the file, the row and the
-// column, so that a misplaced row, layer or frame shows.
-std::vector<uint8_t> picture(uint16_t bytes, uint16_t width, uint32_t seed) {
-    std::vector<uint8_t> data(bytes);
-    for (uint32_t k = 0; k < bytes; ++k)
-        data[k] = static_cast<uint8_t>((k % width) * 3 + (k / width) * 7 + seed * 37 + (k / width) % 5 * 11);
-    return data;
-}
-
-bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
-}
-
-uint16_t rect_width(const ScreenRect& r) {
-    return static_cast<uint16_t>(r.x1 - r.x0 + 1);
-}
-
-int make_fixture(int n, const std::string& dir) {
-    const AnimationSet& set = *program_sets[n - 1];
-    uint32_t seed = 1;
-    if (set.backdrop_file != nullptr &&
-        !write_file(dir + "/" + set.backdrop_file, picture(set.backdrop_size, rect_width(set.backdrop_rect), seed++)))
-        return 2;
-    for (uint16_t f = 0; f < set.frame_count; ++f)
-        for (uint8_t l = 0; l < set.layer_count; ++l) {
-            const FrameLayer& layer = set.layers[l];
-            FileName name = frame_file_name(layer.file_prefix, static_cast<uint16_t>(f * set.frame_number_step));
-            if (!write_file(dir + "/" + name.text, picture(layer.byte_size, rect_width(layer.rect), seed++))) return 2;
-        }
-    return 0;
-}
 
 struct Capture {
     std::vector<uint8_t> pixels;
@@ -87,8 +55,8 @@ bool read_capture(const char* path, Capture* capture) {
         return false;
     }
     image.format = PNG_FORMAT_RGB_COLORMAP;
-    capture->pixels.assign(64000, 0);
-    capture->rgb.assign(768, 0);
+    capture->pixels.assign(frame_buffer_bytes, 0);
+    capture->rgb.assign(dac_bytes, 0);
     if (!png_image_finish_read(&image, nullptr, capture->pixels.data(), 0, capture->rgb.data())) {
         std::fprintf(stderr, "%s: %s\n", path, image.message);
         return false;
@@ -112,7 +80,7 @@ struct Difference {
 Difference compare(const Capture& capture, const SimPresent& present) {
     Difference d{0, 0, 0, 0};
     bool used[256] = {};
-    for (uint32_t i = 0; i < 64000; ++i) {
+    for (uint32_t i = 0; i < frame_buffer_bytes; ++i) {
         if (capture.pixels[i] != present.pixels[i]) {
             if (d.pixels++ == 0) d.first_row = i / screen_width;
             d.last_row = i / screen_width;
@@ -129,15 +97,24 @@ Difference compare(const Capture& capture, const SimPresent& present) {
 int check_screen(int n, const std::string& dir, const char* png, const std::vector<uint16_t>& keys) {
     Capture capture;
     if (!read_capture(png, &capture)) return 2;
+    // The frames as the expected set places the fixture's pictures: the
+    // simulated PC below plays the program's own set, as DOS does.
+    const AnimationSet& set = expected_set(n);
+    int frame = -1;
+    for (uint16_t f = 0; f < set.frame_count && frame < 0; ++f)
+        if (capture.pixels == expected_screen(set, f)) frame = f;
+    if (frame < 0) {
+        std::printf("capture shows none of the %u frames composed from the fixture\n", set.frame_count);
+        return 1;
+    }
     if (chdir(dir.c_str()) != 0) return 2;
     SimConfig config;
     for (uint16_t key : keys) config.script.push_back(sim_key(0, static_cast<uint8_t>(key & 0xFF), static_cast<uint8_t>(key >> 8)));
     config.time_limit_ms = 30000;
-    SimRecord record = sim_run(entries[n - 1], config);
+    SimRecord record = sim_run(program_entry(n), config);
 
     // The keys are all taken in the first frames; the last cycle shows every
     // frame with the final palette.
-    const AnimationSet& set = *program_sets[n - 1];
     size_t considered = 0;
     Difference best{~0u, ~0u, 0, 0};
     for (size_t i = record.presents.size(); i-- > 0 && considered < set.frame_count;) {
@@ -146,7 +123,8 @@ int check_screen(int n, const std::string& dir, const char* png, const std::vect
         ++considered;
         Difference d = compare(capture, present);
         if (d.pixels == 0 && d.colours == 0) {
-            std::printf("capture equals the simulated screen %zu of %zu\n", i, record.presents.size());
+            std::printf("capture shows frame %d and equals the simulated screen %zu of %zu\n", frame, i,
+                        record.presents.size());
             return 0;
         }
         if (d.pixels + d.colours < best.pixels + best.colours) best = d;
@@ -245,12 +223,13 @@ int check_memory_message(const char* before_path, const char* after_path) {
     if (!read_dump(before_path, &before) || !read_dump(after_path, &after)) return 2;
     uint8_t attribute = before.attribute(before.cursor_row(), before.cursor_column()) & 0x7F;
     constexpr int message_row = 23;
-    const int length = static_cast<int>(sizeof memory_message - 1);
+    const int length = static_cast<int>(std::strlen(expected_memory_message));
     int wrong = 0;
     for (int row = 0; row < text_rows; ++row)
         for (int column = 0; column < text_columns; ++column) {
             bool in_message = row == message_row && column < length;
-            uint8_t character = in_message ? static_cast<uint8_t>(memory_message[column]) : before.character(row, column);
+            uint8_t character =
+                in_message ? static_cast<uint8_t>(expected_memory_message[column]) : before.character(row, column);
             uint8_t cell_attribute = in_message ? attribute : before.attribute(row, column);
             if (after.character(row, column) != character || after.attribute(row, column) != cell_attribute) {
                 if (++wrong <= 10)
@@ -283,7 +262,15 @@ int main(int argc, char** argv) {
     if (command == "memory" && argc >= 4) return check_memory_message(argv[2], argv[3]);
     int n = std::atoi(argv[2]);
     if (n < 1 || n > 4 || argc < 4) return usage();
-    if (command == "fixture") return make_fixture(n, argv[3]);
+    if (command == "fixture") {
+        try {
+            write_set(expected_set(n), argv[3]);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    }
     if (command == "screen" && argc >= 5) {
         std::vector<uint16_t> keys;
         for (int i = 5; i < argc; ++i) keys.push_back(static_cast<uint16_t>(std::strtoul(argv[i], nullptr, 16)));

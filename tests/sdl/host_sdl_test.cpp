@@ -154,7 +154,7 @@ TEST(HostSdlKeysDeathTest, ASecondCloseEndsTheProgramAtOnce) {
 
 TEST(HostSdlColours, All64DacValuesScaleToEightBitsRounded) {
     // Register v holds red v, green 63 - v, blue v.
-    uint8_t dac[768] = {};
+    uint8_t dac[dac_bytes] = {};
     for (int v = 0; v < 64; ++v) {
         dac[v * 3] = static_cast<uint8_t>(v);
         dac[v * 3 + 1] = static_cast<uint8_t>(63 - v);
@@ -190,9 +190,10 @@ std::vector<uint32_t> rendered(const PcScreen& screen) {
 
 TEST(HostSdlColours, ADacChangeRecoloursEveryPixelOfThatIndexAtTheNextPresent) {
     static PcScreen screen;
-    screen.mode = 0x13;
-    for (int i = 0; i < 768; ++i) screen.dac[i] = static_cast<uint8_t>(i * 7 % 64);
-    for (int i = 0; i < 64000; ++i) screen.frame_buffer[i] = static_cast<uint8_t>((i * 31 + i / 320) % 256);
+    screen.mode = graphics_mode;
+    for (int i = 0; i < dac_bytes; ++i) screen.dac[i] = static_cast<uint8_t>(i * 7 % 64);
+    for (int i = 0; i < frame_buffer_bytes; ++i)
+        screen.frame_buffer[i] = static_cast<uint8_t>((i * 31 + i / screen_width) % 256);
     std::vector<uint32_t> before = rendered(screen);
 
     constexpr uint8_t changed = 108;
@@ -228,7 +229,7 @@ struct TextPicture {
 
 TEST(HostSdlText, CellsShowGlyphsColoursBlinkAndCursor) {
     static PcScreen screen;
-    screen.mode = 0x03;
+    screen.mode = text_mode;
     for (auto& row : screen.text)
         for (TextCell& cell : row) cell = {' ', 0x07};
     screen.text[2][3] = {'A', 0x1E};     // yellow on blue
@@ -400,14 +401,14 @@ TEST(HostSdlLayout, ScalingMatchesSharpEnlargementThenLinearFiltering) {
 
 TEST(HostSdlLayout, Mode13hScaledStraightFromTheFrameBufferEqualsDrawnThenScaled) {
     static PcScreen screen;
-    screen.mode = 0x13;
-    for (int i = 0; i < 768; ++i) screen.dac[i] = static_cast<uint8_t>(i * 13 % 64);
-    for (int i = 0; i < 64000; ++i) screen.frame_buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    screen.mode = graphics_mode;
+    for (int i = 0; i < dac_bytes; ++i) screen.dac[i] = static_cast<uint8_t>(i * 13 % 64);
+    for (int i = 0; i < frame_buffer_bytes; ++i) screen.frame_buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
     static AxisMap columns, rows;
     ViewLayout v = fit_view(700, 500, graphics_width, graphics_height);
     map_axis(v.w, graphics_width, v.sharp_w, &columns);
     map_axis(v.h, graphics_height, v.sharp_h, &rows);
-    std::vector<uint32_t> picture(64000), drawn(700 * 500), direct(700 * 500), cache(2 * v.w);
+    std::vector<uint32_t> picture(frame_buffer_bytes), drawn(700 * 500), direct(700 * 500), cache(2 * v.w);
     render_graphics(screen, picture.data(), graphics_width);
     scale_view(picture.data(), graphics_width, v, columns, rows, drawn.data(), 700, 0, 500, 700, cache.data());
     scale_graphics(screen, v, columns, rows, direct.data(), 700, 0, 500, 700, cache.data());

@@ -2,27 +2,29 @@
 // fixture pictures, and judges a screenshot of the window (an X window
 // dump) against what the PC should be showing.
 //
-//   screen_check fixtures N DIR        write program N's image files into DIR
-//   screen_check frame N DIR S SHOT    does SHOT show a frame composed from
-//                                      DIR's files, in colour scheme S, at
-//                                      4:3 with black bars?
-//   screen_check closing N SHOT        does SHOT show the text screen with
-//                                      N's closing message on row 24?
+//   screen_check fixtures N DIR   write program N's image files into DIR
+//   screen_check frame N S SHOT   does SHOT show a frame of those pictures in
+//                                 colour scheme S, in the largest centred
+//                                 4:3 rectangle with black bars around it?
+//   screen_check closing N SHOT   does SHOT show the text screen with N's
+//                                 closing message on row 24?
 // Exit status 0 when the answer is yes, 1 when no (with the reason on
 // standard error), 2 on bad use.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/pc/sdl/picture.h"
-#include "platform/pc/sdl/scaler.h"
+#include "platform/platform.h"
 #include "player/palette.h"
-#include "sets/sets.h"
+#include "tests/support/expected_screen.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
@@ -74,60 +76,27 @@ bool read_shot(const char* path, Shot& shot, std::string& why) {
     return true;
 }
 
-// The pattern of a fixture picture: blocks of one index, different for
-// every program, layer and frame, and covering the scheme ramp 108 to 143
-// as well as the fixed ramps.
-uint8_t fixture_index(int program, int picture, int x, int y) {
-    int bx = x / 6, by = y / 5;
-    return static_cast<uint8_t>((bx * 7 + by * 29 + picture * 53 + program * 11) % 252);
+// Where the window must show the PC's picture: the largest 4:3 rectangle,
+// centred, worked out here rather than taken from the backend.
+struct Box {
+    int x, y, w, h;
+};
+
+Box four_by_three(int width, int height) {
+    Box box{0, 0, width, height};
+    if (width * 3 > height * 4)
+        box.w = height * 4 / 3;
+    else
+        box.h = width * 3 / 4;
+    box.x = (width - box.w) / 2;
+    box.y = (height - box.h) / 2;
+    return box;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string frame_file(const FrameLayer& layer, const AnimationSet& set, int frame) {
-    return std::string(layer.file_prefix) + std::to_string(frame * set.frame_number_step) + ".img";
-}
-
-bool write_picture(const std::string& path, int program, int picture, const ScreenRect& rect, uint32_t bytes) {
-    int w = rect.x1 - rect.x0 + 1;
-    std::vector<uint8_t> data(bytes);
-    for (uint32_t i = 0; i < bytes; ++i)
-        data[i] = fixture_index(program, picture, static_cast<int>(i % w), static_cast<int>(i / w));
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
-}
-
-int write_fixtures(int program, const std::string& dir) {
-    const AnimationSet& set = *program_sets[program - 1];
-    bool ok = true;
-    if (set.backdrop_file != nullptr)
-        ok &= write_picture(dir + "/" + set.backdrop_file, program, 0, set.backdrop_rect, set.backdrop_size);
-    for (int f = 0; f < set.frame_count; ++f)
-        for (int l = 0; l < set.layer_count; ++l)
-            ok &= write_picture(dir + "/" + frame_file(set.layers[l], set, f), program, 1 + f * 2 + l,
-                                set.layers[l].rect, set.layers[l].byte_size);
-    return ok ? 0 : 2;
-}
-
-void draw(std::vector<uint8_t>& screen, const ScreenRect& rect, const std::vector<uint8_t>& picture) {
-    int w = rect.x1 - rect.x0 + 1;
-    for (size_t i = 0; i < picture.size(); ++i) {
-        int x = rect.x0 + static_cast<int>(i % w), y = rect.y0 + static_cast<int>(i / w);
-        if (y <= rect.y1) screen[y * graphics_width + x] = picture[i];
-    }
-}
-
-// The frame buffer after the backdrop and frame f, from the files in dir.
-std::vector<uint8_t> compose(const AnimationSet& set, const std::string& dir, int f) {
-    std::vector<uint8_t> screen(graphics_width * graphics_height, 0);
-    if (set.backdrop_file != nullptr) draw(screen, set.backdrop_rect, read_file(dir + "/" + set.backdrop_file));
-    for (int l = 0; l < set.layer_count; ++l)
-        draw(screen, set.layers[l].rect, read_file(dir + "/" + frame_file(set.layers[l], set, f)));
-    return screen;
+// Whether a window pixel lies in the bars: more than one pixel outside the
+// box, as the backend may round the box's edges either way.
+bool in_bars(const Box& box, int x, int y) {
+    return x < box.x - 1 || x > box.x + box.w || y < box.y - 1 || y > box.y + box.h;
 }
 
 int channel_difference(uint32_t a, uint32_t b) {
@@ -139,57 +108,53 @@ int channel_difference(uint32_t a, uint32_t b) {
     return most;
 }
 
-// Compares the shot with a frame buffer at the centres of the logical
-// pixels whose neighbours all share their index, where the window's
-// filtering cannot blend colours.  Returns the pixels that differ.
-int frame_mismatches(const Shot& shot, const std::vector<uint8_t>& screen, const uint32_t colours[256],
-                     int* compared, int* ramp_compared) {
-    ViewLayout view = fit_view(shot.width, shot.height, graphics_width, graphics_height);
+// Compares the shot with a frame at the centres of the logical pixels whose
+// neighbours all share their index, where the window's filtering cannot
+// blend colours.  Returns the pixels that differ.
+int frame_mismatches(const Shot& shot, const Box& view, const std::vector<uint8_t>& indices,
+                     const std::vector<uint32_t>& colours, int* compared, int* ramp_compared) {
     int bad = 0;
     *compared = *ramp_compared = 0;
-    for (int y = 1; y < graphics_height - 1; ++y) {
-        for (int x = 1; x < graphics_width - 1; ++x) {
-            uint8_t index = screen[y * graphics_width + x];
+    for (int y = 1; y < screen_height - 1; ++y) {
+        for (int x = 1; x < screen_width - 1; ++x) {
+            uint8_t index = indices[y * screen_width + x];
             bool uniform = true;
             for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) uniform &= screen[(y + dy) * graphics_width + x + dx] == index;
+                for (int dx = -1; dx <= 1; ++dx) uniform &= indices[(y + dy) * screen_width + x + dx] == index;
             if (!uniform) continue;
-            int wx = view.x + static_cast<int>((x + 0.5) * view.w / graphics_width);
-            int wy = view.y + static_cast<int>((y + 0.5) * view.h / graphics_height);
+            int wx = view.x + static_cast<int>((x + 0.5) * view.w / screen_width);
+            int wy = view.y + static_cast<int>((y + 0.5) * view.h / screen_height);
             ++*compared;
             if (index >= scheme_ramp_first && index < scheme_ramp_first + ramp_length) ++*ramp_compared;
-            if (channel_difference(shot.rgb[wy * shot.width + wx], colours[index] & 0xFFFFFF) > 3) ++bad;
+            if (channel_difference(shot.rgb[wy * shot.width + wx], colours[y * screen_width + x]) > 3) ++bad;
         }
     }
     return bad;
 }
 
-int check_frame(int program, const std::string& dir, const char* shot_path, int scheme) {
-    const AnimationSet& set = *program_sets[program - 1];
+int check_frame(int program, const char* shot_path, int scheme) {
+    const AnimationSet& set = expected_set(program);
     Shot shot;
     std::string why;
     if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
-    Palette palette;
-    clear_palette(&palette);
-    build_palette(&palette, static_cast<ColourScheme>(scheme));
-    uint32_t colours[256];
-    build_colour_table(palette.rgb, colours);
 
     // The window around the 4:3 view is black.
-    ViewLayout view = fit_view(shot.width, shot.height, graphics_width, graphics_height);
+    Box view = four_by_three(shot.width, shot.height);
     for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            bool bar = x < view.x || x >= view.x + view.w || y < view.y || y >= view.y + view.h;
-            if (bar && shot.rgb[y * shot.width + x] != 0) {
-                std::fprintf(stderr, "the bar at %d,%d is not black\n", x, y);
+        for (int x = 0; x < shot.width; ++x)
+            if (in_bars(view, x, y) && shot.rgb[y * shot.width + x] != 0) {
+                std::fprintf(stderr, "the bar at %d,%d of a %d x %d window is not black\n", x, y, shot.width,
+                             shot.height);
                 return 1;
             }
-        }
 
     int best = -1, best_bad = 0;
-    for (int f = 0; f < set.frame_count; ++f) {
+    for (uint16_t f = 0; f < set.frame_count; ++f) {
         int compared = 0, ramp_compared = 0;
-        int bad = frame_mismatches(shot, compose(set, dir, f), colours, &compared, &ramp_compared);
+        int bad = frame_mismatches(shot, view, expected_screen(set, f, PicturePattern::Blocks),
+                                   expected_colour_screen(set, f, static_cast<ColourScheme>(scheme),
+                                                          PicturePattern::Blocks),
+                                   &compared, &ramp_compared);
         if (compared < 5000 || ramp_compared < 300) {
             std::fprintf(stderr, "fixture too fine to judge: %d pixels, %d of the scheme ramp\n", compared,
                          ramp_compared);
@@ -207,13 +172,13 @@ int check_frame(int program, const std::string& dir, const char* shot_path, int 
 // the PC should show, which must agree cell by cell: blank cells stay
 // black and each character covers its own amount of ink.
 int check_closing(int program, const char* shot_path) {
-    const AnimationSet& set = *program_sets[program - 1];
+    const AnimationSet& set = expected_set(program);
     Shot shot;
     std::string why;
     if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
 
     static PcScreen expected;
-    expected.mode = 0x03;
+    expected.mode = text_mode;
     for (auto& row : expected.text)
         for (TextCell& cell : row) cell = {' ', 0x07};
     for (size_t i = 0; set.closing_message[i] != '\0'; ++i)
@@ -223,7 +188,7 @@ int check_closing(int program, const char* shot_path) {
     std::vector<uint32_t> picture(text_width * text_height);
     render_text(expected, false, true, picture.data(), text_width);
 
-    ViewLayout view = fit_view(shot.width, shot.height, text_width, text_height);
+    Box view = four_by_three(shot.width, shot.height);
     int bad = 0;
     for (int row = 0; row < text_rows; ++row) {
         for (int column = 0; column < text_columns; ++column) {
@@ -260,9 +225,19 @@ int program_number(const char* text) {
 int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     int program = argc > 2 ? program_number(argv[2]) : 0;
-    if (program != 0 && command == "fixtures" && argc == 4) return write_fixtures(program, argv[3]);
-    if (program != 0 && command == "frame" && argc == 6) return check_frame(program, argv[3], argv[5], std::atoi(argv[4]));
+    if (program != 0 && command == "fixtures" && argc == 4) {
+        try {
+            write_set(expected_set(program), argv[3], PicturePattern::Blocks);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    }
+    int scheme = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (program != 0 && command == "frame" && argc == 5 && scheme >= first_scheme && scheme <= last_scheme)
+        return check_frame(program, argv[4], scheme);
     if (program != 0 && command == "closing" && argc == 4) return check_closing(program, argv[3]);
-    std::fprintf(stderr, "usage: screen_check fixtures N DIR | frame N DIR SCHEME SHOT | closing N SHOT\n");
+    std::fprintf(stderr, "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | closing N SHOT\n");
     return 2;
 }

@@ -126,9 +126,9 @@ case $test_case in
     start_x
     start_program "$n"
     find_window "$n"
-    expect_screen frame "$n" "$work/set" 4
+    expect_screen frame "$n" 4
     press Left
-    expect_screen frame "$n" "$work/set" 5
+    expect_screen frame "$n" 5
     press Escape
     expect_screen closing "$n"
     expect_running "the closing message waits for a key"
@@ -162,12 +162,12 @@ case $test_case in
     # Ctrl+Break in the window, Ctrl+C (SIGINT) in the terminal: status 255.
     start_program 1
     find_window 1
-    expect_screen frame 1 "$work/set" 4
+    expect_screen frame 1 4
     press ctrl+Pause
     expect_end 255
     start_program 4
     find_window 4
-    expect_screen frame 4 "$work/set" 4
+    expect_screen frame 4 4
     kill -INT "$program_pid"
     expect_end 255
     # SIGTERM ends it at once.
@@ -183,13 +183,13 @@ case $test_case in
     # a normal end after the beep.
     start_program 2
     find_window 2
-    expect_screen frame 2 "$work/set" 4
+    expect_screen frame 2 4
     "$closer" "$window"
     expect_end 0
     # A second close, during the beep, ends it at once.
     start_program 3
     find_window 3
-    expect_screen frame 3 "$work/set" 4
+    expect_screen frame 3 4
     "$closer" "$window"
     sleep 0.1
     "$closer" "$window"
@@ -204,7 +204,7 @@ case $test_case in
     for size in "800 480" "640 600" "1000 700"; do
       # shellcheck disable=SC2086
       xdotool windowsize "$window" $size
-      expect_screen frame 1 "$work/set" 4
+      expect_screen frame 1 4
     done
     press Escape
     expect_screen closing 1

@@ -14,9 +14,12 @@
 #include <functional>
 #include <sstream>
 
-#include "sets/sets.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/fixture_dir.h"
+#include "tests/support/picture_files.h"
 #include "tests/tools/tool_helpers.h"
 #include "tools/picture_io.h"
+#include "tools/set_files.h"
 
 namespace {
 
@@ -24,13 +27,7 @@ namespace fs = std::filesystem;
 
 class Pictool : public testing::Test {
 protected:
-    void SetUp() override {
-        scratch = make_scratch_folder();
-        ASSERT_FALSE(scratch.empty());
-    }
-    void TearDown() override { remove_folder(scratch); }
-
-    std::string at(const std::string& name) const { return scratch + "/" + name; }
+    std::string at(const std::string& name) const { return scratch.at(name); }
 
     // A copy of a program's samples in scratch/animN.
     std::string copy_samples(uint8_t program) const {
@@ -39,7 +36,7 @@ protected:
         return folder;
     }
 
-    std::string scratch;
+    FixtureDir scratch{false};
 };
 
 struct Rgb {
@@ -63,9 +60,9 @@ Rgb entry_colour(ColourScheme scheme, uint8_t entry) {
 
 // The file cut to its first size bytes.
 void truncate_file(const std::string& path, size_t size) {
-    std::vector<uint8_t> bytes = file_bytes(path);
+    std::vector<uint8_t> bytes = read_bytes(path);
     bytes.resize(size);
-    put_file(path, bytes);
+    write_bytes(path, bytes);
 }
 
 // --- usage ------------------------------------------------------------------
@@ -104,7 +101,7 @@ TEST_F(Pictool, AnswersHelpAndRejectsBadCommandLines) {
 // --- to-png -----------------------------------------------------------------
 
 TEST_F(Pictool, ToPngShowsEachIndexInTheSchemesColours) {
-    put_file(at("strip.img"), {0, 35, 109, 113, 143, 251, 252, 200, 99});
+    write_bytes(at("strip.img"), {0, 35, 109, 113, 143, 251, 252, 200, 99});
     ASSERT_EQ(run_pictool("to-png --size 4x2 " + at("strip.img") + " " + at("red.png")).status, 0);
     ASSERT_EQ(run_pictool("to-png --scheme 2 --size 4x2 " + at("strip.img") + " " + at("green.png")).status, 0);
 
@@ -140,7 +137,7 @@ TEST_F(Pictool, ToPngTakesTheSizeFromTheProgramsFileName) {
 }
 
 TEST_F(Pictool, ToPngRefusesShortMissingAndForeignFiles) {
-    put_file(at("TORR5.img"), std::vector<uint8_t>(10200, 1));
+    write_bytes(at("TORR5.img"), std::vector<uint8_t>(10200, 1));
     ToolRun short_file = run_pictool("to-png --program anim4 " + at("TORR5.img") + " " + at("out.png"));
     EXPECT_EQ(short_file.status, 1);
     EXPECT_NE(short_file.output.find("holds 10200 bytes, 101x101 needs 10201"), std::string::npos) << short_file.output;
@@ -165,7 +162,7 @@ TEST_F(Pictool, FromPngGivesBackThePicturesColours) {
     EXPECT_NE(run.output.find("121x125, 0 pixels had no exact colour"), std::string::npos) << run.output;
 
     // Black stands in every ramp; otherwise the indices come back as they were.
-    std::vector<uint8_t> original = file_bytes(folder + "/BCYL2.img"), back = file_bytes(at("BCYL2.img"));
+    std::vector<uint8_t> original = read_bytes(folder + "/BCYL2.img"), back = read_bytes(at("BCYL2.img"));
     ASSERT_EQ(back.size(), original.size());
     for (size_t k = 0; k < original.size(); ++k)
         ASSERT_EQ(entry_colour(start_scheme, back[k]), entry_colour(start_scheme, original[k])) << "pixel " << k;
@@ -183,14 +180,14 @@ TEST_F(Pictool, FromPngTakesTheNearestEntryAndCountsInexactPixels) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("2 pixels had no exact colour"), std::string::npos) << run.output;
     // 250 lies nearer 247 (ramp(34) = 61) than 255.
-    EXPECT_EQ(file_bytes(at("odd.img")), (std::vector<uint8_t>{143, 142, 0, 107}));
+    EXPECT_EQ(read_bytes(at("odd.img")), (std::vector<uint8_t>{143, 142, 0, 107}));
 
     // In green, pure green is exact and takes the lowest entry that has it.
     ASSERT_TRUE(write_png(at("green.png"), 1, 1, {0}, {0, 255, 0}, &error)) << error;
     ToolRun green = run_pictool("from-png --scheme 2 --size 1x1 " + at("green.png") + " " + at("green.img"));
     ASSERT_EQ(green.status, 0) << green.output;
     EXPECT_NE(green.output.find("0 pixels had no exact colour"), std::string::npos) << green.output;
-    EXPECT_EQ(file_bytes(at("green.img")), (std::vector<uint8_t>{71}));
+    EXPECT_EQ(read_bytes(at("green.img")), (std::vector<uint8_t>{71}));
 }
 
 TEST_F(Pictool, FromPngChecksTheTargetSize) {
@@ -201,7 +198,7 @@ TEST_F(Pictool, FromPngChecksTheTargetSize) {
     EXPECT_NE(wrong.output.find("is 3x1, the picture must be 101x101"), std::string::npos) << wrong.output;
     EXPECT_FALSE(fs::exists(at("TORR0.img")));
 
-    put_file(at("fake.png"), {'n', 'o', 't', ' ', 'p', 'n', 'g', '!', '!'});
+    write_bytes(at("fake.png"), {'n', 'o', 't', ' ', 'p', 'n', 'g', '!', '!'});
     ToolRun fake = run_pictool("from-png --size 3x1 " + at("fake.png") + " " + at("x.img"));
     EXPECT_EQ(fake.status, 1);
     EXPECT_NE(fake.output.find("is not a PNG file"), std::string::npos) << fake.output;
@@ -226,12 +223,12 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
          {"BCYL0.img     short: 100 of 15125 bytes", "exit status 100", "Runtime error 100"}},
         {"an empty backdrop", [](const std::string& f) { truncate_file(f + "/BCYLS.img", 0); }, 1,
          {"short: 0 of 45760 bytes", "Runtime error 100"}},
-        {"a longer file", [](const std::string& f) { put_file(f + "/BCYL8.img", std::vector<uint8_t>(15126, 7)); },
+        {"a longer file", [](const std::string& f) { write_bytes(f + "/BCYL8.img", std::vector<uint8_t>(15126, 7)); },
          0, {"the last 1 bytes are never read", "anim3 would play"}},
         {"a name in other letters", [](const std::string& f) { fs::rename(f + "/BCYLS.img", f + "/bcyls.IMG"); }, 0,
          {"on disk as bcyls.IMG: the name differs in case", "anim3 would play"}},
         {"an exact name beside another case",
-         [](const std::string& f) { put_file(f + "/bcyl4.img", {1}); }, 0, {"anim3 would play"}},
+         [](const std::string& f) { write_bytes(f + "/bcyl4.img", {1}); }, 0, {"anim3 would play"}},
         {"a folder in a file's place",
          [](const std::string& f) {
              fs::remove(f + "/BCYL6.img");
@@ -269,7 +266,7 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
         EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.output;
         for (const std::string& text : c.says)
             EXPECT_NE(run.output.find(text), std::string::npos) << c.what << ": no '" << text << "' in\n" << run.output;
-        remove_folder(folder);
+        fs::remove_all(folder);
     }
 }
 
@@ -356,7 +353,7 @@ TEST_F(Pictool, CheckPredictsTheProgramsOwnEnd) {
         EXPECT_EQ(std::atoi(check.output.c_str() + at + stop.size()), c.code) << c.what << ":\n" << check.output;
         EXPECT_NE(check.output.find(std::string("report \"") + report + " at ...\""), std::string::npos)
             << c.what << ":\n" << check.output;
-        remove_folder(folder);
+        fs::remove_all(folder);
     }
 }
 
@@ -415,12 +412,12 @@ TEST_F(Pictool, ExportWritesTheLoopAsTheProgramShowsIt) {
 
     // Byte k of a layer's file is at (x0 + k mod W, y0 + k div W); the rest
     // of the screen is the backdrop.
-    std::vector<uint8_t> backdrop = file_bytes(sample_folder(1) + "/rballst.img");
+    std::vector<uint8_t> backdrop = read_bytes(sample_folder(1) + "/rballst.img");
     for (int frame = 0; frame < gif->ImageCount; ++frame) {
         std::vector<uint8_t> expected = backdrop;
-        for (const SetFile& file : set_files(anim1_set)) {
+        for (const SetFile& file : set_files(expected_set(1))) {
             if (file.frame != frame) continue;
-            std::vector<uint8_t> pixels = file_bytes(sample_folder(1) + "/" + file.name);
+            std::vector<uint8_t> pixels = read_bytes(sample_folder(1) + "/" + file.name);
             for (size_t k = 0; k < pixels.size(); ++k)
                 expected[(file.y0 + k / file.width) * 320 + file.x0 + k % file.width] = pixels[k];
         }
@@ -454,8 +451,8 @@ TEST_F(Pictool, ExportedFramesKeepTheCleanScreenOutsideThePictures) {
         for (auto [x, y] : c.black) EXPECT_EQ(png_pixel(rgb, 320, x, y), (Rgb{0, 0, 0})) << name << " " << x << "," << y;
 
         // The layer's pixels in the colours of scheme 5 (magenta).
-        const SetFile layer = set_files(*program_sets[c.program - 1])[c.program == 4 ? c.frame : c.frame + 1];
-        std::vector<uint8_t> pixels = file_bytes(sample_folder(c.program) + "/" + layer.name);
+        const SetFile layer = set_files(expected_set(c.program))[c.program == 4 ? c.frame : c.frame + 1];
+        std::vector<uint8_t> pixels = read_bytes(sample_folder(c.program) + "/" + layer.name);
         int checked = 0;
         for (size_t k = 0; k < pixels.size(); k += 7, ++checked)
             ASSERT_EQ(png_pixel(rgb, 320, layer.x0 + k % layer.width, layer.y0 + k / layer.width),
@@ -485,11 +482,11 @@ TEST_F(Pictool, ExportStretchesToTheScreensShape) {
 TEST_F(Pictool, CheckAndExportTakeRelativePathsFromWhereTheyAreStarted) {
     std::string folder = copy_samples(3);
     fs::rename(folder + "/BCYLS.img", folder + "/bcyls.IMG");
-    ToolRun check = run_pictool_in(scratch, "check anim3 anim3");
+    ToolRun check = run_pictool_in(scratch.path, "check anim3 anim3");
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("on disk as bcyls.IMG"), std::string::npos) << check.output;
 
-    ToolRun exported = run_pictool_in(scratch, "export --frame 2 anim3 anim3 frame2.png");
+    ToolRun exported = run_pictool_in(scratch.path, "export --frame 2 anim3 anim3 frame2.png");
     ASSERT_EQ(exported.status, 0) << exported.output;
     EXPECT_TRUE(fs::exists(at("frame2.png")));
     EXPECT_FALSE(fs::exists(folder + "/frame2.png"));

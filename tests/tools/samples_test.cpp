@@ -6,17 +6,20 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "sets/sets.h"
+#include "tests/support/expected_screen.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/picture_files.h"
 #include "tests/tools/tool_helpers.h"
 #include "tools/picture_io.h"
 #include "tools/samples.h"
+#include "tools/set_files.h"
 
 namespace {
 
 class SampleSet : public testing::TestWithParam<int> {
 protected:
     uint8_t program() const { return static_cast<uint8_t>(GetParam()); }
-    const AnimationSet& set() const { return *program_sets[program() - 1]; }
+    const AnimationSet& set() const { return expected_set(program()); }
     std::string path(const SetFile& file) const { return sample_folder(program()) + "/" + file.name; }
     std::vector<SetFile> layer_files(uint8_t layer) const {
         std::vector<SetFile> files;
@@ -45,17 +48,17 @@ TEST_P(SampleSet, EveryFileHasExactlyItsPictureSize) {
     std::vector<SetFile> files = set_files(set());
     ASSERT_FALSE(files.empty());
     for (const SetFile& file : files)
-        EXPECT_EQ(file_bytes(path(file)).size(), static_cast<size_t>(file.width) * file.height) << file.name;
+        EXPECT_EQ(read_bytes(path(file)).size(), static_cast<size_t>(file.width) * file.height) << file.name;
 }
 
 // A layer's border pixel is drawn next to the screen as the backdrop left
 // it, unless what lies beyond is another layer or off the screen.
 TEST_P(SampleSet, LayersMeetTheBackdropWithoutAnEdge) {
-    std::vector<uint8_t> screen = backdrop_screen(set(), sample_folder(program()));
+    std::vector<uint8_t> screen = screen_from_folder(set(), sample_folder(program()), -1);
     for (const SetFile& file : set_files(set())) {
         if (file.frame < 0) continue;
         const ScreenRect& rect = set().layers[file.layer].rect;
-        std::vector<uint8_t> pixels = file_bytes(path(file));
+        std::vector<uint8_t> pixels = read_bytes(path(file));
         ASSERT_EQ(pixels.size(), static_cast<size_t>(file.width) * file.height);
         int mismatches = 0;
         std::string first;
@@ -80,7 +83,7 @@ TEST_P(SampleSet, LayersMeetTheBackdropWithoutAnEdge) {
 
 TEST_P(SampleSet, TheObjectAloneUsesTheSchemeRamp) {
     for (const SetFile& file : set_files(set())) {
-        std::vector<uint8_t> pixels = file_bytes(path(file));
+        std::vector<uint8_t> pixels = read_bytes(path(file));
         ASSERT_FALSE(pixels.empty()) << file.name;
         size_t object = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), in_scheme_ramp));
         if (file.frame < 0) {
@@ -97,7 +100,7 @@ TEST_P(SampleSet, TheLoopIsSeamless) {
     for (uint8_t layer = 0; layer < set().layer_count; ++layer) {
         std::vector<SetFile> files = layer_files(layer);
         std::vector<std::vector<uint8_t>> frames;
-        for (const SetFile& file : files) frames.push_back(file_bytes(path(file)));
+        for (const SetFile& file : files) frames.push_back(read_bytes(path(file)));
 
         SetFile next = files.front();
         next.frame = set().frame_count;
@@ -122,7 +125,7 @@ TEST_P(SampleSet, TheLoopIsSeamless) {
 TEST_P(SampleSet, RenderingGivesTheSameBytesAgain) {
     for (const SetFile& file : set_files(set())) {
         if (file.frame != 1 && file.frame >= 0) continue;
-        EXPECT_EQ(render_set_file(program(), file), file_bytes(path(file))) << file.name;
+        EXPECT_EQ(render_set_file(program(), file), read_bytes(path(file))) << file.name;
     }
 }
 

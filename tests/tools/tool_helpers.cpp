@@ -1,4 +1,4 @@
-// tool_helpers.cpp -- running the picture tool and handling scratch files.
+// tool_helpers.cpp -- running the picture tool and the programs.
 #include "tests/tools/tool_helpers.h"
 
 #include <stdlib.h>
@@ -6,9 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -48,38 +45,4 @@ ToolRun run_program(uint8_t program, const std::string& folder) {
     return run_command("cd " + quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + paths[program - 1]);
 }
 
-std::string make_scratch_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pictool-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) return "";
-    return name.data();
-}
-
-void remove_folder(const std::string& folder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 std::string sample_folder(uint8_t program) { return std::string(SAMPLES_PATH) + "/anim" + std::to_string(program); }
-
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> backdrop_screen(const AnimationSet& set, const std::string& folder) {
-    std::vector<uint8_t> screen(320 * 200, 0);
-    for (const SetFile& file : set_files(set)) {
-        if (file.frame >= 0) continue;
-        std::vector<uint8_t> pixels = file_bytes(folder + "/" + file.name);
-        for (size_t k = 0; k < pixels.size() && k < static_cast<size_t>(file.width) * file.height; ++k)
-            screen[(file.y0 + k / file.width) * 320 + file.x0 + k % file.width] = pixels[k];
-    }
-    return screen;
-}

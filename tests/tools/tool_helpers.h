@@ -1,5 +1,5 @@
-// tool_helpers.h -- what the picture tool and sample tests share: running
-// the tool, scratch folders, files, screens composed from a set's pictures.
+// tool_helpers.h -- what the picture tool and sample tests share beyond the
+// test support library: running the tool and the programs, the samples.
 #pragma once
 
 #include <stdint.h>
@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "player/animation_set.h"
-#include "tools/set_files.h"
 
 struct ToolRun {
     int status;
@@ -25,15 +23,5 @@ ToolRun run_pictool_in(const std::string& directory, const std::string& argument
 // once instead of opening its window.
 ToolRun run_program(uint8_t program, const std::string& folder);
 
-// A fresh empty folder, removed again by remove_folder.
-std::string make_scratch_folder();
-void remove_folder(const std::string& folder);
-
 // The folder of a program's rendered samples in the build tree.
 std::string sample_folder(uint8_t program);
-
-std::vector<uint8_t> file_bytes(const std::string& path);
-void put_file(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// The screen after the backdrop is drawn on a cleared screen.
-std::vector<uint8_t> backdrop_screen(const AnimationSet& set, const std::string& folder);

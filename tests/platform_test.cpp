@@ -306,8 +306,8 @@ TEST(Files, WhatANameLeadsToGivesTheCodeAUserExpects) {
         uint16_t read_code;  // when it opened
     };
     const Case cases[] = {
-        {"a plain file", [] { write_file("X.IMG", {1, 2, 3, 4}); }, 0, 0},
-        {"a link to a plain file", [] { write_file("T.BIN", {1, 2, 3, 4}); ASSERT_EQ(symlink("T.BIN", "X.IMG"), 0); },
+        {"a plain file", [] { write_bytes("X.IMG", {1, 2, 3, 4}); }, 0, 0},
+        {"a link to a plain file", [] { write_bytes("T.BIN", {1, 2, 3, 4}); ASSERT_EQ(symlink("T.BIN", "X.IMG"), 0); },
          0, 0},
         {"a FIFO", [] { ASSERT_EQ(mkfifo("X.IMG", 0644), 0); }, error_access_denied, 0},
         {"a link to a FIFO", [] { ASSERT_EQ(mkfifo("F", 0644), 0); ASSERT_EQ(symlink("F", "X.IMG"), 0); },
@@ -331,7 +331,7 @@ TEST(Files, WhatANameLeadsToGivesTheCodeAUserExpects) {
         {"a loop of two links", [] { ASSERT_EQ(symlink("X.IMG", "Y.IMG"), 0); ASSERT_EQ(symlink("Y.IMG", "X.IMG"), 0); },
          error_file_not_found, 0},
         {"a link through a plain file",
-         [] { write_file("T.BIN", {1}); ASSERT_EQ(symlink("T.BIN/X.IMG", "X.IMG"), 0); }, error_file_not_found, 0},
+         [] { write_bytes("T.BIN", {1}); ASSERT_EQ(symlink("T.BIN/X.IMG", "X.IMG"), 0); }, error_file_not_found, 0},
         {"a link to a file that fails on read", link("/proc/self/mem"), 0, error_critical_base + 0x0B},
     };
     alarm(120);
@@ -353,7 +353,7 @@ TEST(Files, WhatANameLeadsToGivesTheCodeAUserExpects) {
 
 TEST(Files, NoDescriptorLeftOnTheHostIsTooManyOpenFiles) {
     FixtureDir dir;
-    write_file("A.IMG", {1});
+    write_bytes("A.IMG", {1});
     pc_power_on(conventional_heap_bytes);
     rlimit limit;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
@@ -383,7 +383,7 @@ TEST(Files, TheStandardInputIsNeverClosed) {
     struct stat before;
     ASSERT_EQ(fstat(0, &before), 0);
 
-    write_file("S.IMG", {1, 2});
+    write_bytes("S.IMG", {1, 2});
     pc_power_on(conventional_heap_bytes);
     SimConfig config;
     SimRecord run = sim_run(

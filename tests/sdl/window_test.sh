@@ -239,7 +239,7 @@ case $test_case in
     for signal in TERM INT; do
       start_program 1
       find_window 1
-      expect_screen frame 1 "$work/set" 4
+      expect_screen frame 1 4
       kill -STOP "$xvfb_pid"
       # Long enough for the next frames to wait on the server.
       sleep 1
@@ -284,7 +284,7 @@ case $test_case in
     start_x
     start_program 2
     find_window 2
-    expect_screen frame 2 "$work/set" 4
+    expect_screen frame 2 4
     "$closer" --destroy "$window"
     expect_end 0
     [ ! -s "$work/err" ] || fail "something on standard error"

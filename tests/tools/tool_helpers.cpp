@@ -36,6 +36,11 @@ ToolRun run_command(const std::string& command_line) {
 
 ToolRun run_pictool(const std::string& arguments) { return run_command(std::string(PICTOOL_PATH) + " " + arguments); }
 
+ToolRun run_pictool_with_file_limit(size_t limit_bytes, const std::string& arguments) {
+    // sh's ulimit -f counts blocks of 512 bytes.
+    return run_command("ulimit -f " + std::to_string(limit_bytes / 512) + " && exec " + PICTOOL_PATH + " " + arguments);
+}
+
 ToolRun run_pictool_in(const std::string& directory, const std::string& arguments) {
     return run_command("cd " + quoted(directory) + " && " + PICTOOL_PATH + " " + arguments);
 }

@@ -320,16 +320,43 @@ std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
     return png;
 }
 
-// The same for a GIF whose first picture claims width x height.
-std::vector<uint8_t> gif_claiming(uint16_t width, uint16_t height) {
+// The same for a GIF whose first picture claims width x height, its pixels
+// in codes of code_size bits (above 11 is no GIF).
+std::vector<uint8_t> gif_claiming(uint16_t width, uint16_t height, uint8_t code_size = 8) {
     auto le = [](uint16_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
     std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2C, 0, 0, 0, 0};
     for (uint16_t v : {width, height})
         for (uint8_t b : le(v)) gif.push_back(b);
-    gif.insert(gif.end(), {0, 8, 255});
+    gif.insert(gif.end(), {0, code_size, 255});
     gif.insert(gif.end(), 255, 0x5A);
     gif.insert(gif.end(), {0, 0x3B});
     return gif;
+}
+
+// Damaged files the fuzzer of the readers has met: each is a failure with
+// a message, as any other bad input.
+TEST_F(Pictool, FromPngTurnsDamagedFilesAwayWithAMessage) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string says;
+    };
+    std::vector<uint8_t> cut = png_claiming(101, 101);
+    cut.resize(40);
+    const Case cases[] = {
+        {"a GIF with codes of 12 bits", gif_claiming(101, 101, 12), "cannot read " + at("bad.png") + ": "},
+        {"a GIF of the right size with damaged pixels", gif_claiming(101, 101), "cannot read " + at("bad.png") + ": "},
+        {"a PNG cut short in its image data", cut, "cannot read " + at("bad.png") + ": "},
+        {"a PNG of the right size with damaged pixels", png_claiming(101, 101), "cannot read " + at("bad.png") + ": "},
+    };
+    for (const Case& c : cases) {
+        write_bytes(at("bad.png"), c.bytes);
+        ToolRun run = run_pictool("from-png --size 101x101 " + at("bad.png") + " " + at("bad.img"));
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.what << ": " << run.output;
+        EXPECT_FALSE(fs::exists(at("bad.img"))) << c.what;
+    }
 }
 
 TEST_F(Pictool, FromPngChecksTheSizeInTheHeaderBeforeDecoding) {

@@ -184,14 +184,17 @@ bool start_display(char* reason, size_t capacity) {
     // theirs, not that of a fallback tried after them.
     if (!named("SDL_VIDEODRIVER") && (x || wayland))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, x && wayland ? "x11,wayland" : x ? "x11" : "wayland");
+    // Without a descriptor to catch the libraries' words there is none for
+    // the display either.
     CaughtErrors caught;
-    if (!catch_errors(&caught)) {
+    bool catching = catch_errors(&caught);
+    if (!catching && free_descriptors(enough_descriptors) < enough_descriptors) {
         explain_failure("", x, wayland, reason, capacity);
         return false;
     }
     int video = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    char said[256];
-    release_errors(&caught, said, sizeof said);
+    char said[256] = "";
+    if (catching) release_errors(&caught, said, sizeof said);
     if (video == 0 && !video_shows_nothing()) return true;
     if (video == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     explain_failure(said, x, wayland, reason, capacity);

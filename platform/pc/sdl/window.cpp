@@ -96,8 +96,7 @@ void sleep_until(uint64_t deadline_us) {
     timespec t;
     t.tv_sec = static_cast<time_t>(deadline_us / 1000000);
     t.tv_nsec = static_cast<long>(deadline_us % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) continue;
 }
 
 // Ctrl+C in the terminal and SIGTERM end the program at once, wherever it

@@ -314,6 +314,7 @@ void fatal_stop(uint16_t code) {
                           static_cast<unsigned>(code & 0xFF), static_cast<unsigned>(service_segment),
                           static_cast<unsigned>(pc.fault_place));
     host_write_output(report, static_cast<size_t>(length));
+    observe(PcEvent::FatalStop, code);
     end_with(static_cast<uint8_t>(code));
 }
 
@@ -459,7 +460,7 @@ void release_block(uint8_t* block, uint16_t bytes) {
 // --- files ----------------------------------------------------------------
 
 uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
-    observe(PcEvent::FileOpened, 0, name);
+    observe(PcEvent::FileOpened, record_size, name);
     // Names are plain names of the current directory.
     if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
 

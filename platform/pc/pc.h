@@ -36,9 +36,10 @@ uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity);
 enum class PcEvent : uint8_t {
     ModeSet,         // value: the mode
     DacUpload,       // value: registers loaded
-    FileOpened,      // text: the name asked for
+    FileOpened,      // value: the record size; text: the name asked for
     BlockAllocated,  // value: bytes
     BlockReleased,   // value: bytes
+    FatalStop,       // value: the code; after the report, before the end
 };
 using PcObserver = void (*)(PcEvent what, uint32_t value, const char* text);
 // Installs the observer (nullptr: none); pc_power_on keeps it.

@@ -18,6 +18,8 @@
 //   screen_check saved-closing N PNG    is PNG the closing text screen as
 //                                 the window draws it, pixel for pixel?
 //   screen_check saved-png PNG    is PNG a whole, readable PNG?
+//   screen_check saved-match PNG OTHER...   is PNG, index for index and
+//                                 with its palette, one of the OTHERs?
 // SHOT may be the window or the whole screen (a full-screen window).  Among
 // the arguments, --scale MODE (sharp, integer, nearest) says how the window
 // scales; sharp when not given.  Exit status 0 when the answer is yes, 1
@@ -385,6 +387,17 @@ int main(int argc, char** argv) {
     if (program != 0 && command == "frame" && argc == 5 && scheme_ok) return check_frame(program, argv[4], scheme);
     if (program != 0 && command == "saved-frame" && argc == 5 && scheme_ok)
         return check_saved_frame(program, argv[4], scheme);
+    if (command == "saved-match" && argc >= 4) {
+        SavedPng png, candidate;
+        std::string why;
+        if (!read_saved_png(argv[2], &png, &why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+        for (int i = 3; i < argc; ++i)
+            if (read_saved_png(argv[i], &candidate, &why) && png.indexed && candidate.indexed &&
+                png.width == candidate.width && png.height == candidate.height && png.pixels == candidate.pixels &&
+                png.palette == candidate.palette)
+                return std::printf("%s\n", argv[i]), 0;
+        return std::fprintf(stderr, "%s equals none of the %d pictures\n", argv[2], argc - 3), 1;
+    }
     if (command == "saved-png" && argc == 3) {
         SavedPng png;
         std::string why;

@@ -9,8 +9,8 @@
 //   DOSTEST VECTORS       write the saved-and-restored vectors
 //   DOSTEST CONSOLE aa    give the cell under the cursor attribute aa
 //                         (hex), run the console script, end normally
-//   DOSTEST PAUSE         write the BIOS ticks that pause_ms(0) and
-//                         pause_ms(1100) take
+//   DOSTEST PAUSE         write, for a few lengths, "ms times ticks": the
+//                         BIOS ticks that pause_ms(ms) repeated takes
 //   DOSTEST MODE mm       set BIOS video mode mm (hex) and end
 //   DOSTEST BREAK KEY|TEXT|END|GRAPHICS   Ctrl-Break acted on at a key
 //                         read, a console write, the end of the program, or
@@ -188,17 +188,36 @@ uint16_t ticks() {
     return peek_word(0x40, 0x6C);
 }
 
+void put_decimal(uint32_t value) {
+    char digits[11];
+    int8_t at = sizeof digits - 1;
+    digits[at] = '\0';
+    do {
+        digits[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    put(&digits[at]);
+}
+
+// Each length as often as fills a few seconds, from a tick edge on: the
+// BIOS ticks that all of them took, to a tick's rounding.
 int pause_case() {
     start_platform();
-    const uint16_t lengths[] = {0, 1100};
-    for (uint16_t ms : lengths) {
-        // Start on a tick edge, so that the count is not one short.
+    struct Run {
+        uint16_t ms, times;
+    };
+    const Run runs[] = {{0, 1000}, {5, 400}, {20, 150}, {55, 40}, {200, 20}, {1100, 3}};
+    for (const Run& run : runs) {
         uint16_t start = ticks();
         while (ticks() == start) {
         }
         start = ticks();
-        pause_ms(ms);
-        put_hex(static_cast<uint16_t>(ticks() - start));
+        for (uint16_t i = 0; i < run.times; ++i) pause_ms(run.ms);
+        put_decimal(run.ms);
+        put(" ");
+        put_decimal(run.times);
+        put(" ");
+        put_decimal(static_cast<uint16_t>(ticks() - start));
         put("\r\n");
     }
     end_program(0);

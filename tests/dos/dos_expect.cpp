@@ -15,6 +15,10 @@
 //                                       message differ by the message alone
 //   dos_expect blank DUMP               the dump is a cleared screen
 //   dos_expect text DUMP                prints the dump's characters
+//   dos_expect break N DIR PNG          the capture after a Ctrl-Break during
+//                                       the show equals the simulated PC's
+//                                       last screen after a break in one of
+//                                       the frames of a cycle
 //   dos_expect rate N AVI               the period of the show's frames in a
 //                                       video capture of animN on the
 //                                       fixture: "MS PLUS_MINUS FRAMES"
@@ -135,6 +139,32 @@ int check_screen(int n, const std::string& dir, const char* png, const std::vect
     }
     std::printf("capture matches none of the %zu last simulated screens; closest: %u pixels (rows %u to %u), "
                 "%u colour values differ\n", considered, best.pixels, best.first_row, best.last_row, best.colours);
+    return 1;
+}
+
+int check_break(int n, const std::string& dir, const char* png) {
+    Capture capture;
+    if (!read_capture(png, &capture)) return 2;
+    if (chdir(dir.c_str()) != 0) return 2;
+    const AnimationSet& set = expected_set(n);
+    SimConfig plain;
+    plain.time_limit_ms = 5000;
+    SimRecord cycle = sim_run(program_entry(n), plain);
+    if (cycle.presents.size() < set.frame_count) return 2;
+    // One run for each frame of the last cycle, the break in its pause.
+    for (size_t i = cycle.presents.size() - set.frame_count; i < cycle.presents.size(); ++i) {
+        SimConfig config;
+        config.script.push_back(sim_ctrl_break(cycle.presents[i].at_us / 1000 + 1));
+        config.time_limit_ms = plain.time_limit_ms;
+        SimRecord record = sim_run(program_entry(n), config);
+        if (record.status != 255 || record.presents.empty()) return 2;
+        Difference d = compare(capture, record.presents.back());
+        if (d.pixels == 0 && d.colours == 0) {
+            std::printf("capture equals the simulated screen after a break in the pause of screen %zu\n", i);
+            return 0;
+        }
+    }
+    std::printf("capture equals none of the %u simulated screens after a break\n", set.frame_count);
     return 1;
 }
 
@@ -323,6 +353,7 @@ int main(int argc, char** argv) {
         }
     }
     if (command == "rate") return measure_rate(n, argv[3]);
+    if (command == "break" && argc >= 5) return check_break(n, argv[3], argv[4]);
     if (command == "screen" && argc >= 5) {
         std::vector<uint16_t> keys;
         for (int i = 5; i < argc; ++i) keys.push_back(static_cast<uint16_t>(std::strtoul(argv[i], nullptr, 16)));

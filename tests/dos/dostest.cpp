@@ -11,6 +11,9 @@
 //                         (hex), run the console script, end normally
 //   DOSTEST PAUSE         write, for a few lengths, "ms times ticks": the
 //                         BIOS ticks that pause_ms(ms) repeated takes
+//   DOSTEST WAIT          wait for a key and take it, showing nothing
+//   DOSTEST BREAKLATER t  stay resident and raise Ctrl-Break once, t BIOS
+//                         ticks (hex) later
 //   DOSTEST MODE mm       set BIOS video mode mm (hex) and end
 //   DOSTEST BREAK KEY|TEXT|END|GRAPHICS   Ctrl-Break acted on at a key
 //                         read, a console write, the end of the program, or
@@ -26,7 +29,15 @@
 #include "platform/platform.h"
 #include "tests/dos/console_script.h"
 
-extern "C" volatile uint16_t g_critical_error;
+extern "C" {
+extern volatile uint16_t g_critical_error;
+// break_timer.s
+extern volatile uint16_t break_timer_ticks;
+extern uint16_t break_timer_chain[2];  // offset, segment
+void break_timer_handler();
+// com.ld: the paragraphs of the PSP, the program and its stack
+extern char __program_paragraphs[];
+}
 
 namespace {
 
@@ -165,6 +176,20 @@ int break_case() {
     end_program(1);
 }
 
+int break_later() {
+    char word[8];
+    if (!take_word(word, sizeof word)) return 2;
+    CallRegisters r = call_interrupt(0x21, 0x351C);
+    break_timer_chain[0] = r.bx;
+    break_timer_chain[1] = r.es;
+    break_timer_ticks = parse_hex(word);
+    r = registers(0x251C, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(break_timer_handler)));
+    machine_call(0x21, &r);
+    uint16_t paragraphs = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__program_paragraphs));
+    call_interrupt(0x21, 0x3100, 0, 0, paragraphs);
+    return 1;
+}
+
 int ctrl_c_case() {
     start_platform();
     asm volatile("int $0x23" ::: "memory");
@@ -291,6 +316,11 @@ int main() {
         call_interrupt(0x10, static_cast<uint8_t>(parse_hex(verb)));
         return 0;
     }
+    if (same(verb, "WAIT")) {
+        call_interrupt(0x16, 0x0000);
+        return 0;
+    }
+    if (same(verb, "BREAKLATER")) return break_later();
     if (same(verb, "CTRLC")) return ctrl_c_case();
     if (same(verb, "HEAP")) return heap_case();
     if (same(verb, "ALLOC")) return alloc_case();

@@ -9,8 +9,9 @@
 //   DOSTEST VECTORS       write the saved-and-restored vectors
 //   DOSTEST CONSOLE aa    give the cell under the cursor attribute aa
 //                         (hex), run the console script, end normally
-//   DOSTEST PAUSE         write, for a few lengths, "ms times ticks": the
-//                         BIOS ticks that pause_ms(ms) repeated takes
+//   DOSTEST PAUSE [2]     write, for a few lengths, "ms times ticks": the
+//                         BIOS ticks that pause_ms(ms) repeated takes (2:
+//                         with the timer chip in mode 2)
 //   DOSTEST WAIT          wait for a key and take it, showing nothing
 //   DOSTEST BREAKLATER t  stay resident and raise Ctrl-Break once, t BIOS
 //                         ticks (hex) later
@@ -224,9 +225,22 @@ void put_decimal(uint32_t value) {
     put(&digits[at]);
 }
 
+// Sets timer channel 0 to a mode with the BIOS's divisor (65,536, a tick
+// of 55 ms): 2, the rate generator, or 3, the square wave the BIOS sets.
+void set_timer_mode(uint8_t mode) {
+    port_out(0x43, static_cast<uint8_t>(0x30 | mode << 1));
+    port_out(0x40, 0);
+    port_out(0x40, 0);
+}
+
 // Each length as often as fills a few seconds, from a tick edge on: the
-// BIOS ticks that all of them took, to a tick's rounding.
+// BIOS ticks that all of them took, to a tick's rounding.  "PAUSE 2" runs
+// them with the timer chip in mode 2, which counts down by one where the
+// BIOS's mode counts by two.
 int pause_case() {
+    char word[4];
+    bool rate_generator = take_word(word, sizeof word) && same(word, "2");
+    if (rate_generator) set_timer_mode(2);
     start_platform();
     struct Run {
         uint16_t ms, times;
@@ -245,6 +259,7 @@ int pause_case() {
         put_decimal(static_cast<uint16_t>(ticks() - start));
         put("\r\n");
     }
+    if (rate_generator) set_timer_mode(3);
     end_program(0);
 }
 

@@ -327,7 +327,7 @@ int measure_rate(int n, const char* path) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | console DUMP AA | memory BEFORE AFTER | blank DUMP | text DUMP\n");
+    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | break N DIR PNG | rate N AVI | console DUMP AA | memory BEFORE AFTER | blank DUMP | text DUMP\n");
     return 2;
 }
 

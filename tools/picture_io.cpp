@@ -141,11 +141,6 @@ void png_failed(png_structp png, png_const_charp message) {
 
 void png_warned(png_structp, png_const_charp) {}
 
-// giflib's words for an error; some of its failures set no error code.
-std::string gif_reason(int code) {
-    const char* text = GifErrorString(code);
-    return text != nullptr ? text : "a damaged GIF file";
-}
 
 void png_read_bytes(png_structp png, png_bytep data, png_size_t length) {
     ssize_t got = read_up_to(*static_cast<int*>(png_get_io_ptr(png)), data, length);
@@ -259,16 +254,28 @@ bool read_gif(Reading* r) {
     int code = 0;
     GifFileType* gif = DGifOpen(&r->fd, gif_read_bytes, &code);
     if (gif == nullptr) {
-        r->message = gif_reason(code);
+        r->message = gif_error_text(code);
         return false;
     }
     bool ok = decode_gif(r, gif);
-    if (!ok && r->message.empty()) r->message = gif_reason(gif->Error);
+    if (!ok && r->message.empty()) r->message = gif_error_text(gif->Error);
     DGifCloseFile(gif, &code);
     return ok;
 }
 
 }  // namespace
+
+bool plain_input(const std::string& path, std::string* error) {
+    int fd = open_input(path, error);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+std::string gif_error_text(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "a damaged GIF file";
+}
 
 bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pixels, std::string* error) {
     int fd = open_input(path, error);
@@ -533,7 +540,7 @@ bool write_gif(const std::string& path, int width, int height, const std::vector
             int code = 0;
             GifFileType* gif = EGifOpen(&w, gif_write_bytes, &code);
             if (gif == nullptr) {
-                *why = gif_reason(code);
+                *why = gif_error_text(code);
                 return false;
             }
             GifColorType entries[256];
@@ -557,10 +564,10 @@ bool write_gif(const std::string& path, int width, int height, const std::vector
                     ok = EGifPutLine(gif, const_cast<GifPixelType*>(&frame[static_cast<size_t>(y) * width]), width) ==
                          GIF_OK;
             }
-            if (!ok) *why = gif_reason(gif->Error);
+            if (!ok) *why = gif_error_text(gif->Error);
             GifFreeMapObject(map);
             if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-                *why = gif_reason(code);
+                *why = gif_error_text(code);
                 ok = false;
             }
             if (!ok && w.error_number != 0) *why = reason(w.error_number);

@@ -20,6 +20,13 @@ std::vector<uint8_t> palette_colours(ColourScheme scheme);
 // Inputs are plain files.  A FIFO, a socket or a device is refused at once,
 // without waiting on it, and no reader takes more than the picture needs.
 
+// Whether path is a plain file that can be read; else the error says what
+// it is instead.
+bool plain_input(const std::string& path, std::string* error);
+
+// giflib's words for one of its error codes (some failures set none).
+std::string gif_error_text(int code);
+
 // The first size bytes of a raw picture file; pixels holds fewer when the
 // file is shorter.
 bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pixels, std::string* error);

@@ -26,10 +26,7 @@ constexpr int enough_descriptors = 8;
 
 Window g_window = 0;
 bool g_destroyed = false;
-
-const char* program_name() {
-    return program_invocation_short_name;
-}
+const char* g_program = "";
 
 bool named(const char* variable) {
     const char* value = getenv(variable);
@@ -165,13 +162,13 @@ int on_x_error(Display* display, XErrorEvent* error) {
     if (g_destroyed) return 0;
     char text[160];
     XGetErrorText(display, error->error_code, text, sizeof text);
-    fprintf(stderr, "%s: the display refused a request: %s\n", program_name(), text);
+    fprintf(stderr, "%s: the display refused a request: %s\n", g_program, text);
     fflush(stdout);
     _exit(host_status_no_display);
 }
 
 int on_x_connection_lost(Display*) {
-    fprintf(stderr, "%s: the connection to the display is lost\n", program_name());
+    fprintf(stderr, "%s: the connection to the display is lost\n", g_program);
     fflush(stdout);
     _exit(host_status_no_display);
 }
@@ -201,7 +198,8 @@ bool start_display(char* reason, size_t capacity) {
     return false;
 }
 
-void watch_window(SDL_Window* window) {
+void watch_window(SDL_Window* window, const char* program) {
+    g_program = program;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;

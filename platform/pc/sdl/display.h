@@ -14,8 +14,8 @@ bool start_display(char* reason, size_t capacity);
 // Watches the program's window from now on: an X error about a window that
 // is gone, or the news of its destruction, marks it destroyed instead of
 // ending the program.  Any other X error, or a lost connection, ends the
-// program with one line on standard error and status 1.
-void watch_window(SDL_Window* window);
+// program with one line on standard error, under its name, and status 1.
+void watch_window(SDL_Window* window, const char* program);
 // Takes the news of a destroyed window from SDL's system events.
 void note_window_event(const SDL_Event& event);
 // Whether another client has destroyed the window.

@@ -109,6 +109,9 @@ BiosKey translate_key(SDL_Keycode sym, uint16_t mod) {
 
     if (sym == SDLK_PAUSE && ctrl) return {KeyAction::Break, 0, 0};
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl) return {KeyAction::ToggleFullscreen, 0, 0};
+    if (sym == SDLK_F5 && ctrl && !alt) return {KeyAction::Capture, 0, 0};
+    if ((sym == SDLK_PAUSE || sym == SDLK_p) && alt && !ctrl) return {KeyAction::TogglePause, 0, 0};
+    if (((sym == SDLK_F8 && ctrl) || (sym == SDLK_m && alt)) && ctrl != alt) return {KeyAction::ToggleMute, 0, 0};
 
     if (sym >= SDLK_a && sym <= SDLK_z) {
         uint8_t index = static_cast<uint8_t>(sym - SDLK_a);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/keys.h"
+#include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
 #include "platform/pc/sdl/tone.h"
@@ -357,7 +357,7 @@ void take_input() {
 void host_sdl_handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
-            BiosKey key = translate_key(event.key.keysym.sym, event.key.keysym.mod);
+            BiosKey key = translate_sdl_key(event.key.keysym.sym, event.key.keysym.mod);
             if (key.action == KeyAction::Type)
                 queue_input({false, key.character, key.scan});
             else if (key.action == KeyAction::Break)

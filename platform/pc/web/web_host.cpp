@@ -49,6 +49,7 @@ struct Web {
     bool drawn_once;
     uint64_t last_draw_us;
     uint64_t last_yield_us;
+    uint32_t presents;  // host_present calls: one for each frame of a show
 
     HostInput input[input_capacity];
     uint8_t input_head;
@@ -137,7 +138,14 @@ void host_start() {
     g_web.last_yield_us = at;
 }
 
+// How many times the PC has presented its screen: with no pause between
+// frames, only some of them are drawn, and this counts them all.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_present_count() {
+    return g_web.presents;
+}
+
 void host_present(const PcScreen& screen) {
+    ++g_web.presents;
     g_web.screen = &screen;
     if (!g_web.drawn_once || screen.version != g_web.shown_version) g_web.pending = true;
 }
@@ -178,6 +186,9 @@ void host_wait(uint64_t deadline_us, bool until_input) {
             if (blink < wake) wake = blink;
         }
         sleep_until(wake, until_input);
+        // The page's timers wake within half a millisecond of the deadline,
+        // either side: a wake for the deadline is its end.
+        if (wake == deadline_us) return;
     }
 }
 

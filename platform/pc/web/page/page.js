@@ -11,13 +11,16 @@
   const programs = ['anim1', 'anim2', 'anim3', 'anim4'];
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
-  const context = canvas.getContext('2d', { alpha: false });
+  // A desynchronized canvas goes to the screen on its own, past the page's
+  // compositing: half the work for each frame.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const screenBox = $('screen');
 
-  // A timer's callback runs in a task of its own nesting level; timers set
-  // from five such levels deep are clamped to 4 ms.  A message between the
-  // program's wake-up and its next timer starts every timer from level 0,
-  // so a pause of 5 ms is 5 ms.
+  // A timer's callback runs in a task of its own nesting level, and timers
+  // set from five such levels deep are clamped to 4 ms.  A short wait first
+  // passes through a message, whose task starts every timer from level 0,
+  // so that a pause of 1 ms is 1 ms.
+  const clampedBelow = 4;
   const channel = new MessageChannel();
   let hops = [];
   channel.port1.onmessage = () => {
@@ -29,6 +32,16 @@
     hops.push(f);
     channel.port2.postMessage(null);
   };
+  // A timer fires a little after its delay, by as much as the machine
+  // takes to get to it: the waits learn how much, and set their timers that
+  // much sooner.
+  let timerLateness = 0.25;
+  const learnLateness = (late) => {
+    timerLateness = Math.min(2, Math.max(0, timerLateness + (late - timerLateness) / 8));
+  };
+  // A timer that fires this close before its deadline ends the wait: one
+  // more timer would come later still.
+  const wakeSlack = 0.6;
   // Browsers take timer delays up to 2^31 - 1 ms and fire longer ones at once.
   const longestTimer = 0x7fffffff;
 
@@ -117,9 +130,16 @@
 
   const record = {
     run: null,
+    // The frames of the show now playing, drawn or not.
+    presents: () => (current && current.module && !current.ended ? current.module._web_present_count() : 0),
   };
   window.animPage = record;
-  const keptShows = 4096;
+  // The records keep the last few thousand entries.
+  const kept = 4096;
+  const keep = (list, entry) => {
+    if (list.length === 2 * kept) list.splice(0, kept);
+    list.push(entry);
+  };
 
   class Run {
     constructor(program, source, files) {
@@ -130,6 +150,7 @@
       this.module = null;
       this.inputWaiter = null;
       this.textShown = '';
+      this.images = new Map();
       this.outputBytes = [];
       this.info = {
         program,
@@ -149,9 +170,7 @@
         show: (rgba, width, height, mode, text) => self.show(rgba, width, height, mode, text),
         sleep: (deadline, untilInput, wake) => self.sleep(deadline, untilInput, wake),
         waitBegins: (ms) => {
-          const waits = self.info.waits;
-          if (waits.length === keptShows) waits.shift();
-          waits.push(Math.round(ms * 1000) / 1000);
+          keep(self.info.waits, Math.round(ms * 1000) / 1000);
         },
         tone: (divisor) => {
           if (self.ended) return;
@@ -170,11 +189,16 @@
         canvas.width = width;
         canvas.height = height;
       }
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
+      // The picture stays where the module keeps it: one ImageData over it
+      // for each size.
+      let image = this.images.get(width);
+      if (!image || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset) {
+        image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+        this.images.set(width, image);
+      }
+      context.putImageData(image, 0, 0);
       const now = performance.now();
-      const shows = this.info.shows;
-      if (shows.length === keptShows) shows.shift();
-      shows.push([now, mode]);
+      keep(this.info.shows, [now, mode]);
       if (mode === 0x13) {
         if (this.info.frames === 0) this.info.firstFrameAt = now;
         ++this.info.frames;
@@ -186,6 +210,9 @@
       }
     }
 
+    // Wakes the program at deadline, or at a key when untilInput.  Timers
+    // count whole milliseconds: the wake comes within about half of one of
+    // the deadline, either side, and the host takes it as the deadline.
     sleep(deadline, untilInput, wake) {
       if (this.ended) return;
       let timer = 0;
@@ -202,11 +229,22 @@
         }
       };
       if (untilInput) this.inputWaiter = resume;
-      hop(() => {
+      const arm = (fromMessage) => {
         const left = deadline - performance.now();
-        if (left <= 0) resume();
-        else if (left < longestTimer) timer = setTimeout(resume, left);
-      });
+        if (left < wakeSlack) resume();
+        else if (left < clampedBelow && !fromMessage) hop(() => arm(true));
+        else if (left < longestTimer) {
+          const delay = Math.max(0, Math.round(left - timerLateness));
+          const armedAt = performance.now();
+          timer = setTimeout(() => {
+            learnLateness(performance.now() - armedAt - delay);
+            arm(false);
+          }, delay);
+        }
+      };
+      // Even a wait that is over gives the browser its thread once.
+      if (deadline - performance.now() < clampedBelow) hop(() => arm(true));
+      else arm(false);
     }
 
     // A key the host has queued: a program waiting for one goes on.

@@ -102,6 +102,59 @@ TEST(Console, StartLeavesATextScreenAloneAndSwitchesAGraphicsOneToText) {
     }
 }
 
+// Console output in mode 13h goes into the frame buffer as the BIOS
+// teletype draws it: 40 cells of 8 x 8 pixels a row, each glyph's pixels
+// in colour 15 and the rest of its cell 0; the wrap comes after column 40
+// and a scroll moves the picture up one row of cells.
+TEST(Console, InGraphicsModeDrawsGlyphsIntoTheFrameBuffer) {
+    using Screen = std::vector<uint8_t>;
+    auto pattern = [] {
+        Screen screen(frame_buffer_bytes);
+        for (uint32_t i = 0; i < frame_buffer_bytes; ++i) screen[i] = static_cast<uint8_t>(i % 251 + 1);
+        return screen;
+    };
+    auto draw = [](Screen& screen, int column, int row, uint8_t character) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                screen[(row * 8 + y) * screen_width + column * 8 + x] =
+                    (bios_font_8x8[character][y] & (0x80 >> x)) != 0 ? 15 : 0;
+    };
+    const struct {
+        const char* name;
+        uint8_t column, row;
+        const char* text;
+        uint8_t end_column, end_row;  // 1-based
+        Screen expected;
+    } cases[] = {
+        {"one glyph at the cursor", 3, 2, "A", 4, 2, [&] { Screen s = pattern(); draw(s, 2, 1, 'A'); return s; }()},
+        {"a wrap after column 40", 40, 1, "AB", 2, 2,
+         [&] { Screen s = pattern(); draw(s, 39, 0, 'A'); draw(s, 0, 1, 'B'); return s; }()},
+        {"column 41 is outside and ignored", 41, 1, "C", 2, 1, [&] { Screen s = pattern(); draw(s, 0, 0, 'C'); return s; }()},
+        {"a line feed on row 25 scrolls the picture", 1, 25, "Z\r\n", 1, 25, [&] {
+             Screen s = pattern();
+             draw(s, 0, 24, 'Z');
+             s.erase(s.begin(), s.begin() + 8 * screen_width);
+             s.resize(frame_buffer_bytes, 0);
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc_power_on(conventional_heap_bytes);
+        start_platform();
+        set_video_mode(graphics_mode);
+        Screen before = pattern();
+        write_frame_buffer(0, before.data(), frame_buffer_bytes);
+        set_text_cursor(c.column, c.row);
+        write_text(c.text);
+        const PcScreen& screen = pc_screen();
+        EXPECT_EQ(Screen(screen.frame_buffer, screen.frame_buffer + frame_buffer_bytes), c.expected);
+        EXPECT_EQ(screen.cursor_column + 1, c.end_column);
+        EXPECT_EQ(screen.cursor_row + 1, c.end_row);
+        for (int row = 1; row <= text_rows; ++row) EXPECT_EQ(row_text(row), "") << "text row " << row;
+    }
+}
+
 // --- heap -----------------------------------------------------------------
 
 TEST(Heap, BlocksHaveExactSizesAndFreeMemoryCountsEveryFreeByte) {

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
+#include "tools/set_commands.h"
 #include "tools/set_files.h"
 
 namespace {
@@ -41,6 +42,18 @@ constexpr char usage_text[] =
     "           first pause as frame time, or frame N (from 0) as a PNG.\n"
     "           --stretch repeats every fifth row, 320x240, for the 4:3 shape\n"
     "           of the screen the programs are made for.\n"
+    "  info     PROGRAM\n"
+    "           Every file PROGRAM loads, in load order, with its width x height,\n"
+    "           byte size and place on the 320x200 screen.\n"
+    "  import   [--scheme N] PROGRAM SOURCE FOLDER\n"
+    "           A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
+    "           PNGs, one a frame in name order (numbers by value), with\n"
+    "           backdrop.png as the backdrop (else the first frame serves), or an\n"
+    "           animated GIF with PROGRAM's number of frames.  Each screen is cut\n"
+    "           into the set's pictures and each pixel takes the nearest palette\n"
+    "           entry; in the moving pictures a colour that the recolourable ramp\n"
+    "           shows as well as a fixed one goes to the ramp.  --scheme: the\n"
+    "           colour the main object has in SOURCE.\n"
     "\n"
     "PROGRAM is anim1 ... anim4.  --scheme is the colour of entries 108 to 143,\n"
     "1 blue, 2 green, 3 cyan, 4 red (the default), 5 magenta, 6 yellow, 7 grey.\n";
@@ -332,6 +345,19 @@ int export_animation(const Options& options) {
     return written ? 0 : failure(message);
 }
 
+// info and import: the program's set, then the command's own function.
+int set_command(const std::string& command, const Options& options) {
+    size_t wanted = command == "info" ? 1 : 3;
+    if (options.arguments.size() != wanted)
+        return usage_error(command == "info" ? "info needs PROGRAM" : "import needs PROGRAM, SOURCE and FOLDER");
+    const std::string& program = options.arguments[0];
+    const AnimationSet* set = find_program(program);
+    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
+    if (command == "info") return print_set_info(program, *set);
+    return import_set(program, *set, options.arguments[1], options.arguments[2],
+                      static_cast<ColourScheme>(options.scheme));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,12 +372,15 @@ int main(int argc, char** argv) {
     std::string message;
     std::string allowed = command == "to-png" || command == "from-png" ? "--scheme --program --size "
                           : command == "export"                        ? "--scheme --frame --stretch "
+                          : command == "import"                        ? "--scheme "
                                                                        : "";
-    if (command != "to-png" && command != "from-png" && command != "check" && command != "export")
+    if (command != "to-png" && command != "from-png" && command != "check" && command != "export" &&
+        command != "info" && command != "import")
         return usage_error("unknown command '" + command + "'");
     if (!parse_options(argc, argv, allowed, &options, &message)) return usage_error(message);
     if (command == "to-png") return to_png(options);
     if (command == "from-png") return from_png(options);
     if (command == "check") return check(options);
+    if (command == "info" || command == "import") return set_command(command, options);
     return export_animation(options);
 }

@@ -1,5 +1,6 @@
 // pc.cpp -- the platform services over an emulated PC: VGA screen and DAC,
-// the BIOS keyboard buffer, the text console, a heap of exact-size blocks,
+// the BIOS keyboard buffer, the text console (drawn into the frame buffer
+// in mode 13h, as the BIOS teletype does), a heap of exact-size blocks,
 // DOS-style files in the current directory, the fatal stop and Ctrl-Break.
 // Everything that touches the real machine goes through host.h; the input
 // the host has gathered is taken at every key service, after every wait and
@@ -41,6 +42,13 @@ constexpr uint16_t service_segment = 0x1000;
 
 constexpr uint8_t start_attribute = 0x07;
 constexpr uint8_t mono_text_mode = 0x07;
+
+// Console output in mode 13h: 40 x 25 cells of 8 x 8 pixels, the glyph's
+// pixels in the colour the DOS build asks the BIOS teletype for, the rest
+// of the cell 0.
+constexpr uint8_t glyph_size = 8;
+constexpr uint8_t graphics_columns = screen_width / glyph_size;
+constexpr uint8_t graphics_text_colour = 0x0F;
 
 struct Pc {
     bool powered;
@@ -135,10 +143,24 @@ void wait_until(uint64_t deadline_us, bool until_input) {
 // --- console ------------------------------------------------------------
 
 void put_cell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
-    pc.screen.text[row][column] = {character, attribute};
+    if (pc.screen.mode != graphics_mode) {
+        pc.screen.text[row][column] = {character, attribute};
+        return;
+    }
+    for (uint8_t line = 0; line < glyph_size; ++line) {
+        uint8_t bits = bios_font_8x8[character][line];
+        uint8_t* pixel = &pc.screen.frame_buffer[(row * glyph_size + line) * screen_width + column * glyph_size];
+        for (uint8_t x = 0; x < glyph_size; ++x) pixel[x] = (bits & (0x80 >> x)) != 0 ? graphics_text_colour : 0;
+    }
 }
 
 void scroll_up(uint8_t attribute) {
+    if (pc.screen.mode == graphics_mode) {
+        constexpr size_t row_bytes = static_cast<size_t>(screen_width) * glyph_size;
+        memmove(pc.screen.frame_buffer, pc.screen.frame_buffer + row_bytes, frame_buffer_bytes - row_bytes);
+        memset(pc.screen.frame_buffer + frame_buffer_bytes - row_bytes, 0, row_bytes);
+        return;
+    }
     memmove(&pc.screen.text[0], &pc.screen.text[1], sizeof(TextCell) * text_columns * (text_rows - 1));
     for (TextCell& cell : pc.screen.text[text_rows - 1]) cell = {' ', attribute};
 }
@@ -314,6 +336,7 @@ void fatal_stop(uint16_t code) {
                           static_cast<unsigned>(code & 0xFF), static_cast<unsigned>(service_segment),
                           static_cast<unsigned>(pc.fault_place));
     host_write_output(report, static_cast<size_t>(length));
+    observe(PcEvent::FatalStop, code);
     end_with(static_cast<uint8_t>(code));
 }
 
@@ -325,8 +348,10 @@ void set_video_mode(uint8_t mode) {
     if (mode == graphics_mode) {
         memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
         load_default_dac();
+        pc.console.columns = graphics_columns;
     } else {
         blank_text(start_attribute);
+        pc.console.columns = text_columns;
     }
     move_cursor(0, 0);
     observe(PcEvent::ModeSet, mode);
@@ -406,7 +431,7 @@ void tone_off() {
 // --- text console ---------------------------------------------------------
 
 void set_text_cursor(uint8_t column, uint8_t row) {
-    if (column < 1 || column > text_columns || row < 1 || row > text_rows) return;
+    if (column < 1 || column > pc.console.columns || row < 1 || row > pc.console.rows) return;
     move_cursor(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
@@ -459,7 +484,7 @@ void release_block(uint8_t* block, uint16_t bytes) {
 // --- files ----------------------------------------------------------------
 
 uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
-    observe(PcEvent::FileOpened, 0, name);
+    observe(PcEvent::FileOpened, record_size, name);
     // Names are plain names of the current directory.
     if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
 

@@ -21,22 +21,24 @@ const frames = h.expected.frames('anim1');
 const closing = h.expected.facts().programs.anim1.closing;
 
 // How many pixels of the text screen differ from the closing screen: black,
-// the message in light grey on row 24 from column 1, each cell 9 x 16 with
-// the font's 8 columns and a blank ninth.  The cursor's cell (column 1, row
-// 25) blinks and is left out.
+// the message in light grey on row 24 from column 1, each of the 80 x 25
+// cells 16 lines high, the font's 8 dots and any further dot of a cell
+// blank.  The cursor's cell (column 1, row 25) blinks and is left out.
 function closingDifferences(picture) {
   const font = h.expected.font();
+  const cellWidth = picture.width / 80;
   let wrong = 0;
-  for (let y = 0; y < 400; ++y) {
-    for (let x = 0; x < 720; ++x) {
+  for (let y = 0; y < picture.height; ++y) {
+    for (let x = 0; x < picture.width; ++x) {
       const row = Math.floor(y / 16);
-      const column = Math.floor(x / 9);
+      const column = Math.floor(x / cellWidth);
+      const dot = x % cellWidth;
       if (row === 24 && column === 0) continue;
       let lit = false;
-      if (row === 23 && column < closing.length && x % 9 < 8)
-        lit = (font[closing.charCodeAt(column) * 16 + (y % 16)] & (0x80 >> (x % 9))) !== 0;
+      if (row === 23 && column < closing.length && dot < 8)
+        lit = (font[closing.charCodeAt(column) * 16 + (y % 16)] & (0x80 >> dot)) !== 0;
       const v = lit ? 0xaa : 0;
-      const at = (y * 720 + x) * 4;
+      const at = (y * picture.width + x) * 4;
       if (picture.rgba[at] !== v || picture.rgba[at + 1] !== v || picture.rgba[at + 2] !== v) ++wrong;
     }
   }
@@ -48,7 +50,8 @@ async function closeTheShow(page) {
   await h.press(page, 'Escape');
   await h.until(page, (message) => window.animPage.run.text.includes(message), closing);
   const picture = await h.canvasPicture(page);
-  assert.equal(`${picture.width} x ${picture.height}`, '720 x 400', 'the text screen');
+  assert.ok(picture.height === 400 && (picture.width === 640 || picture.width === 720),
+    `the text screen of 8- or 9-dot cells: ${picture.width} x ${picture.height}`);
   assert.equal(closingDifferences(picture), 0, 'the closing screen, pixel for pixel');
   const run = await h.run(page);
   assert.equal(run.text.split('\n')[23].trimEnd(), closing, 'row 24');

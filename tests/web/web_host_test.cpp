@@ -183,7 +183,7 @@ TEST(WebHostPicture, Mode13hGoesThroughTheDacIntoRgbaBytes) {
 
 // The RGBA bytes of pixel (x, y) of a text picture.
 std::string pixel(const std::vector<uint8_t>& rgba, int x, int y) {
-    const uint8_t* p = &rgba[(y * 720 + x) * 4];
+    const uint8_t* p = &rgba[(y * text_width + x) * 4];
     char text[16];
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X", p[0], p[1], p[2], p[3]);
     return text;
@@ -196,19 +196,18 @@ TEST(WebHostPicture, TextCellsInTheFontAndTheirColoursAsRgbaBytes) {
     screen->cursor_row = 20;
     std::vector<uint8_t> rgba(web_picture_bytes);
     WebPicture picture = draw_web_picture(*screen, false, rgba.data());
-    ASSERT_EQ(picture.width, 720);
-    ASSERT_EQ(picture.height, 400);
-    int x0 = 3 * 9, y0 = 2 * 16;
+    ASSERT_EQ(picture.width, 80 * cell_width);
+    ASSERT_EQ(picture.height, 25 * cell_height);
+    int x0 = 3 * cell_width, y0 = 2 * cell_height;
     for (int line = 0; line < 16; ++line) {
-        for (int x = 0; x < 8; ++x) {
-            bool set = (vga_font['A'][line] & (0x80 >> x)) != 0;
+        for (int x = 0; x < cell_width; ++x) {
+            bool set = x < 8 && (vga_font['A'][line] & (0x80 >> x)) != 0;
             EXPECT_EQ(pixel(rgba, x0 + x, y0 + line), set ? "FFFF55FF" : "AA0000FF") << "line " << line << " x " << x;
         }
-        EXPECT_EQ(pixel(rgba, x0 + 8, y0 + line), "AA0000FF") << "the ninth column of a letter, line " << line;
     }
     // The blank cells around it: black.
     EXPECT_EQ(pixel(rgba, x0 - 1, y0 + 8), "000000FF");
-    EXPECT_EQ(pixel(rgba, x0 + 9, y0 + 8), "000000FF");
+    EXPECT_EQ(pixel(rgba, x0 + cell_width, y0 + 8), "000000FF");
 }
 
 TEST(WebHostText, TheTextScreenAsLinesOfPrintableCharacters) {

@@ -110,6 +110,10 @@ BiosKey translate_key(PcKey pressed, uint8_t modifiers) {
     if (pressed == PcKey::Pause && ctrl) return {KeyAction::Break, 0, 0};
     if ((pressed == PcKey::Enter || pressed == PcKey::KeypadEnter) && alt && !ctrl)
         return {KeyAction::ToggleFullscreen, 0, 0};
+    if (pressed == PcKey::F5 && ctrl && !alt) return {KeyAction::Capture, 0, 0};
+    if ((pressed == PcKey::Pause || pressed == PcKey::P) && alt && !ctrl) return {KeyAction::TogglePause, 0, 0};
+    if (((pressed == PcKey::F8 && ctrl) || (pressed == PcKey::M && alt)) && ctrl != alt)
+        return {KeyAction::ToggleMute, 0, 0};
 
     if (pressed >= PcKey::A && pressed <= PcKey::Z) {
         uint8_t index = static_cast<uint8_t>(static_cast<uint8_t>(pressed) - static_cast<uint8_t>(PcKey::A));

@@ -36,6 +36,10 @@ enum class KeyAction : uint8_t {
     Type,              // put character and scan into the keyboard buffer
     Break,             // Ctrl-Break
     ToggleFullscreen,  // Alt+Enter
+    // Keys of the window itself, which the PC never sees:
+    Capture,      // Ctrl+F5: a screenshot
+    TogglePause,  // Alt+Pause, or Alt+P where there is no Pause key
+    ToggleMute,   // Ctrl+F8, or Alt+M
 };
 struct BiosKey {
     KeyAction action;

@@ -22,17 +22,19 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/sdl_keys.h"
+#include "platform/pc/sdl/capture.h"
+#include "platform/pc/sdl/full_screen.h"
+#include "platform/pc/sdl/icon.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/tone.h"
+#include "platform/pc/sdl/view.h"
 
 void (*host_sdl_presented)(uint8_t mode, uint64_t at_us) = nullptr;
 
 namespace {
 
-constexpr int window_width = 640;
-constexpr int window_height = 480;
 // Without pauses frames come far faster than a monitor shows them.
 constexpr uint64_t least_present_interval_us = 1000000 / 120;
 // Waits sleep on host events to this much before their deadline, then
@@ -62,6 +64,12 @@ struct Sdl {
 
     uint8_t closes;
 
+    // Paused by the user: the PC's clock stands still, and paused_us is all
+    // the time it has stood still so far.
+    bool paused;
+    uint64_t paused_us;
+    bool muted;
+
     HostInput input[input_capacity];
     uint8_t input_head;
     uint8_t input_count;
@@ -71,6 +79,7 @@ struct Sdl {
 };
 
 Sdl g_sdl;
+HostSdlSettings g_settings;
 AxisMap g_columns, g_rows;
 uint32_t g_picture[text_width * text_height];
 uint32_t g_row_cache[2 * max_view_side];
@@ -78,13 +87,15 @@ uint32_t g_row_cache[2 * max_view_side];
 volatile sig_atomic_t g_interrupted = 0;
 volatile sig_atomic_t g_terminated = 0;
 
-// Audio state shared with SDL's audio thread.
+// Audio state shared with SDL's audio thread: the tone that sounds, and
+// the one the PC asked for, which a pause or mute holds back.
 std::atomic<uint16_t> g_tone_divisor{0};
+uint16_t g_pc_divisor = 0;
 std::atomic<bool> g_tone_silent{true};
 ToneWave g_tone_wave;  // audio thread only
 
 const char* program_name() {
-    return program_invocation_short_name;
+    return g_settings.title != nullptr ? g_settings.title : program_invocation_short_name;
 }
 
 uint64_t now_us() {
@@ -217,13 +228,16 @@ void open_window() {
     // card.  Other displays keep
     // SDL's own way of showing a window surface.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
-                                    window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    g_settings.window_width, g_settings.window_height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
     SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
+    set_window_icon(g_sdl.window);
+    if (g_settings.fullscreen) set_window_full_screen(g_sdl.window, true);
     // Keys are read as keys; no input method stands in between.
     SDL_StopTextInput();
     g_sdl.video_up = true;
@@ -258,9 +272,7 @@ void draw(bool cursor_only = false) {
         bool remap = surface->w != g_sdl.mapped_w || surface->h != g_sdl.mapped_h || w != g_sdl.mapped_picture_w ||
                      h != g_sdl.mapped_picture_h;
         if (remap) {
-            g_sdl.view = fit_view(surface->w, surface->h, w, h);
-            map_axis(g_sdl.view.w, w, g_sdl.view.sharp_w, &g_columns);
-            map_axis(g_sdl.view.h, h, g_sdl.view.sharp_h, &g_rows);
+            lay_out_view(g_settings.scale, surface->w, surface->h, w, h, &g_sdl.view, &g_columns, &g_rows);
             g_sdl.mapped_w = surface->w;
             g_sdl.mapped_h = surface->h;
             g_sdl.mapped_picture_w = w;
@@ -318,11 +330,40 @@ uint64_t next_blink_us(uint64_t at_us) {
 }
 
 void toggle_fullscreen() {
-    bool full = (SDL_GetWindowFlags(g_sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(g_sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_window_full_screen(g_sdl.window, !window_full_screen(g_sdl.window));
+}
+
+// The speaker sounds what the PC asks for unless muted or paused.
+void sound_tone() {
+    uint16_t divisor = g_sdl.muted || g_sdl.paused ? 0 : g_pc_divisor;
+    g_tone_divisor.store(divisor);
+    if (divisor != 0 && g_sdl.audio != 0) SDL_PauseAudioDevice(g_sdl.audio, 0);
+}
+
+void toggle_mute() {
+    g_sdl.muted = !g_sdl.muted;
+    sound_tone();
+}
+
+void capture() {
+    if (g_sdl.screen == nullptr) return;
+    std::string path, error;
+    if (!capture_screen(*g_sdl.screen, cursor_phase(now_us()), g_settings.capture_dir, program_name(), &path,
+                        &error))
+        fprintf(stderr, "%s: no screenshot: %s\n", program_name(), error.c_str());
+}
+
+void set_paused(bool paused) {
+    if (paused == g_sdl.paused || g_sdl.window == nullptr) return;
+    g_sdl.paused = paused;
+    std::string title = program_name();
+    SDL_SetWindowTitle(g_sdl.window, paused ? (title + " (paused)").c_str() : title.c_str());
+    sound_tone();
 }
 
 void queue_input(HostInput input) {
+    // Ctrl+Break and the close button are answered at once, paused or not.
+    set_paused(false);
     if (g_sdl.input_count == input_capacity) return;
     g_sdl.input[(g_sdl.input_head + g_sdl.input_count) % input_capacity] = input;
     ++g_sdl.input_count;
@@ -344,12 +385,36 @@ void act_on_signals() {
     }
 }
 
+// While paused the PC waits here, at whatever host call it made, and its
+// clock stands still; the window keeps answering and redrawing.
+void hold_while_paused() {
+    if (!g_sdl.paused) return;
+    uint64_t since = now_us();
+    while (g_sdl.paused) {
+        act_on_signals();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(longest_event_wait_us / 1000)) != 0) {
+            host_sdl_handle_event(event);
+            while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+        }
+        if (g_sdl.pending || blink_due(now_us())) draw(!g_sdl.pending);
+        rest_audio_if_silent();
+    }
+    g_sdl.paused_us += now_us() - since;
+}
+
 void take_input() {
     act_on_signals();
     if (!g_sdl.video_up) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
     rest_audio_if_silent();
+    hold_while_paused();
+}
+
+// The PC's clock: the monotonic clock less the time spent paused.
+uint64_t pc_now_us() {
+    return now_us() - g_sdl.paused_us;
 }
 
 }  // namespace
@@ -358,12 +423,24 @@ void host_sdl_handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             BiosKey key = translate_sdl_key(event.key.keysym.sym, event.key.keysym.mod);
-            if (key.action == KeyAction::Type)
-                queue_input({false, key.character, key.scan});
-            else if (key.action == KeyAction::Break)
-                queue_input({true, 0, 0});
-            else if (key.action == KeyAction::ToggleFullscreen && g_sdl.window != nullptr)
-                toggle_fullscreen();
+            switch (key.action) {
+                // The PC's keyboard rests while it is paused.
+                case KeyAction::Type:
+                    if (!g_sdl.paused) queue_input({false, key.character, key.scan});
+                    break;
+                case KeyAction::Break: queue_input({true, 0, 0}); break;
+                case KeyAction::ToggleFullscreen:
+                    if (g_sdl.window != nullptr) toggle_fullscreen();
+                    break;
+                case KeyAction::Capture: capture(); break;
+                case KeyAction::TogglePause:
+                    if (event.key.repeat == 0) set_paused(!g_sdl.paused);
+                    break;
+                case KeyAction::ToggleMute:
+                    if (event.key.repeat == 0) toggle_mute();
+                    break;
+                case KeyAction::None: break;
+            }
             break;
         }
         case SDL_QUIT: window_closed(); break;
@@ -415,13 +492,15 @@ bool host_take_input(HostInput* input) {
 }
 
 uint64_t host_now_us() {
-    return now_us();
+    return pc_now_us();
 }
 
-void host_wait(uint64_t deadline_us, bool until_input) {
+void host_wait(uint64_t pc_deadline_us, bool until_input) {
     for (;;) {
         take_input();
         if (until_input && g_sdl.input_count > 0) return;
+        // The deadline is on the PC's clock, which a pause holds back.
+        uint64_t deadline_us = pc_deadline_us == host_forever ? host_forever : pc_deadline_us + g_sdl.paused_us;
         uint64_t at = now_us();
         if (g_sdl.video_up && (g_sdl.pending || blink_due(at))) {
             draw(!g_sdl.pending);
@@ -453,8 +532,17 @@ void host_wait(uint64_t deadline_us, bool until_input) {
 }
 
 void host_tone(uint16_t divisor) {
-    g_tone_divisor.store(divisor);
-    if (divisor != 0 && g_sdl.audio != 0) SDL_PauseAudioDevice(g_sdl.audio, 0);
+    g_pc_divisor = divisor;
+    sound_tone();
+}
+
+uint16_t host_sdl_sounding_divisor() {
+    return g_tone_divisor.load();
+}
+
+void host_sdl_configure(const HostSdlSettings& settings) {
+    g_settings = settings;
+    g_sdl.muted = settings.muted;
 }
 
 void host_write_output(const char* text, size_t length) {

@@ -5,6 +5,8 @@
 #include <SDL2/SDL_events.h>
 #include <stdint.h>
 
+#include "platform/pc/sdl/view.h"
+
 // Exit statuses of the ways the host itself ends a program.
 constexpr uint8_t host_status_no_display = 1;       // no window could be opened
 constexpr uint8_t host_status_second_close = 255;  // the window closed twice
@@ -14,6 +16,23 @@ constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell report
 // input that the PC takes, the window's close button, Alt+Enter, repaints.
 void host_sdl_handle_event(const SDL_Event& event);
 
+// The divisor the speaker sounds now, 0 when silent: what the PC asked
+// for, unless sound is off (Ctrl+F8, --mute) or the show is paused.
+uint16_t host_sdl_sounding_divisor();
+
 // Called, when set, each time a picture has actually reached the window,
 // with the mode shown and host_now_us() at that moment.
 extern void (*host_sdl_presented)(uint8_t mode, uint64_t at_us);
+
+// How the window programs' command line sets the window up; called before
+// the program starts.  Without it the window is the default one.
+struct HostSdlSettings {
+    const char* title = nullptr;  // nullptr: the program's file name
+    int window_width = 640;
+    int window_height = 480;
+    bool fullscreen = false;
+    ScaleMode scale = ScaleMode::Sharp;
+    bool muted = false;
+    const char* capture_dir = ".";  // where Ctrl+F5 writes
+};
+void host_sdl_configure(const HostSdlSettings& settings);

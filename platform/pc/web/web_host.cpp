@@ -128,6 +128,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
         case KeyAction::Type: queue_input({false, bios.character, bios.scan}); return 1;
         case KeyAction::Break: queue_input({true, 0, 0}); return 1;
         case KeyAction::ToggleFullscreen: web_fullscreen(); return 1;
+        // The window's own keys (a screenshot, pause, mute) stay the
+        // browser's: Ctrl+F5 reloads the page there.
+        case KeyAction::Capture:
+        case KeyAction::TogglePause:
+        case KeyAction::ToggleMute:
         case KeyAction::None: return 0;
     }
     return 0;

@@ -36,6 +36,27 @@ test('the canvas shows a fixture frame exactly, and the page shows it 4:3 with e
   assert.deepEqual(page.errors, []);
 });
 
+test('the full-screen button and Alt+Enter put the screen, still 4:3, on the whole display and back', async () => {
+  const page = await play();
+  await h.untilFrameIn(page, frames, 4);
+  const shown = () => page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return { full: document.fullscreenElement && document.fullscreenElement.id, width: box.width, height: box.height,
+      screenWidth: window.innerWidth, screenHeight: window.innerHeight };
+  });
+  await page.click('#full');
+  await h.until(page, () => document.fullscreenElement !== null);
+  const full = await shown();
+  assert.equal(full.full, 'screen');
+  assert.ok(Math.abs(full.width * 3 - full.height * 4) <= 4, `4:3 in full screen: ${full.width} x ${full.height}`);
+  assert.ok(full.width === full.screenWidth || full.height === full.screenHeight,
+    `as large as the display allows: ${full.width} x ${full.height} of ${full.screenWidth} x ${full.screenHeight}`);
+  await h.press(page, 'Enter', ['Alt']);
+  await h.until(page, () => document.fullscreenElement === null);
+  assert.equal((await h.run(page)).status, null, 'still playing');
+  assert.deepEqual(page.errors, []);
+});
+
 // Each step's keys, and the scheme and pause after them.  The show starts
 // with scheme 4 and anim1's 20 ms.
 const steps = [

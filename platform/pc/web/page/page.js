@@ -413,6 +413,8 @@
     speaker.unlock();
     const run = current;
     if (!run || run.ended || !run.module || event.metaKey || formControl(event.target)) return;
+    // Tab stays the browser's, so that the focus can leave the screen.
+    if (event.code === 'Tab') return;
     const module = run.module;
     const names = module._web_key_names();
     module.stringToUTF8(event.code || '', names, 32);

@@ -17,14 +17,20 @@
 
 // What web_host.js gives this host of the page.
 extern "C" {
-// text: the text screen's characters (write_web_text), or "" in graphics.
+// Puts a picture of width x height RGBA bytes on the canvas; text is the
+// text screen's characters (write_web_text), or "" in graphics.
 void web_show(const uint8_t* rgba, int width, int height, int mode, const char* text);
-// Sleeps until deadline_ms on the page's clock, or until a key comes when
-// until_input; returns at once when the page has input already.
+// Gives the browser its thread until deadline_ms on the page's clock (its
+// timers keep it to about half a millisecond), or until a key comes when
+// until_input.
 void web_sleep(double deadline_ms, int until_input);
+// The length of each timed wait the PC asks for, for the page's record.
 void web_wait_begins(double ms);
+// The speaker: a square wave of 1193181 / divisor Hz; 0 silences it.
 void web_tone(int divisor);
+// The program's standard output.
 void web_output(const char* text, size_t length);
+// The program has ended with status; the page shows it.
 void web_end(int status);
 void web_fullscreen();
 }
@@ -106,12 +112,13 @@ void queue_input(HostInput input) {
     ++g_web.input_count;
 }
 
-}  // namespace
-
 // Where the page puts a keydown event's code and key names, each a string
-// of up to key_name_bytes - 1 bytes, before it calls web_key_down.
+// of up to key_name_bytes - 1 bytes (page.js knows the size), before it
+// calls web_key_down.
 constexpr int key_name_bytes = 32;
 char g_key_names[2][key_name_bytes];
+
+}  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* web_key_names() {
     return &g_key_names[0][0];

@@ -416,6 +416,7 @@
     // Tab stays the browser's, so that the focus can leave the screen.
     if (event.code === 'Tab') return;
     const module = run.module;
+    // Two names of up to 31 bytes each, as web_host.cpp keeps them.
     const names = module._web_key_names();
     module.stringToUTF8(event.code || '', names, 32);
     module.stringToUTF8(event.key || '', names + 32, 32);

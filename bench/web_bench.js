@@ -96,6 +96,7 @@ async function main() {
   const browserPid = browser.process().pid;
   const [page] = await browser.pages();
   await page.setViewport({ width: 1280, height: 1000 });
+  // The page's clock counts in steps of 0.1 ms, as browsers keep it.
   console.log(`${'browser (headless chromium)'.padEnd(46)} ${'p50 / p99 / max'.padEnd(34)} goal`);
 
   // The page alone: everything the browser fetches without a program.
@@ -137,7 +138,7 @@ async function main() {
   const p1 = await page.evaluate(() => [performance.now(), window.animPage.presents(), window.animPage.run.shows.length]);
   const framePeriod = (p1[0] - p0[0]) / (p1[1] - p0[1]);
   row('frame period, pause 0 ms (mean)', `${framePeriod.toFixed(3)} ms: ${Math.round(1000 / framePeriod)} frames/s`, '');
-  row('  pictures drawn at pause 0 ms', `${Math.round((p1[2] - p0[2]) / ((p1[0] - p0[0]) / 1000))} /s`, '<= 120 /s');
+  row('  pictures drawn at pause 0 ms (at most 120 /s)', `${Math.round((p1[2] - p0[2]) / ((p1[0] - p0[0]) / 1000))} /s`);
   const cpu = {};
   for (const [next, count] of [[5, 400], [20, 250], [40, 125]]) {
     await setPause(page, pause, next);

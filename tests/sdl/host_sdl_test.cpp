@@ -13,9 +13,9 @@
 
 #include "platform/pc/pc.h"
 #include "platform/pc/sdl/capture.h"
-#include "platform/pc/sdl/keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/tone.h"
 #include "platform/pc/sdl/view.h"
 #include "platform/pc/sdl/window.h"
@@ -101,7 +101,7 @@ const KeyCase key_cases[] = {
 
 TEST(HostSdlKeys, HostKeysWithModifiersBecomeBiosKeys) {
     for (const KeyCase& c : key_cases) {
-        BiosKey key = translate_key(c.sym, c.mod);
+        BiosKey key = translate_sdl_key(c.sym, c.mod);
         EXPECT_EQ(static_cast<int>(key.action), static_cast<int>(c.action)) << c.name;
         if (c.action != KeyAction::Type) continue;
         EXPECT_EQ(key.character, c.character) << c.name;

@@ -26,9 +26,9 @@
 #include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/full_screen.h"
 #include "platform/pc/sdl/icon.h"
-#include "platform/pc/sdl/keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/tone.h"
 #include "platform/pc/sdl/view.h"
 
@@ -401,7 +401,7 @@ uint64_t pc_now_us() {
 void host_sdl_handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
-            BiosKey key = translate_key(event.key.keysym.sym, event.key.keysym.mod);
+            BiosKey key = translate_sdl_key(event.key.keysym.sym, event.key.keysym.mod);
             switch (key.action) {
                 // The PC's keyboard rests while it is paused.
                 case KeyAction::Type:

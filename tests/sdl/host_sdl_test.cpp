@@ -355,7 +355,7 @@ TEST(HostSdlLayout, APictureIsCentredInAWindowLargerThanTheScalingTables) {
 
 namespace {
 
-// The scaling as the description puts it, done the slow way: the picture
+// The scaling as the view describes it, done the slow way: the picture
 // enlarged by repeating pixels to the integer multiple, then sampled
 // bilinearly at each output pixel's centre.
 uint32_t reference_sample(const std::vector<uint32_t>& picture, int pw, int ph, const ViewLayout& v, int i, int j) {

@@ -1,11 +1,21 @@
 // platform_test.cpp -- the emulated PC's services: console rules, the heap,
 // the keyboard buffer, files and the program's ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/common/free_list.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
@@ -102,6 +112,59 @@ TEST(Console, StartLeavesATextScreenAloneAndSwitchesAGraphicsOneToText) {
     }
 }
 
+// Console output in mode 13h goes into the frame buffer as the BIOS
+// teletype draws it: 40 cells of 8 x 8 pixels a row, each glyph's pixels
+// in colour 15 and the rest of its cell 0; the wrap comes after column 40
+// and a scroll moves the picture up one row of cells.
+TEST(Console, InGraphicsModeDrawsGlyphsIntoTheFrameBuffer) {
+    using Screen = std::vector<uint8_t>;
+    auto pattern = [] {
+        Screen screen(frame_buffer_bytes);
+        for (uint32_t i = 0; i < frame_buffer_bytes; ++i) screen[i] = static_cast<uint8_t>(i % 251 + 1);
+        return screen;
+    };
+    auto draw = [](Screen& screen, int column, int row, uint8_t character) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                screen[(row * 8 + y) * screen_width + column * 8 + x] =
+                    (bios_font_8x8[character][y] & (0x80 >> x)) != 0 ? 15 : 0;
+    };
+    const struct {
+        const char* name;
+        uint8_t column, row;
+        const char* text;
+        uint8_t end_column, end_row;  // 1-based
+        Screen expected;
+    } cases[] = {
+        {"one glyph at the cursor", 3, 2, "A", 4, 2, [&] { Screen s = pattern(); draw(s, 2, 1, 'A'); return s; }()},
+        {"a wrap after column 40", 40, 1, "AB", 2, 2,
+         [&] { Screen s = pattern(); draw(s, 39, 0, 'A'); draw(s, 0, 1, 'B'); return s; }()},
+        {"column 41 is outside and ignored", 41, 1, "C", 2, 1, [&] { Screen s = pattern(); draw(s, 0, 0, 'C'); return s; }()},
+        {"a line feed on row 25 scrolls the picture", 1, 25, "Z\r\n", 1, 25, [&] {
+             Screen s = pattern();
+             draw(s, 0, 24, 'Z');
+             s.erase(s.begin(), s.begin() + 8 * screen_width);
+             s.resize(frame_buffer_bytes, 0);
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc_power_on(conventional_heap_bytes);
+        start_platform();
+        set_video_mode(graphics_mode);
+        Screen before = pattern();
+        write_frame_buffer(0, before.data(), frame_buffer_bytes);
+        set_text_cursor(c.column, c.row);
+        write_text(c.text);
+        const PcScreen& screen = pc_screen();
+        EXPECT_EQ(Screen(screen.frame_buffer, screen.frame_buffer + frame_buffer_bytes), c.expected);
+        EXPECT_EQ(screen.cursor_column + 1, c.end_column);
+        EXPECT_EQ(screen.cursor_row + 1, c.end_row);
+        for (int row = 1; row <= text_rows; ++row) EXPECT_EQ(row_text(row), "") << "text row " << row;
+    }
+}
+
 // --- heap -----------------------------------------------------------------
 
 TEST(Heap, BlocksHaveExactSizesAndFreeMemoryCountsEveryFreeByte) {
@@ -170,6 +233,64 @@ TEST(Heap, NoRoomStopsWith203AndAForeignBlockWith204) {
     }
 }
 
+// Every way of freeing single-byte blocks of small heaps, into a list with
+// room for most_free_ranges: each release is taken and joined.  With one
+// range less of room, the heap with every other byte free cannot be held,
+// so the bound is the least that never refuses.
+TEST(Heap, RoomForTheMostFreeRangesTakesEveryValidRelease) {
+    for (uint32_t heap = 1; heap <= 10; ++heap) {
+        const uint32_t room_size = most_free_ranges(heap);
+        std::vector<FreeRange> room(room_size);
+        for (uint32_t freed = 0; freed < (1u << heap); ++freed) {
+            SCOPED_TRACE("heap " + std::to_string(heap) + ", freed bytes " + std::to_string(freed));
+            FreeList list;
+            free_list_reset(&list, room.data(), room_size, heap);
+            uint32_t offset;
+            for (uint32_t b = 0; b < heap; ++b) ASSERT_TRUE(free_list_take(&list, 1, &offset));
+            ASSERT_EQ(free_list_total(list), 0u);
+            for (uint32_t b = 0; b < heap; ++b) {
+                if ((freed >> b & 1) == 0) continue;
+                ASSERT_TRUE(free_list_give(&list, b, 1)) << "byte " << b;
+            }
+            ASSERT_EQ(free_list_total(list), static_cast<uint32_t>(__builtin_popcount(freed)));
+            for (uint32_t b = heap; b-- > 0;) {
+                if ((freed >> b & 1) != 0) continue;
+                ASSERT_TRUE(free_list_give(&list, b, 1)) << "byte " << b;
+            }
+            ASSERT_EQ(list.count, 1u);
+            EXPECT_EQ(free_list_total(list), heap);
+            EXPECT_FALSE(free_list_give(&list, heap / 2, 1)) << "free already";
+        }
+        if (room_size < 2) continue;
+        FreeList tight;
+        free_list_reset(&tight, room.data(), room_size - 1, heap);
+        uint32_t offset;
+        for (uint32_t b = 0; b < heap; ++b) ASSERT_TRUE(free_list_take(&tight, 1, &offset));
+        bool all_taken = true;
+        for (uint32_t b = 0; b < heap; b += 2) all_taken = free_list_give(&tight, b, 1) && all_taken;
+        EXPECT_FALSE(all_taken) << "heap " << heap << " with room for " << room_size - 1;
+    }
+}
+
+// The emulated PC's largest heap in single bytes, every other one released:
+// the heap in the most pieces it can have, then whole again.  A refused
+// release is a fatal stop, which ends the child with 204.
+TEST(Heap, TheLargestHeapInItsMostPiecesStillTakesEveryRelease) {
+    EXPECT_EXIT(
+        {
+            pc_power_on(largest_heap_bytes);
+            static uint8_t* blocks[largest_heap_bytes];
+            for (uint8_t*& block : blocks) block = allocate_block(1);
+            for (uint32_t b = 0; b < largest_heap_bytes; b += 2) release_block(blocks[b], 1);
+            bool in_pieces = free_memory() == largest_heap_bytes / 2;
+            for (uint32_t b = largest_heap_bytes - 1; b < largest_heap_bytes; b -= 2) release_block(blocks[b], 1);
+            bool whole = free_memory() == largest_heap_bytes && allocate_block(65535) == blocks[0];
+            std::fprintf(stderr, "in pieces %d, whole %d\n", in_pieces, whole);
+            std::exit(in_pieces && whole ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "in pieces 1, whole 1");
+}
+
 // --- keyboard -------------------------------------------------------------
 
 TEST(Keyboard, TheBufferHolds15KeysAndDropsTheRest) {
@@ -224,6 +345,120 @@ TEST(Files, OpenReportsDosCodes) {
     for (RecordFile& f : files) ASSERT_EQ(open_file("a.img", 1, &f), 0);
     EXPECT_EQ(open_file("a.img", 1, &file), error_too_many_open_files);
     for (RecordFile& f : files) EXPECT_EQ(close_file(f), 0);
+}
+
+// Every kind of thing a name can stand for on the host, opened and read as
+// a picture.  Opening a FIFO or a device must not wait: should it ever, the
+// alarm ends the test program instead of letting it hang.
+TEST(Files, WhatANameLeadsToGivesTheCodeAUserExpects) {
+    auto link = [](const char* target) { return [=] { ASSERT_EQ(symlink(target, "X.IMG"), 0); }; };
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes X.IMG
+        uint16_t open_code;
+        uint16_t read_code;  // when it opened
+    };
+    const Case cases[] = {
+        {"a plain file", [] { write_bytes("X.IMG", {1, 2, 3, 4}); }, 0, 0},
+        {"a link to a plain file", [] { write_bytes("T.BIN", {1, 2, 3, 4}); ASSERT_EQ(symlink("T.BIN", "X.IMG"), 0); },
+         0, 0},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("X.IMG", 0644), 0); }, error_access_denied, 0},
+        {"a link to a FIFO", [] { ASSERT_EQ(mkfifo("F", 0644), 0); ASSERT_EQ(symlink("F", "X.IMG"), 0); },
+         error_access_denied, 0},
+        {"a socket",
+         [] {
+             int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "X.IMG");
+             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ASSERT_EQ(listen(s, 1), 0);  // a listening socket: nobody may hang on it
+         },
+         error_access_denied, 0},
+        {"a character device", link("/dev/zero"), error_access_denied, 0},
+        {"a terminal", link("/dev/tty"), error_access_denied, 0},
+        {"a directory", [] { ASSERT_EQ(mkdir("X.IMG", 0755), 0); }, error_access_denied, 0},
+        {"a link to a directory", link("."), error_access_denied, 0},
+        {"a link to nothing", link("GONE.IMG"), error_file_not_found, 0},
+        {"a link to itself", link("X.IMG"), error_file_not_found, 0},
+        {"a loop of two links", [] { ASSERT_EQ(symlink("X.IMG", "Y.IMG"), 0); ASSERT_EQ(symlink("Y.IMG", "X.IMG"), 0); },
+         error_file_not_found, 0},
+        {"a link through a plain file",
+         [] { write_bytes("T.BIN", {1}); ASSERT_EQ(symlink("T.BIN/X.IMG", "X.IMG"), 0); }, error_file_not_found, 0},
+        {"a link to a file that fails on read", link("/proc/self/mem"), 0, error_critical_base + 0x0B},
+    };
+    alarm(120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureDir dir;
+        c.make();
+        pc_power_on(conventional_heap_bytes);
+        RecordFile file;
+        uint16_t opened = open_file("x.img", 4, &file);
+        EXPECT_EQ(opened, c.open_code);
+        if (opened != 0) continue;
+        uint8_t buffer[4];
+        EXPECT_EQ(read_block(file, buffer, 1), c.read_code);
+        EXPECT_EQ(close_file(file), 0);
+    }
+    alarm(0);
+}
+
+TEST(Files, NoDescriptorLeftOnTheHostIsTooManyOpenFiles) {
+    FixtureDir dir;
+    write_bytes("A.IMG", {1});
+    pc_power_on(conventional_heap_bytes);
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    rlimit tight = limit;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    RecordFile file;
+    uint16_t code = open_file("A.IMG", 1, &file);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(code, error_too_many_open_files);
+    EXPECT_EQ(open_file("A.IMG", 1, &file), 0);
+    EXPECT_EQ(close_file(file), 0);
+}
+
+// The emulated PC's own files are the only ones it closes: the program's
+// standard input stays what it was over power-ons and a run that leaves a
+// picture open (a short read ends it with the file still open).
+TEST(Files, TheStandardInputIsNeverClosed) {
+    FixtureDir dir;
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    int saved = dup(0);
+    ASSERT_EQ(dup2(pipe_ends[0], 0), 0);
+    struct stat before;
+    ASSERT_EQ(fstat(0, &before), 0);
+
+    write_bytes("S.IMG", {1, 2});
+    pc_power_on(conventional_heap_bytes);
+    SimConfig config;
+    SimRecord run = sim_run(
+        []() -> int {
+            start_platform();
+            RecordFile file;
+            if (open_file("S.IMG", 10, &file) != 0) fatal_stop(1);
+            fatal_stop(read_block(file, pc_screen_before_start().frame_buffer, 1));
+        },
+        config);
+    EXPECT_EQ(run.status, error_short_read);
+    pc_power_on(conventional_heap_bytes);
+
+    struct stat after;
+    bool open_still = fstat(0, &after) == 0;
+    dup2(saved, 0);
+    close(saved);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    ASSERT_TRUE(open_still);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
 }
 
 // --- the ends of a program ------------------------------------------------

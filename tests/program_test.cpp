@@ -596,8 +596,27 @@ TEST(Break, DuringTheShowEndsAt255WithoutTheClosingSequence) {
     EXPECT_EQ(r.final_screen->mode, graphics_mode);
     EXPECT_TRUE(r.keys_left.empty());
     EXPECT_EQ(r.output, "");
-    // The caret and C went to the console's cursor.
-    EXPECT_EQ(sim_text_row(*r.final_screen, 1), "^C");
+    // The caret and C went to the console's cursor at the top left, drawn
+    // as the BIOS teletype draws in mode 13h: 8 x 8 glyphs in colour 15 on
+    // 0, over the frame last shown; nothing went to the unseen text memory.
+    ASSERT_GE(r.presents.size(), 2u);
+    const std::vector<uint8_t>& frame = r.presents[r.presents.size() - 2].pixels;
+    ASSERT_EQ(frame, expected_screen(expected_set(1), 2));  // frames 0, 1, 2 of 20 ms
+    const uint8_t* pixels = r.final_screen->frame_buffer;
+    int wrong = 0;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) {
+            int at = y * screen_width + x;
+            uint8_t expected = frame[at];
+            if (y < 8 && x < 16) {
+                uint8_t character = x < 8 ? '^' : 'C';
+                uint8_t row = bios_font_8x8[character][y];
+                expected = (row & (0x80 >> (x % 8))) != 0 ? 15 : 0;
+            }
+            if (pixels[at] != expected) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sim_text_row(*r.final_screen, 1), "");
 }
 
 TEST(Break, DuringTheBeepStillWritesTheMessageThenEndsAt255) {

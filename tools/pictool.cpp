@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
+#include "tools/set_commands.h"
 #include "tools/set_files.h"
 
 namespace {
@@ -26,12 +27,22 @@ constexpr char usage_text[] =
     "\n"
     "Commands:\n"
     "  to-png   [--scheme N] (--program PROGRAM | --size WxH) IN.img OUT.png\n"
-    "           An image file as an indexed PNG.  With --program the size comes\n"
-    "           from IN's file name in that program's set.\n"
-    "  from-png [--scheme N] (--program PROGRAM | --size WxH) IN.png OUT.img\n"
-    "           A PNG as an image file, each pixel the nearest palette entry;\n"
-    "           the PNG must have the target size (with --program, that of\n"
-    "           OUT's file name).  Tells how many pixels had no exact colour.\n"
+    "           An image file as an indexed PNG whose palette is the scheme's.\n"
+    "           With --program the size comes from IN's file name in that\n"
+    "           program's set.  Only the bytes of the picture are read.\n"
+    "  from-png [--scheme N] [--shared object|fixed] (--program PROGRAM | --size WxH)\n"
+    "           IN.png|IN.gif OUT.img\n"
+    "           A PNG or GIF (its first picture) as an image file.  An indexed\n"
+    "           file whose palette is that of a scheme, as to-png writes it,\n"
+    "           gives its indices as they stand.  Any other gives each pixel\n"
+    "           the nearest entry of --scheme's palette; in every scheme but 4\n"
+    "           the recolourable object's entries 109 to 143 have the colours\n"
+    "           of a fixed ramp, and --shared tells which such a colour takes:\n"
+    "           object (the default) keeps it in 109 to 143, so that it\n"
+    "           follows the arrow keys, fixed takes the fixed ramp's entry.\n"
+    "           The picture must have the target size (with --program, that\n"
+    "           of OUT's file name), which is checked before it is decoded.\n"
+    "           Tells how many pixels had no exact colour.\n"
     "  check    PROGRAM FOLDER\n"
     "           Every file PROGRAM would load from FOLDER, in load order, with\n"
     "           what is wrong with it, and how the program would end.  Exit\n"
@@ -41,6 +52,22 @@ constexpr char usage_text[] =
     "           first pause as frame time, or frame N (from 0) as a PNG.\n"
     "           --stretch repeats every fifth row, 320x240, for the 4:3 shape\n"
     "           of the screen the programs are made for.\n"
+    "  info     PROGRAM\n"
+    "           Every file PROGRAM loads, in load order, with its width x height,\n"
+    "           byte size and place on the 320x200 screen.\n"
+    "  import   [--scheme N] PROGRAM SOURCE FOLDER\n"
+    "           A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
+    "           PNGs, one a frame in name order (numbers by value), with\n"
+    "           backdrop.png as the backdrop (else the first frame serves), or an\n"
+    "           animated GIF with PROGRAM's number of frames.  Each screen is cut\n"
+    "           into the set's pictures and each pixel takes the nearest palette\n"
+    "           entry; in the moving pictures a colour that the recolourable ramp\n"
+    "           shows as well as a fixed one goes to the ramp.  --scheme: the\n"
+    "           colour the main object has in SOURCE.\n"
+    "\n"
+    "Inputs must be plain files.  An output is written whole or not at all:\n"
+    "into a temporary file beside it, then renamed over it.  An output that\n"
+    "is one of the inputs is refused.\n"
     "\n"
     "PROGRAM is anim1 ... anim4.  --scheme is the colour of entries 108 to 143,\n"
     "1 blue, 2 green, 3 cyan, 4 red (the default), 5 magenta, 6 yellow, 7 grey.\n";
@@ -51,6 +78,7 @@ struct Options {
     int width = 0, height = 0;  // --size
     int frame = -1;  // --frame
     bool stretch = false;
+    bool shared_fixed = false;  // --shared fixed
     std::vector<std::string> arguments;
 };
 
@@ -102,6 +130,10 @@ bool parse_options(int argc, char** argv, const std::string& allowed, Options* o
         if (word == "--scheme") good = parse_number(value, first_scheme, last_scheme, &options->scheme);
         if (word == "--frame") good = parse_number(value, 0, max_frames - 1, &options->frame);
         if (word == "--size") good = parse_size(value, &options->width, &options->height);
+        if (word == "--shared") {
+            good = value == "object" || value == "fixed";
+            options->shared_fixed = value == "fixed";
+        }
         if (word == "--program") {
             options->program = value;
             good = find_program(value) != nullptr;
@@ -150,59 +182,101 @@ bool picture_size(const Options& options, const std::string& file_name, int* wid
     return false;
 }
 
+// An output that is the input would be lost as the output replaces it.
+bool is_input(const std::string& output, const std::string& input, std::string* message) {
+    if (!same_file(output, input)) return false;
+    *message = output + " is the input " + input;
+    return true;
+}
+
 int to_png(const Options& options) {
     if (options.arguments.size() != 2) return usage_error("to-png needs IN.img and OUT.png");
     const std::string& input = options.arguments[0];
+    const std::string& output = options.arguments[1];
     int width, height;
     std::string message;
     if (!picture_size(options, input, &width, &height, &message)) return usage_error(message);
-    std::vector<uint8_t> pixels;
-    if (!read_file(input, &pixels)) return failure("cannot read " + input + ": " + std::strerror(errno));
+    if (is_input(output, input, &message)) return usage_error(message);
     size_t size = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> pixels;
+    if (!read_picture(input, size, &pixels, &message)) return failure(message);
     if (pixels.size() < size)
         return failure(input + " holds " + std::to_string(pixels.size()) + " bytes, " + std::to_string(width) + "x" +
                        std::to_string(height) + " needs " + std::to_string(size));
-    pixels.resize(size);
-    if (!write_png(options.arguments[1], width, height, pixels, palette_colours(options.scheme), &message))
-        return failure(message);
+    if (!write_png(output, width, height, pixels, palette_colours(options.scheme), &message)) return failure(message);
     return 0;
+}
+
+bool recolourable(int entry) {
+    return entry > scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
+}
+
+// The scheme whose palette an indexed picture has, entry for entry, as
+// to-png writes it; 0 when it has no such palette or uses an index past
+// it.  The scheme asked for is tried first.
+int palette_scheme(const Image& image, int asked) {
+    size_t entries = image.palette.size() / 3;
+    if (image.indices.empty() || entries == 0 || entries > palette_entries) return 0;
+    for (uint8_t index : image.indices)
+        if (index >= entries) return 0;
+    for (int k = 0; k <= last_scheme; ++k) {
+        int scheme = k == 0 ? asked : k;
+        std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(scheme));
+        if (std::equal(image.palette.begin(), image.palette.end(), colours.begin())) return scheme;
+    }
+    return 0;
+}
+
+// The entry nearest a colour.  Of equally near ones a recolourable entry of
+// the object goes first, or with shared_fixed last; else the lowest.
+int nearest_entry(const uint8_t* rgb, const std::vector<uint8_t>& colours, bool shared_fixed, int* distance) {
+    int best = 0, best_distance = 1 << 30;
+    for (int entry = 0; entry < palette_entries; ++entry) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) {
+            int step = rgb[c] - colours[entry * 3 + c];
+            d += step * step;
+        }
+        bool better = d < best_distance ||
+                      (d == best_distance && recolourable(entry) != recolourable(best) &&
+                       recolourable(entry) != shared_fixed);
+        if (better) {
+            best = entry;
+            best_distance = d;
+        }
+    }
+    *distance = best_distance;
+    return best;
 }
 
 int from_png(const Options& options) {
     if (options.arguments.size() != 2) return usage_error("from-png needs IN.png and OUT.img");
+    const std::string& input = options.arguments[0];
     const std::string& output = options.arguments[1];
     int width, height;
     std::string message;
     if (!picture_size(options, output, &width, &height, &message)) return usage_error(message);
-    int png_width, png_height;
-    std::vector<uint8_t> rgb;
-    if (!read_png(options.arguments[0], &png_width, &png_height, &rgb, &message)) return failure(message);
-    if (png_width != width || png_height != height)
-        return failure(options.arguments[0] + " is " + std::to_string(png_width) + "x" + std::to_string(png_height) +
-                       ", the picture must be " + std::to_string(width) + "x" + std::to_string(height));
+    if (is_input(output, input, &message)) return usage_error(message);
+    Image image;
+    if (!read_image(input, width, height, &image, &message)) return failure(message);
 
-    std::vector<uint8_t> colours = palette_colours(options.scheme);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
     size_t inexact = 0;
-    for (size_t p = 0; p < pixels.size(); ++p) {
-        // The nearest entry; of equal ones the lowest, so black is entry 0.
-        int best = 0, best_distance = 1 << 30;
-        for (int entry = 0; entry < 256 && best_distance > 0; ++entry) {
-            int distance = 0;
-            for (int c = 0; c < 3; ++c) {
-                int d = rgb[p * 3 + c] - colours[entry * 3 + c];
-                distance += d * d;
-            }
-            if (distance < best_distance) {
-                best = entry;
-                best_distance = distance;
-            }
+    int scheme = palette_scheme(image, options.scheme);
+    if (scheme != 0) {
+        pixels = image.indices;
+    } else {
+        std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
+        for (size_t p = 0; p < pixels.size(); ++p) {
+            int distance;
+            pixels[p] = static_cast<uint8_t>(nearest_entry(&image.rgb[p * 3], colours, options.shared_fixed, &distance));
+            if (distance > 0) ++inexact;
         }
-        pixels[p] = static_cast<uint8_t>(best);
-        if (best_distance > 0) ++inexact;
     }
-    if (!write_file(output, pixels)) return failure("cannot write " + output + ": " + std::strerror(errno));
-    std::printf("%s: %dx%d, %zu pixels had no exact colour\n", output.c_str(), width, height, inexact);
+    if (!write_picture(output, pixels, &message)) return failure(message);
+    std::printf("%s: %dx%d, %zu pixels had no exact colour", output.c_str(), width, height, inexact);
+    if (scheme != 0) std::printf(" (the indices as they stand: the palette is that of scheme %d)", scheme);
+    std::printf("\n");
     return 0;
 }
 
@@ -218,6 +292,7 @@ int from_png(const Options& options) {
 std::string problem(const std::string& path, const SetFile& file, int code) {
     struct stat info;
     bool there = stat(path.c_str(), &info) == 0;
+    int why = there ? 0 : errno;
     if (code == 0) {
         if (there && info.st_size > file.size)
             return "ok, the last " + std::to_string(info.st_size - file.size) + " bytes are never read";
@@ -225,14 +300,17 @@ std::string problem(const std::string& path, const SetFile& file, int code) {
     }
     if (code == error_file_not_found) {
         struct stat link;
-        bool dangling = !there && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        return dangling ? "missing: a link to nothing" : "missing";
+        if (there || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return "missing";
+        return why == ELOOP ? "missing: a loop of links" : "missing: a link to nothing";
     }
     if (code == error_short_read)
         return "short: " + (there ? std::to_string(info.st_size) : std::string("?")) + " of " +
                std::to_string(file.size) + " bytes";
-    if (code == error_access_denied)
-        return std::string("unreadable: ") + (there && !S_ISREG(info.st_mode) ? "not a plain file" : "access denied");
+    if (code == error_access_denied) {
+        if (there && !S_ISREG(info.st_mode)) return "unreadable: " + kind_of(info) + ", not a plain file";
+        return "unreadable: access denied";
+    }
+    if (code == error_too_many_open_files) return "unreadable: no file handle left";
     if (code >= error_critical_base)
         return "unreadable: critical disk error " + std::to_string(code - error_critical_base) + " (code " +
                std::to_string(code) + ")";
@@ -313,10 +391,15 @@ int export_animation(const Options& options) {
     if (options.frame >= set->frame_count)
         return usage_error(program + " has frames 0 to " + std::to_string(set->frame_count - 1));
 
-    FolderRun run;
+    const std::string& folder = options.arguments[1];
     std::string message;
-    if (!run_in_folder(*set, options.arguments[1], &run, &message) || !played(*set, run))
-        return failure(program + " would not play from " + options.arguments[1] + "; see pictool check");
+    for (const SetFile& file : set_files(*set)) {
+        std::string disk_name = find_in_folder(folder, file.name);
+        if (!disk_name.empty() && is_input(output, folder + "/" + disk_name, &message)) return usage_error(message);
+    }
+    FolderRun run;
+    if (!run_in_folder(*set, folder, &run, &message) || !played(*set, run))
+        return failure(program + " would not play from " + folder + "; see pictool check");
 
     std::vector<std::vector<uint8_t>> frames = std::move(run.frames);
     if (options.frame >= 0) frames = {frames[options.frame]};
@@ -332,6 +415,29 @@ int export_animation(const Options& options) {
     return written ? 0 : failure(message);
 }
 
+// info and import: the program's set, then the command's own function.
+int set_command(const std::string& command, const Options& options) {
+    size_t wanted = command == "info" ? 1 : 3;
+    if (options.arguments.size() != wanted)
+        return usage_error(command == "info" ? "info needs PROGRAM" : "import needs PROGRAM, SOURCE and FOLDER");
+    const std::string& program = options.arguments[0];
+    const AnimationSet* set = find_program(program);
+    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
+    if (command == "info") return print_set_info(program, *set);
+    return import_set(program, *set, options.arguments[1], options.arguments[2],
+                      static_cast<ColourScheme>(options.scheme));
+}
+
+// What the tool tells must reach its reader: standard output on a full
+// device is a failure.
+int finished(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "pictool: cannot write the standard output: %s\n", std::strerror(errno));
+        return status_failed;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,18 +446,23 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || command == "help") {
             std::fputs(usage_text, stdout);
-            return 0;
+            return finished(0);
         }
     Options options;
     std::string message;
-    std::string allowed = command == "to-png" || command == "from-png" ? "--scheme --program --size "
-                          : command == "export"                        ? "--scheme --frame --stretch "
-                                                                       : "";
-    if (command != "to-png" && command != "from-png" && command != "check" && command != "export")
+    std::string allowed = command == "to-png"     ? "--scheme --program --size "
+                          : command == "from-png" ? "--scheme --shared --program --size "
+                          : command == "export"   ? "--scheme --frame --stretch "
+                          : command == "import"   ? "--scheme "
+                                                  : "";
+    if (command != "to-png" && command != "from-png" && command != "check" && command != "export" &&
+        command != "info" && command != "import")
         return usage_error("unknown command '" + command + "'");
     if (!parse_options(argc, argv, allowed, &options, &message)) return usage_error(message);
-    if (command == "to-png") return to_png(options);
-    if (command == "from-png") return from_png(options);
-    if (command == "check") return check(options);
-    return export_animation(options);
+    int status = command == "to-png"                        ? to_png(options)
+                 : command == "from-png"                    ? from_png(options)
+                 : command == "check"                       ? check(options)
+                 : command == "info" || command == "import" ? set_command(command, options)
+                                                            : export_animation(options);
+    return finished(status);
 }

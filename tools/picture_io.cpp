@@ -1,19 +1,23 @@
-// picture_io.cpp -- PNG through libpng, GIF through giflib, palette colours
-// from the player's own palette builder.
+// picture_io.cpp -- raw pictures, PNG through libpng, GIF through giflib,
+// palette colours from the player's own palette builder, and outputs that
+// appear whole or not at all.
 #include "tools/picture_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <limits.h>
 #include <png.h>
+#include <signal.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
     Palette palette;
@@ -24,136 +28,569 @@ std::vector<uint8_t> palette_colours(ColourScheme scheme) {
     return colours;
 }
 
+std::string kind_of(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISCHR(info.st_mode)) return "a character device";
+    if (S_ISBLK(info.st_mode)) return "a block device";
+    if (S_ISREG(info.st_mode)) return "a plain file";
+    return "not a plain file";
+}
+
 namespace {
 
-struct PngFile {
-    FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
+std::string reason(int error_number) {
+    return std::strerror(error_number);
+}
+
+std::string size_text(uint64_t width, uint64_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// --- inputs -------------------------------------------------------------------
+
+// Opens a plain file for reading.  What the name is, is looked at before it
+// is opened, since opening a FIFO waits for a writer and opening a device
+// can start it; what was opened, without waiting, is looked at once more.
+int open_input(const std::string& path, std::string* error) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        *error = "cannot read " + path + ": " + reason(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = "cannot read " + path + ": " + kind_of(info) + ", not a plain file";
+        return -1;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot read " + path + ": " + reason(errno);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *error = "cannot read " + path + ": not a plain file";
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Up to size bytes; how many were read, or -1 with errno.
+ssize_t read_up_to(int fd, uint8_t* buffer, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Whether a picture of width x height is the one wanted (any, up to the
+// largest side, when want_width is 0).
+bool size_fits(const std::string& path, uint64_t width, uint64_t height, int want_width, int want_height,
+               std::string* error) {
+    if (want_width != 0) {
+        if (width == static_cast<uint64_t>(want_width) && height == static_cast<uint64_t>(want_height)) return true;
+        *error = path + " is " + size_text(width, height) + ", the picture must be " +
+                 size_text(static_cast<uint64_t>(want_width), static_cast<uint64_t>(want_height));
+        return false;
+    }
+    if (width >= 1 && height >= 1 && width <= largest_image_side && height <= largest_image_side) return true;
+    *error = path + " is " + size_text(width, height) + ", more than " +
+             size_text(largest_image_side, largest_image_side) + " is not read";
+    return false;
+}
+
+// The colour of each index; an index past the palette is black.
+void colour_indices(Image* image) {
+    size_t entries = image->palette.size() / 3;
+    image->rgb.assign(image->indices.size() * 3, 0);
+    for (size_t p = 0; p < image->indices.size(); ++p)
+        if (image->indices[p] < entries)
+            std::memcpy(&image->rgb[p * 3], &image->palette[image->indices[p] * 3], 3);
+}
+
+// What a read in progress needs; kept out of the frame that calls setjmp.
+struct Reading {
+    int fd;
+    std::string path;
+    int want_width, want_height;
+    Image* image;
+    std::string message;  // a library's reason, or with whole the tool's own words
+    bool whole;
+    std::vector<png_bytep> rows;
+    std::vector<uint8_t> pixels;
 };
 
+// Ends a read with the tool's own words.
+bool told(Reading* r, const std::string& message) {
+    r->message = message;
+    r->whole = true;
+    return false;
+}
+
 void png_failed(png_structp png, png_const_charp message) {
-    std::string* error = static_cast<std::string*>(png_get_error_ptr(png));
-    *error = message;
+    static_cast<Reading*>(png_get_error_ptr(png))->message = message;
     png_longjmp(png, 1);
 }
 
 void png_warned(png_structp, png_const_charp) {}
 
+
+void png_read_bytes(png_structp png, png_bytep data, png_size_t length) {
+    ssize_t got = read_up_to(*static_cast<int*>(png_get_io_ptr(png)), data, length);
+    if (got < 0) png_error(png, std::strerror(errno));
+    if (static_cast<size_t>(got) < length) png_error(png, "the file ends too early");
+}
+
+// The header first: a PNG of the wrong size is refused before anything is
+// decoded or any room is taken for its pixels.
+bool decode_png(Reading* r, png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &r->fd, png_read_bytes);
+    // The sizes are checked here, so that the message can name them.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(png, info);
+    png_uint_32 width, height;
+    int depth, colour_type;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour_type, nullptr, nullptr, nullptr);
+    std::string wrong;
+    if (!size_fits(r->path, width, height, r->want_width, r->want_height, &wrong)) return told(r, wrong);
+    Image* image = r->image;
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &entries, &count);
+        for (int i = 0; i < count; ++i) image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
+        png_set_packing(png);
+    } else {
+        png_set_strip_16(png);
+        png_set_expand(png);
+        png_set_strip_alpha(png);
+        png_set_gray_to_rgb(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    size_t row_bytes = png_get_rowbytes(png, info);
+    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 3)) png_error(png, "an unexpected pixel format");
+    r->pixels.resize(row_bytes * height);
+    r->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) r->rows[y] = &r->pixels[y * row_bytes];
+    png_read_image(png, r->rows.data());
+    if (indexed) {
+        image->indices = std::move(r->pixels);
+        colour_indices(image);
+    } else {
+        image->rgb = std::move(r->pixels);
+    }
+    return true;
+}
+
+bool read_png(Reading* r) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, png_failed, png_warned);
+    png_infop info = png_create_info_struct(png);
+    bool ok = png != nullptr && info != nullptr && decode_png(r, png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
+int gif_read_bytes(GifFileType* gif, GifByteType* data, int length) {
+    ssize_t got = read_up_to(*static_cast<int*>(gif->UserData), data, static_cast<size_t>(length));
+    return got < 0 ? 0 : static_cast<int>(got);
+}
+
+// The first picture of a GIF; its size is checked from its descriptor,
+// before its pixels are decoded.
+bool decode_gif(Reading* r, GifFileType* gif) {
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+        if (type == TERMINATE_RECORD_TYPE) return told(r, r->path + " holds no picture");
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+        break;
+    }
+    const GifImageDesc& desc = gif->Image;
+    std::string wrong;
+    if (desc.Width < 0 || desc.Height < 0 ||
+        !size_fits(r->path, static_cast<uint64_t>(desc.Width), static_cast<uint64_t>(desc.Height), r->want_width,
+                   r->want_height, &wrong))
+        return told(r, wrong);
+    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    if (map == nullptr) return told(r, r->path + " has no colours");
+    Image* image = r->image;
+    image->width = desc.Width;
+    image->height = desc.Height;
+    for (int i = 0; i < map->ColorCount; ++i)
+        image->palette.insert(image->palette.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    image->indices.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
+    // Interlaced rows come in four passes.
+    const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = desc.Interlace ? 0 : 3; pass < 4; ++pass)
+        for (int y = desc.Interlace ? first[pass] : 0; y < desc.Height; y += desc.Interlace ? step[pass] : 1)
+            if (DGifGetLine(gif, &image->indices[static_cast<size_t>(y) * desc.Width], desc.Width) == GIF_ERROR)
+                return false;
+    colour_indices(image);
+    return true;
+}
+
+bool read_gif(Reading* r) {
+    int code = 0;
+    GifFileType* gif = DGifOpen(&r->fd, gif_read_bytes, &code);
+    if (gif == nullptr) {
+        r->message = gif_error_text(code);
+        return false;
+    }
+    bool ok = decode_gif(r, gif);
+    if (!ok && r->message.empty()) r->message = gif_error_text(gif->Error);
+    DGifCloseFile(gif, &code);
+    return ok;
+}
+
+}  // namespace
+
+bool plain_input(const std::string& path, std::string* error) {
+    int fd = open_input(path, error);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+std::string gif_error_text(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "a damaged GIF file";
+}
+
+bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pixels, std::string* error) {
+    int fd = open_input(path, error);
+    if (fd < 0) return false;
+    pixels->resize(size);
+    ssize_t got = read_up_to(fd, pixels->data(), size);
+    int saved = errno;
+    close(fd);
+    if (got < 0) {
+        *error = "cannot read " + path + ": " + reason(saved);
+        return false;
+    }
+    pixels->resize(static_cast<size_t>(got));
+    return true;
+}
+
+bool read_image(const std::string& path, int width, int height, Image* image, std::string* error) {
+    *image = Image();
+    Reading r{-1, path, width, height, image, "", false, {}, {}};
+    r.fd = open_input(path, error);
+    if (r.fd < 0) return false;
+    uint8_t signature[8] = {};
+    ssize_t got = pread(r.fd, signature, sizeof signature, 0);
+    bool ok;
+    if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) {
+        ok = read_png(&r);
+    } else if (got >= 6 && (std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0)) {
+        ok = read_gif(&r);
+    } else {
+        ok = false;
+        r.message = path + " is not a PNG or GIF file";
+        r.whole = true;
+    }
+    close(r.fd);
+    if (!ok) *error = r.whole ? r.message : "cannot read " + path + ": " + r.message;
+    return ok;
+}
+
+// --- outputs --------------------------------------------------------------------
+
+namespace {
+
+// The temporary file being written, for a signal that ends the tool
+// meanwhile: the handler removes it, then the signal takes its course.
+char g_temporary[PATH_MAX + 16];
+volatile sig_atomic_t g_temporary_there = 0;
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void remove_temporary(int number) {
+    if (g_temporary_there) unlink(g_temporary);
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void prepare_signals() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    // Past a file size limit a write fails, rather than ending the tool.
+    signal(SIGXFSZ, SIG_IGN);
+    for (int number : ending_signals) {
+        struct sigaction old;
+        sigaction(number, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporary;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
+}
+
+// Blocks the ending signals while the temporary file's name changes hands.
+void hold_signals(bool hold) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : ending_signals) sigaddset(&set, number);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t creation_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the output through write (which must not close fd; it gives the
+// reason when it fails).
+using Writer = std::function<bool(int fd, std::string* why)>;
+
+bool write_output(const std::string& path, const Writer& write, std::string* error) {
+    prepare_signals();
+    struct stat info;
+    bool exists = stat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        *error = "cannot create " + path + ": " + reason(errno);
+        return false;
+    }
+    std::string why;
+    if (exists && S_ISDIR(info.st_mode)) {
+        *error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+        // A FIFO or a device takes the bytes as they come.
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = "cannot write " + path + ": " + (errno == ENXIO ? "nobody reads from it" : reason(errno));
+            return false;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        bool ok = write(fd, &why);
+        if (close(fd) != 0 && ok) {
+            ok = false;
+            why = reason(errno);
+        }
+        if (!ok) *error = "cannot write " + path + ": " + why;
+        return ok;
+    }
+    std::string target = path;
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // The file a link leads to is replaced, not the link.
+        char* real = exists ? realpath(path.c_str(), nullptr) : nullptr;
+        if (real == nullptr) {
+            *error = "cannot create " + path + ": a link to nothing";
+            return false;
+        }
+        target = real;
+        std::free(real);
+    }
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        *error = "cannot write " + path + ": " + reason(errno);
+        return false;
+    }
+    size_t slash = target.rfind('/');
+    std::string temporary = slash == std::string::npos
+                                ? "." + target + ".XXXXXX"
+                                : target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+    if (temporary.size() >= sizeof g_temporary) {
+        *error = "cannot create " + path + ": " + reason(ENAMETOOLONG);
+        return false;
+    }
+    hold_signals(true);
+    std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
+    int fd = mkostemp(g_temporary, O_CLOEXEC);
+    g_temporary_there = fd >= 0;
+    int saved = errno;
+    hold_signals(false);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + reason(saved);
+        return false;
+    }
+    bool ok = fchmod(fd, exists ? info.st_mode & 07777 : creation_mode()) == 0;
+    if (!ok) why = reason(errno);
+    ok = ok && write(fd, &why);
+    // A write that the file system only makes later fails here or at close.
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        why = reason(errno);
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        why = reason(errno);
+    }
+    if (ok && rename(g_temporary, target.c_str()) != 0) {
+        ok = false;
+        why = reason(errno);
+    }
+    hold_signals(true);
+    if (!ok) unlink(g_temporary);
+    g_temporary_there = 0;
+    hold_signals(false);
+    if (!ok) *error = "cannot write " + path + ": " + why;
+    return ok;
+}
+
+// What a PNG being written needs; kept out of the frame that calls setjmp.
+struct PngWriting {
+    int fd;
+    int error_number;
+    std::string message;
+    std::vector<png_color> entries;
+    std::vector<png_bytep> rows;
+};
+
+void png_write_failed(png_structp png, png_const_charp message) {
+    static_cast<PngWriting*>(png_get_error_ptr(png))->message = message;
+    png_longjmp(png, 1);
+}
+
+void png_write_bytes(png_structp png, png_bytep data, png_size_t length) {
+    PngWriting* w = static_cast<PngWriting*>(png_get_io_ptr(png));
+    if (write_all(w->fd, data, length)) return;
+    w->error_number = errno;
+    png_error(png, std::strerror(errno));
+}
+
+void png_flush_nothing(png_structp) {}
+
+bool encode_png(PngWriting* w, png_structp png, png_infop info, int width, int height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, w, png_write_bytes, png_flush_nothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, w->entries.data(), static_cast<int>(w->entries.size()));
+    png_set_rows(png, info, w->rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+struct GifWriting {
+    int fd;
+    int error_number;
+};
+
+int gif_write_bytes(GifFileType* gif, const GifByteType* data, int length) {
+    GifWriting* w = static_cast<GifWriting*>(gif->UserData);
+    if (write_all(w->fd, data, static_cast<size_t>(length))) return length;
+    w->error_number = errno;
+    return 0;
+}
+
 }  // namespace
 
 bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
                const std::vector<uint8_t>& colours, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, png_failed, png_warned);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_color> entries(256);
-    std::vector<png_bytep> rows(height);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        *error = "cannot write " + path + ": " + *error;
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
-    for (int i = 0; i < count; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
-    png_set_PLTE(png, info, entries.data(), count);
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * width]);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
-bool read_png(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    uint8_t signature[8] = {};
-    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        std::fclose(file);
-        *error = path + " is not a PNG file";
-        return false;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, png_failed, png_warned);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        *error = "cannot read " + path + ": " + *error;
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_sig_bytes(png, 8);
-    png_read_png(png, info,
-                 PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_ALPHA |
-                     PNG_TRANSFORM_GRAY_TO_RGB,
-                 nullptr);
-    *width = static_cast<int>(png_get_image_width(png, info));
-    *height = static_cast<int>(png_get_image_height(png, info));
-    png_bytepp rows = png_get_rows(png, info);
-    rgb->assign(static_cast<size_t>(*width) * *height * 3, 0);
-    for (int y = 0; y < *height; ++y) std::memcpy(&(*rgb)[static_cast<size_t>(y) * *width * 3], rows[y], *width * 3);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return true;
+    return write_output(
+        path,
+        [&](int fd, std::string* why) {
+            PngWriting w{fd, 0, "", {}, {}};
+            int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
+            for (int i = 0; i < count; ++i) w.entries.push_back({colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]});
+            for (int y = 0; y < height; ++y)
+                w.rows.push_back(const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * width]));
+            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, png_write_failed, png_warned);
+            png_infop info = png_create_info_struct(png);
+            bool ok = png != nullptr && info != nullptr && encode_png(&w, png, info, width, height);
+            png_destroy_write_struct(&png, &info);
+            if (!ok) *why = w.message;
+            return ok;
+        },
+        error);
 }
 
 bool write_gif(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& frames,
                int delay, const std::vector<uint8_t>& colours, std::string* error) {
-    // Opened here rather than by giflib, which would make it private (0600).
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
-    if (gif == nullptr) {
-        close(fd);
-        *error = "cannot create " + path + ": " + GifErrorString(code);
-        return false;
-    }
-    GifColorType entries[256];
-    for (int i = 0; i < 256; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
-    ColorMapObject* map = GifMakeMapObject(256, entries);
-    EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    return write_output(
+        path,
+        [&](int fd, std::string* why) {
+            GifWriting w{fd, 0};
+            int code = 0;
+            GifFileType* gif = EGifOpen(&w, gif_write_bytes, &code);
+            if (gif == nullptr) {
+                *why = gif_error_text(code);
+                return false;
+            }
+            GifColorType entries[256];
+            for (int i = 0; i < 256; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
+            ColorMapObject* map = GifMakeMapObject(256, entries);
+            EGifSetGifVersion(gif, true);
+            bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
 
-    // The NETSCAPE2.0 block: repeat for ever.
-    const uint8_t loop[3] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
-    for (const std::vector<uint8_t>& frame : frames) {
-        GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-        for (int y = 0; ok && y < height; ++y)
-            ok = EGifPutLine(gif, const_cast<GifPixelType*>(&frame[static_cast<size_t>(y) * width]), width) == GIF_OK;
-    }
-    if (!ok) *error = "cannot write " + path + ": " + GifErrorString(gif->Error);
-    GifFreeMapObject(map);
-    if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-        *error = "cannot write " + path + ": " + GifErrorString(code);
-        ok = false;
-    }
-    return ok;
+            // The NETSCAPE2.0 block: repeat for ever.
+            const uint8_t loop[3] = {1, 0, 0};
+            ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                 EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+                 EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+            for (const std::vector<uint8_t>& frame : frames) {
+                GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
+                GifByteType extension[4];
+                EGifGCBToExtension(&control, extension);
+                ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+                     EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+                for (int y = 0; ok && y < height; ++y)
+                    ok = EGifPutLine(gif, const_cast<GifPixelType*>(&frame[static_cast<size_t>(y) * width]), width) ==
+                         GIF_OK;
+            }
+            if (!ok) *why = gif_error_text(gif->Error);
+            GifFreeMapObject(map);
+            if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
+                *why = gif_error_text(code);
+                ok = false;
+            }
+            if (!ok && w.error_number != 0) *why = reason(w.error_number);
+            return ok;
+        },
+        error);
+}
+
+bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    return write_output(
+        path,
+        [&](int fd, std::string* why) {
+            if (write_all(fd, bytes.data(), bytes.size())) return true;
+            *why = reason(errno);
+            return false;
+        },
+        error);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 std::string find_in_folder(const std::string& folder, const std::string& name) {
@@ -168,23 +605,4 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
     }
     closedir(directory);
     return found;
-}
-
-bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    bytes->clear();
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
-    bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
 }

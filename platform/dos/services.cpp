@@ -1,8 +1,9 @@
 // services.cpp -- the platform services on a real DOS PC: BIOS video and
-// keyboard, the VGA frame buffer, the PIT speaker, a console writing
-// straight into text memory, DOS files, a heap of exact-size blocks in DOS
-// memory, the fatal stop, and the Ctrl-Break, Ctrl-C and critical-error
-// hooks with the interrupt vectors saved at start and restored at every end.
+// keyboard, the VGA frame buffer, a pause on the BIOS tick and the timer
+// chip, the PIT speaker, a console writing straight into text memory, DOS
+// files, a heap of exact-size blocks in DOS memory, the fatal stop, and the
+// Ctrl-Break, Ctrl-C and critical-error hooks with the interrupt vectors
+// saved at start and restored at every end.
 #include "platform/dos/services.h"
 
 #include "platform/common/console.h"
@@ -38,6 +39,9 @@ constexpr uint16_t tick_ms = 55;
 
 constexpr uint16_t dos_fail_on_int24 = 83;
 constexpr uint32_t largest_heap = 655360;
+// Room of the free list: the ranges of the heap that the program's own
+// data segment holds.
+constexpr uint32_t dos_free_ranges = 255;
 // DOS reads at most 65,535 bytes at a time; larger reads go in pieces that
 // keep the buffer's offset below 16.
 constexpr uint16_t read_piece = 0xFFF0;
@@ -53,12 +57,14 @@ struct DosMachine {
     uint8_t video_mode;
     bool scan_held;
     uint8_t held_scan;
-    uint32_t spins_per_ms;
+    uint32_t counts_per_tick;  // channel 0 counts a BIOS tick
+    uint32_t looks_per_ms;     // looks at the clock a millisecond
     FarAddress vectors[saved_vector_count];
     bool vectors_saved;
     uint32_t heap_start;  // DS-relative offset of the heap
     uint32_t heap_bytes;
     FreeList free;
+    FreeRange free_room[dos_free_ranges];
 };
 
 DosMachine dos;
@@ -98,28 +104,95 @@ void speaker_off() {
 }
 
 // --- timer ------------------------------------------------------------------
+//
+// The pause follows the clock: the BIOS tick count for whole ticks and the
+// timer chip's channel 0 count for the part of a tick, so that it keeps its
+// length when the processor changes speed after the start (a machine that
+// switches its turbo, DOSBox at cycles=max).  Channel 0 runs down 1,193,182
+// times a second and wraps once a tick; in the square-wave mode the BIOS
+// sets up it runs down in steps of two and wraps twice a tick.  The
+// calibration against one whole tick tells the two apart, and counts how
+// many looks at the clock a millisecond takes: a pause on a clock that
+// stands still ends after that many looks, as the pause did before it
+// followed the clock.
 
 uint16_t timer_ticks() {
     return peek_word(bios_data, bios_timer_ticks);
 }
 
-// One step of the busy loop is one look at the tick count: the calibration
-// and the pause run the very same loop, one stopping at the next tick and
-// the other at a value the count never takes.
-[[gnu::noinline]] uint32_t spin(uint32_t steps, uint32_t stop_at) {
-    uint32_t done = 0;
-    while (done < steps && timer_ticks() != stop_at) ++done;
-    return done;
+// Channel 0's count, latched so that its two bytes belong together.
+uint16_t timer_count() {
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(flags) : : "memory");
+    port_out(0x43, 0x00);
+    uint8_t low = port_in(0x40);
+    uint8_t high = port_in(0x40);
+    if ((flags & 0x0200) != 0) asm volatile("sti" : : : "memory");
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+constexpr uint32_t counts_per_tick_mode2 = 0x10000;  // rate generator: one wrap a tick
+constexpr uint32_t counts_per_tick_mode3 = 0x20000;  // square wave: two
+
+// The clock since a start: ticks seen and counts run down.  The count is
+// looked at far more often than it wraps, so each look adds what it ran
+// down since the one before.
+struct ClockWatch {
+    uint16_t ticks, count;  // at the last look
+    uint32_t ticks_passed;
+    uint32_t counts_passed;
+};
+
+ClockWatch clock_start() {
+    return {timer_ticks(), timer_count(), 0, 0};
+}
+
+void clock_look(ClockWatch* watch) {
+    uint16_t ticks = timer_ticks();
+    uint16_t count = timer_count();
+    // Every change is one tick: looks come microseconds apart, and the
+    // count's reset at midnight is then a tick like any other.
+    if (ticks != watch->ticks) {
+        ++watch->ticks_passed;
+        watch->ticks = ticks;
+    }
+    watch->counts_passed += static_cast<uint16_t>(watch->count - count);
+    watch->count = count;
+}
+
+// Counts passed, held within what the tick count allows (a start anywhere
+// in a tick: more than one tick less, less than one tick more), so that a
+// count that misbehaves costs at most a tick.
+uint32_t clock_counts(const ClockWatch& watch) {
+    uint32_t per_tick = dos.counts_per_tick;
+    uint32_t least = watch.ticks_passed > 0 ? (watch.ticks_passed - 1) * per_tick : 0;
+    uint32_t most = (watch.ticks_passed + 1) * per_tick;
+    uint32_t counts = watch.counts_passed;
+    return counts < least ? least : counts > most ? most : counts;
 }
 
 void calibrate_pause() {
-    uint16_t start = timer_ticks();
-    while (timer_ticks() == start) {
+    dos.counts_per_tick = counts_per_tick_mode3;
+    ClockWatch watch = clock_start();
+    while (watch.ticks_passed == 0) clock_look(&watch);
+    watch.ticks_passed = 0;
+    watch.counts_passed = 0;
+    uint32_t looks = 0;
+    while (watch.ticks_passed == 0) {
+        clock_look(&watch);
+        ++looks;
     }
-    uint16_t next = static_cast<uint16_t>(timer_ticks() + 1);
-    uint32_t per_tick = spin(0xFFFFFFFFu, next);
-    dos.spins_per_ms = per_tick / tick_ms;
-    if (dos.spins_per_ms == 0) dos.spins_per_ms = 1;
+    // Half-way between the two modes' counts a tick.
+    if (watch.counts_passed < (counts_per_tick_mode2 + counts_per_tick_mode3) / 2)
+        dos.counts_per_tick = counts_per_tick_mode2;
+    dos.looks_per_ms = looks / tick_ms;
+    if (dos.looks_per_ms == 0) dos.looks_per_ms = 1;
+}
+
+// Channel 0 counts in ms milliseconds: 1,193.182 clocks each.
+uint32_t counts_in(uint16_t ms) {
+    uint32_t clocks = static_cast<uint32_t>(ms) * 1193 + static_cast<uint32_t>(ms) * 182 / 1000;
+    return clocks * (dos.counts_per_tick / counts_per_tick_mode2);
 }
 
 // --- keyboard ---------------------------------------------------------------
@@ -223,7 +296,7 @@ bool is_directory(const char* name) {
 
 void take_heap() {
     dos.heap_bytes = 0;
-    free_list_reset(&dos.free, 0);
+    free_list_reset(&dos.free, dos.free_room, dos_free_ranges, 0);
     CallRegisters r = call_interrupt(0x21, 0x4800, 0xFFFF);
     uint16_t paragraphs = r.bx;
     if (paragraphs == 0) return;
@@ -232,7 +305,7 @@ void take_heap() {
     dos.heap_start = (static_cast<uint32_t>(r.ax) - program_segment()) << 4;
     uint32_t bytes = static_cast<uint32_t>(paragraphs) << 4;
     dos.heap_bytes = bytes < largest_heap ? bytes : largest_heap;
-    free_list_reset(&dos.free, dos.heap_bytes);
+    free_list_reset(&dos.free, dos.free_room, dos_free_ranges, dos.heap_bytes);
 }
 
 // --- the fatal stop -----------------------------------------------------------
@@ -372,7 +445,16 @@ uint8_t get_key() {
 // --- timer and speaker ----------------------------------------------------------
 
 void pause_ms(uint16_t ms) {
-    for (uint16_t i = 0; i < ms; ++i) spin(dos.spins_per_ms, 0x10000u);
+    if (ms == 0) return;
+    uint32_t wanted = counts_in(ms);
+    uint32_t most_looks = dos.looks_per_ms > 0xFFFFFFFFu / ms ? 0xFFFFFFFFu : dos.looks_per_ms * ms;
+    ClockWatch watch = clock_start();
+    for (uint32_t still_looks = 0;;) {
+        clock_look(&watch);
+        if (clock_counts(watch) >= wanted) return;
+        // A clock that has not moved at all: the calibrated count of looks.
+        if (watch.ticks_passed == 0 && watch.counts_passed == 0 && ++still_looks >= most_looks) return;
+    }
 }
 
 void tone_on(uint16_t hz) {

@@ -1,8 +1,8 @@
 // host.h -- what the emulated PC needs of the machine it runs on.
 //
-// A host (the SDL window, the test simulator) implements these few
-// functions and the emulated PC (pc.cpp) builds every platform service on
-// them.  The interface runs one way: the PC calls the host and takes its
+// A host (the SDL window, the browser, the test simulator) implements these
+// few functions and the emulated PC (pc.cpp) builds every platform service
+// on them.  The interface runs one way: the PC calls the host and takes its
 // input from it; no host calls into the PC.
 #pragma once
 

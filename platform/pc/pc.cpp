@@ -1,5 +1,6 @@
 // pc.cpp -- the platform services over an emulated PC: VGA screen and DAC,
-// the BIOS keyboard buffer, the text console, a heap of exact-size blocks,
+// the BIOS keyboard buffer, the text console (drawn into the frame buffer
+// in mode 13h, as the BIOS teletype does), a heap of exact-size blocks,
 // DOS-style files in the current directory, the fatal stop and Ctrl-Break.
 // Everything that touches the real machine goes through host.h; the input
 // the host has gathered is taken at every key service, after every wait and
@@ -26,8 +27,6 @@ constexpr uint8_t keyboard_capacity = 15;  // a 16-word ring holds 15 keys
 constexpr uint8_t dos_handle_count = 15;
 constexpr uint16_t first_dos_handle = 5;  // 0 to 4 are the standard devices
 constexpr uint32_t pit_hz = 1193181;
-constexpr uint8_t critical_read_fault = 0x0B;
-constexpr uint8_t critical_general_failure = 0x0C;
 
 // The place reported by fatal_stop: the service whose call failed.
 enum ServicePlace : uint16_t {
@@ -41,6 +40,13 @@ constexpr uint16_t service_segment = 0x1000;
 
 constexpr uint8_t start_attribute = 0x07;
 constexpr uint8_t mono_text_mode = 0x07;
+
+// Console output in mode 13h: 40 x 25 cells of 8 x 8 pixels, the glyph's
+// pixels in the colour the DOS build asks the BIOS teletype for, the rest
+// of the cell 0.
+constexpr uint8_t glyph_size = 8;
+constexpr uint8_t graphics_columns = screen_width / glyph_size;
+constexpr uint8_t graphics_text_colour = 0x0F;
 
 struct Pc {
     bool powered;
@@ -59,6 +65,9 @@ struct Pc {
     uint8_t arena[largest_heap_bytes];
     uint32_t heap_bytes;
     FreeList free;
+    // Room for every free range the largest heap can have, so that no valid
+    // release is ever refused.
+    FreeRange free_room[most_free_ranges(largest_heap_bytes)];
 
     int host_fd[dos_handle_count];  // -1: the handle is free
     uint16_t fault_place;
@@ -135,10 +144,24 @@ void wait_until(uint64_t deadline_us, bool until_input) {
 // --- console ------------------------------------------------------------
 
 void put_cell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
-    pc.screen.text[row][column] = {character, attribute};
+    if (pc.screen.mode != graphics_mode) {
+        pc.screen.text[row][column] = {character, attribute};
+        return;
+    }
+    for (uint8_t line = 0; line < glyph_size; ++line) {
+        uint8_t bits = bios_font_8x8[character][line];
+        uint8_t* pixel = &pc.screen.frame_buffer[(row * glyph_size + line) * screen_width + column * glyph_size];
+        for (uint8_t x = 0; x < glyph_size; ++x) pixel[x] = (bits & (0x80 >> x)) != 0 ? graphics_text_colour : 0;
+    }
 }
 
 void scroll_up(uint8_t attribute) {
+    if (pc.screen.mode == graphics_mode) {
+        constexpr size_t row_bytes = static_cast<size_t>(screen_width) * glyph_size;
+        memmove(pc.screen.frame_buffer, pc.screen.frame_buffer + row_bytes, frame_buffer_bytes - row_bytes);
+        memset(pc.screen.frame_buffer + frame_buffer_bytes - row_bytes, 0, row_bytes);
+        return;
+    }
     memmove(&pc.screen.text[0], &pc.screen.text[1], sizeof(TextCell) * text_columns * (text_rows - 1));
     for (TextCell& cell : pc.screen.text[text_rows - 1]) cell = {' ', attribute};
 }
@@ -207,18 +230,63 @@ bool find_file(const char* name, char* found, size_t capacity) {
     return any;
 }
 
-uint16_t dos_error(int error, uint8_t critical) {
+// DOS's critical error numbers that host errors stand for.
+constexpr uint8_t critical_not_ready = 0x02;
+constexpr uint8_t critical_read_fault = 0x0B;
+constexpr uint8_t critical_general_failure = 0x0C;
+constexpr uint16_t error_insufficient_memory = 8;
+
+enum class FileStep : uint8_t { Open, Read, Close };
+
+uint16_t critical(uint8_t number) {
+    return static_cast<uint16_t>(error_critical_base + number);
+}
+
+// A host error in the DOS code that a user of the program expects.  Names
+// are plain names of the current directory, so a name whose path goes
+// wrong on the host can only be a link that leads to no file.
+uint16_t dos_error(int error, FileStep step) {
     switch (error) {
-        case ENOENT: return error_file_not_found;
+        case ENOENT:
         case ENOTDIR:
-        case ENAMETOOLONG: return error_path_not_found;
+        case ELOOP:
+        case ENAMETOOLONG: return error_file_not_found;
         case EMFILE:
         case ENFILE: return error_too_many_open_files;
         case EACCES:
         case EPERM:
-        case EISDIR: return error_access_denied;
+        case EISDIR:
+        case ENXIO:
+        case ENODEV:
+        case EOPNOTSUPP:
+        case EAGAIN:
+        case ETXTBSY:
+        case EROFS: return error_access_denied;
         case EBADF: return error_invalid_handle;
-        default: return static_cast<uint16_t>(error_critical_base + critical);
+        case ENOMEM:
+        case ENOBUFS: return error_insufficient_memory;
+        // A medium or a network drive that is not there.
+        case ENOMEDIUM:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case ENOTCONN:
+        case ECONNREFUSED:
+        case ECONNRESET:
+        case ESTALE: return critical(critical_not_ready);
+        case EIO: return critical(critical_read_fault);
+        default: return critical(step == FileStep::Read ? critical_read_fault : critical_general_failure);
+    }
+}
+
+// Host calls that a signal may interrupt are simply made again.
+template <typename Call>
+auto again_on_interrupt(Call call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
     }
 }
 
@@ -256,7 +324,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.break_pending = false;
     pc.polls_in_a_row = 0;
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
-    free_list_reset(&pc.free, pc.heap_bytes);
+    free_list_reset(&pc.free, pc.free_room, most_free_ranges(largest_heap_bytes), pc.heap_bytes);
     pc.fault_place = 0;
     take_input();
 }
@@ -314,6 +382,7 @@ void fatal_stop(uint16_t code) {
                           static_cast<unsigned>(code & 0xFF), static_cast<unsigned>(service_segment),
                           static_cast<unsigned>(pc.fault_place));
     host_write_output(report, static_cast<size_t>(length));
+    observe(PcEvent::FatalStop, code);
     end_with(static_cast<uint8_t>(code));
 }
 
@@ -325,8 +394,10 @@ void set_video_mode(uint8_t mode) {
     if (mode == graphics_mode) {
         memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
         load_default_dac();
+        pc.console.columns = graphics_columns;
     } else {
         blank_text(start_attribute);
+        pc.console.columns = text_columns;
     }
     move_cursor(0, 0);
     observe(PcEvent::ModeSet, mode);
@@ -406,7 +477,7 @@ void tone_off() {
 // --- text console ---------------------------------------------------------
 
 void set_text_cursor(uint8_t column, uint8_t row) {
-    if (column < 1 || column > text_columns || row < 1 || row > text_rows) return;
+    if (column < 1 || column > pc.console.columns || row < 1 || row > pc.console.rows) return;
     move_cursor(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
@@ -459,7 +530,7 @@ void release_block(uint8_t* block, uint16_t bytes) {
 // --- files ----------------------------------------------------------------
 
 uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
-    observe(PcEvent::FileOpened, 0, name);
+    observe(PcEvent::FileOpened, record_size, name);
     // Names are plain names of the current directory.
     if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
 
@@ -473,14 +544,22 @@ uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
 
     char path[256];
     if (!find_file(name, path, sizeof path)) return failed(error_file_not_found, PlaceOpen);
-    // Pictures are only read, so a read-only file opens as well as any.
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failed(dos_error(errno, critical_general_failure), PlaceOpen);
+    // Only a plain file is a picture.  Anything else is turned away before it
+    // is opened, since opening a FIFO waits for a writer and opening a
+    // device can start it; and what is opened, without waiting, is looked
+    // at once more, in case the name was replaced in between.
     struct stat info;
+    if (again_on_interrupt([&] { return stat(path, &info); }) != 0)
+        return failed(dos_error(errno, FileStep::Open), PlaceOpen);
+    if (!S_ISREG(info.st_mode)) return failed(error_access_denied, PlaceOpen);
+    // Pictures are only read, so a read-only file opens as well as any.
+    int fd = again_on_interrupt([&] { return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0) return failed(dos_error(errno, FileStep::Open), PlaceOpen);
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return failed(error_access_denied, PlaceOpen);
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *slot = fd;
     file->handle = static_cast<uint16_t>(first_dos_handle + (slot - pc.host_fd));
     file->record_size = record_size;
@@ -495,7 +574,7 @@ uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
     while (got < wanted) {
         ssize_t n = read(*slot, buffer + got, wanted - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed(dos_error(errno, critical_read_fault), PlaceRead);
+        if (n < 0) return failed(dos_error(errno, FileStep::Read), PlaceRead);
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
@@ -508,6 +587,7 @@ uint16_t close_file(RecordFile file) {
     if (slot == nullptr) return failed(error_invalid_handle, PlaceClose);
     int result = close(*slot);
     *slot = -1;
-    if (result != 0 && errno != EINTR) return failed(dos_error(errno, critical_general_failure), PlaceClose);
+    // The descriptor is gone even when close was interrupted.
+    if (result != 0 && errno != EINTR) return failed(dos_error(errno, FileStep::Close), PlaceClose);
     return 0;
 }

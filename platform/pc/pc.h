@@ -11,6 +11,10 @@
 constexpr uint32_t conventional_heap_bytes = 573440;
 constexpr uint32_t largest_heap_bytes = 655360;
 
+// The BIOS's 8 x 8 character set, code page 437, one byte a row with the
+// leftmost pixel in bit 7: console output in mode 13h is drawn in it.
+extern const uint8_t bios_font_8x8[256][8];
+
 // The machine as the program finds it: text mode 3, a blank screen in
 // attribute 07h, the cursor at the top left, a heap of heap_bytes, no open
 // files, and in the keyboard buffer whatever input the host already holds.
@@ -36,9 +40,10 @@ uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity);
 enum class PcEvent : uint8_t {
     ModeSet,         // value: the mode
     DacUpload,       // value: registers loaded
-    FileOpened,      // text: the name asked for
+    FileOpened,      // value: the record size; text: the name asked for
     BlockAllocated,  // value: bytes
     BlockReleased,   // value: bytes
+    FatalStop,       // value: the code; after the report, before the end
 };
 using PcObserver = void (*)(PcEvent what, uint32_t value, const char* text);
 // Installs the observer (nullptr: none); pc_power_on keeps it.

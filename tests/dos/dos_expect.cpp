@@ -15,6 +15,13 @@
 //                                       message differ by the message alone
 //   dos_expect blank DUMP               the dump is a cleared screen
 //   dos_expect text DUMP                prints the dump's characters
+//   dos_expect break N DIR PNG          the capture after a Ctrl-Break during
+//                                       the show equals the simulated PC's
+//                                       last screen after a break in one of
+//                                       the frames of a cycle
+//   dos_expect rate N AVI               the period of the show's frames in a
+//                                       video capture of animN on the
+//                                       fixture: "MS PLUS_MINUS FRAMES"
 // KEY: a key word in hex, scan << 8 | character, typed before the start.
 #include <png.h>
 #include <unistd.h>
@@ -30,6 +37,7 @@
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "tests/dos/console_script.h"
+#include "tests/dos/video.h"
 #include "tests/support/entries.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
@@ -131,6 +139,32 @@ int check_screen(int n, const std::string& dir, const char* png, const std::vect
     }
     std::printf("capture matches none of the %zu last simulated screens; closest: %u pixels (rows %u to %u), "
                 "%u colour values differ\n", considered, best.pixels, best.first_row, best.last_row, best.colours);
+    return 1;
+}
+
+int check_break(int n, const std::string& dir, const char* png) {
+    Capture capture;
+    if (!read_capture(png, &capture)) return 2;
+    if (chdir(dir.c_str()) != 0) return 2;
+    const AnimationSet& set = expected_set(n);
+    SimConfig plain;
+    plain.time_limit_ms = 5000;
+    SimRecord cycle = sim_run(program_entry(n), plain);
+    if (cycle.presents.size() < set.frame_count) return 2;
+    // One run for each frame of the last cycle, the break in its pause.
+    for (size_t i = cycle.presents.size() - set.frame_count; i < cycle.presents.size(); ++i) {
+        SimConfig config;
+        config.script.push_back(sim_ctrl_break(cycle.presents[i].at_us / 1000 + 1));
+        config.time_limit_ms = plain.time_limit_ms;
+        SimRecord record = sim_run(program_entry(n), config);
+        if (record.status != 255 || record.presents.empty()) return 2;
+        Difference d = compare(capture, record.presents.back());
+        if (d.pixels == 0 && d.colours == 0) {
+            std::printf("capture equals the simulated screen after a break in the pause of screen %zu\n", i);
+            return 0;
+        }
+    }
+    std::printf("capture equals none of the %u simulated screens after a break\n", set.frame_count);
     return 1;
 }
 
@@ -245,8 +279,55 @@ int check_memory_message(const char* before_path, const char* after_path) {
     return wrong == 0 ? 0 : 1;
 }
 
+// The show's frames in a video capture, told by their pixels: each video
+// frame shows one frame of the show whole, or is torn by the drawing.  A
+// frame of the show first seen in video frame i came between the last
+// video frame that showed the one before and i; from the first such change
+// to the last, the frames of the show that passed (the fewest from one
+// seen to the next) give the period, within the changes' uncertainty.
+int measure_rate(int n, const char* path) {
+    Video video;
+    std::string why;
+    if (!read_video(path, &video, &why)) {
+        std::fprintf(stderr, "%s: %s\n", path, why.c_str());
+        return 2;
+    }
+    const AnimationSet& set = expected_set(n);
+    std::vector<std::vector<uint8_t>> screens;
+    for (uint16_t f = 0; f < set.frame_count; ++f) screens.push_back(expected_screen(set, f));
+    int last_frame = -1;
+    size_t last_seen = 0, changes = 0, passed = 0;
+    size_t first_lo = 0, first_hi = 0, last_lo = 0, last_hi = 0;
+    for (size_t i = 0; i < video.frames.size(); ++i) {
+        int frame = -1;
+        for (uint16_t f = 0; f < set.frame_count && frame < 0; ++f)
+            if (video.frames[i] == screens[f]) frame = f;
+        if (frame < 0) continue;
+        if (last_frame >= 0 && frame != last_frame) {
+            if (changes++ == 0) {
+                first_lo = last_seen;
+                first_hi = i;
+            } else {
+                passed += static_cast<size_t>((frame - last_frame + set.frame_count) % set.frame_count);
+            }
+            last_lo = last_seen;
+            last_hi = i;
+        }
+        last_frame = frame;
+        last_seen = i;
+    }
+    if (changes < 3) {
+        std::printf("%zu video frames show %zu changes of the show's frame\n", video.frames.size(), changes);
+        return 1;
+    }
+    double us = video.us_per_frame;
+    double longest = (last_hi - first_lo) * us / passed / 1000, shortest = (last_lo - first_hi) * us / passed / 1000;
+    std::printf("%.2f %.2f %zu\n", (longest + shortest) / 2, (longest - shortest) / 2, passed);
+    return 0;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | console DUMP AA | memory BEFORE AFTER | blank DUMP | text DUMP\n");
+    std::fprintf(stderr, "usage: dos_expect fixture N DIR | screen N DIR PNG [KEY...] | break N DIR PNG | rate N AVI | console DUMP AA | memory BEFORE AFTER | blank DUMP | text DUMP\n");
     return 2;
 }
 
@@ -271,6 +352,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (command == "rate") return measure_rate(n, argv[3]);
+    if (command == "break" && argc >= 5) return check_break(n, argv[3], argv[4]);
     if (command == "screen" && argc >= 5) {
         std::vector<uint16_t> keys;
         for (int i = 5; i < argc; ++i) keys.push_back(static_cast<uint16_t>(std::strtoul(argv[i], nullptr, 16)));

@@ -9,8 +9,12 @@
 //   DOSTEST VECTORS       write the saved-and-restored vectors
 //   DOSTEST CONSOLE aa    give the cell under the cursor attribute aa
 //                         (hex), run the console script, end normally
-//   DOSTEST PAUSE         write the BIOS ticks that pause_ms(0) and
-//                         pause_ms(1100) take
+//   DOSTEST PAUSE [2]     write, for a few lengths, "ms times ticks": the
+//                         BIOS ticks that pause_ms(ms) repeated takes (2:
+//                         with the timer chip in mode 2)
+//   DOSTEST WAIT          wait for a key and take it, showing nothing
+//   DOSTEST BREAKLATER t  stay resident and raise Ctrl-Break once, t BIOS
+//                         ticks (hex) later
 //   DOSTEST MODE mm       set BIOS video mode mm (hex) and end
 //   DOSTEST BREAK KEY|TEXT|END|GRAPHICS   Ctrl-Break acted on at a key
 //                         read, a console write, the end of the program, or
@@ -26,7 +30,15 @@
 #include "platform/platform.h"
 #include "tests/dos/console_script.h"
 
-extern "C" volatile uint16_t g_critical_error;
+extern "C" {
+extern volatile uint16_t g_critical_error;
+// break_timer.s
+extern volatile uint16_t break_timer_ticks;
+extern uint16_t break_timer_chain[2];  // offset, segment
+void break_timer_handler();
+// com.ld: the paragraphs of the PSP, the program and its stack
+extern char __program_paragraphs[];
+}
 
 namespace {
 
@@ -165,6 +177,20 @@ int break_case() {
     end_program(1);
 }
 
+int break_later() {
+    char word[8];
+    if (!take_word(word, sizeof word)) return 2;
+    CallRegisters r = call_interrupt(0x21, 0x351C);
+    break_timer_chain[0] = r.bx;
+    break_timer_chain[1] = r.es;
+    break_timer_ticks = parse_hex(word);
+    r = registers(0x251C, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(break_timer_handler)));
+    machine_call(0x21, &r);
+    uint16_t paragraphs = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__program_paragraphs));
+    call_interrupt(0x21, 0x3100, 0, 0, paragraphs);
+    return 1;
+}
+
 int ctrl_c_case() {
     start_platform();
     asm volatile("int $0x23" ::: "memory");
@@ -188,19 +214,52 @@ uint16_t ticks() {
     return peek_word(0x40, 0x6C);
 }
 
+void put_decimal(uint32_t value) {
+    char digits[11];
+    int8_t at = sizeof digits - 1;
+    digits[at] = '\0';
+    do {
+        digits[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    put(&digits[at]);
+}
+
+// Sets timer channel 0 to a mode with the BIOS's divisor (65,536, a tick
+// of 55 ms): 2, the rate generator, or 3, the square wave the BIOS sets.
+void set_timer_mode(uint8_t mode) {
+    port_out(0x43, static_cast<uint8_t>(0x30 | mode << 1));
+    port_out(0x40, 0);
+    port_out(0x40, 0);
+}
+
+// Each length as often as fills a few seconds, from a tick edge on: the
+// BIOS ticks that all of them took, to a tick's rounding.  "PAUSE 2" runs
+// them with the timer chip in mode 2, which counts down by one where the
+// BIOS's mode counts by two.
 int pause_case() {
+    char word[4];
+    bool rate_generator = take_word(word, sizeof word) && same(word, "2");
+    if (rate_generator) set_timer_mode(2);
     start_platform();
-    const uint16_t lengths[] = {0, 1100};
-    for (uint16_t ms : lengths) {
-        // Start on a tick edge, so that the count is not one short.
+    struct Run {
+        uint16_t ms, times;
+    };
+    const Run runs[] = {{0, 1000}, {5, 400}, {20, 150}, {55, 40}, {200, 20}, {1100, 3}};
+    for (const Run& run : runs) {
         uint16_t start = ticks();
         while (ticks() == start) {
         }
         start = ticks();
-        pause_ms(ms);
-        put_hex(static_cast<uint16_t>(ticks() - start));
+        for (uint16_t i = 0; i < run.times; ++i) pause_ms(run.ms);
+        put_decimal(run.ms);
+        put(" ");
+        put_decimal(run.times);
+        put(" ");
+        put_decimal(static_cast<uint16_t>(ticks() - start));
         put("\r\n");
     }
+    if (rate_generator) set_timer_mode(3);
     end_program(0);
 }
 
@@ -272,6 +331,11 @@ int main() {
         call_interrupt(0x10, static_cast<uint8_t>(parse_hex(verb)));
         return 0;
     }
+    if (same(verb, "WAIT")) {
+        call_interrupt(0x16, 0x0000);
+        return 0;
+    }
+    if (same(verb, "BREAKLATER")) return break_later();
     if (same(verb, "CTRLC")) return ctrl_c_case();
     if (same(verb, "HEAP")) return heap_case();
     if (same(verb, "ALLOC")) return alloc_case();

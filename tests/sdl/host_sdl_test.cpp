@@ -3,19 +3,26 @@
 // the screen, and the 4:3 layout.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "platform/pc/sdl/capture.h"
 #include "platform/pc/sdl/changes.h"
-#include "platform/pc/sdl/keys.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/tone.h"
+#include "platform/pc/sdl/view.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
+#include "tests/sdl/png_read.h"
+#include "tests/support/fixture_dir.h"
 
 namespace {
 
@@ -79,13 +86,23 @@ const KeyCase key_cases[] = {
     {"ctrl+pause", SDLK_PAUSE, KMOD_LCTRL, KeyAction::Break, 0, 0},
     {"pause alone", SDLK_PAUSE, KMOD_NONE, KeyAction::None, 0, 0},
     {"alt+enter", SDLK_RETURN, KMOD_RALT, KeyAction::ToggleFullscreen, 0, 0},
+    {"ctrl+f5", SDLK_F5, KMOD_LCTRL, KeyAction::Capture, 0, 0},
+    {"f5 alone still the PC's", SDLK_F5, KMOD_NONE, type, 0, 0x3F},
+    {"alt+f5 still the PC's", SDLK_F5, KMOD_LALT, type, 0, 0x6C},
+    {"alt+pause", SDLK_PAUSE, KMOD_LALT, KeyAction::TogglePause, 0, 0},
+    {"alt+p", SDLK_p, KMOD_RALT, KeyAction::TogglePause, 0, 0},
+    {"ctrl+p still the PC's", SDLK_p, KMOD_LCTRL, type, 16, 0x19},
+    {"ctrl+alt+pause breaks", SDLK_PAUSE, KMOD_LCTRL | KMOD_LALT, KeyAction::Break, 0, 0},
+    {"ctrl+f8", SDLK_F8, KMOD_RCTRL, KeyAction::ToggleMute, 0, 0},
+    {"alt+m", SDLK_m, KMOD_LALT, KeyAction::ToggleMute, 0, 0},
+    {"m still the PC's", SDLK_m, KMOD_NONE, type, 'm', 0x32},
     {"left shift alone", SDLK_LSHIFT, KMOD_LSHIFT, KeyAction::None, 0, 0},
     {"ctrl+1: nothing on a PC", SDLK_1, KMOD_LCTRL, KeyAction::None, 0, 0},
 };
 
 TEST(HostSdlKeys, HostKeysWithModifiersBecomeBiosKeys) {
     for (const KeyCase& c : key_cases) {
-        BiosKey key = translate_key(c.sym, c.mod);
+        BiosKey key = translate_sdl_key(c.sym, c.mod);
         EXPECT_EQ(static_cast<int>(key.action), static_cast<int>(c.action)) << c.name;
         if (c.action != KeyAction::Type) continue;
         EXPECT_EQ(key.character, c.character) << c.name;
@@ -250,8 +267,12 @@ TEST(HostSdlText, CellsShowGlyphsColoursBlinkAndCursor) {
             ink += set;
             EXPECT_EQ(on.at(3, 2, x, y), set ? text_colours[14] : text_colours[1]);
         }
-        EXPECT_EQ(on.at(3, 2, 8, y), text_colours[1]) << "the ninth column of a letter is background";
-        EXPECT_EQ(on.at(4, 2, 8, y), on.at(4, 2, 7, y)) << "the ninth column of a line joins the next";
+        // Cells are the font's 8 dots wide, so a line runs on into the
+        // next cell without a ninth column.
+        if (vga_font[0xC4][y] != 0) {
+            EXPECT_EQ(on.at(4, 2, 0, y), text_colours[7]) << y;
+            EXPECT_EQ(on.at(4, 2, cell_width - 1, y), text_colours[7]) << y;
+        }
     }
     EXPECT_GT(ink, 10) << "the font has a real glyph for A";
 
@@ -299,11 +320,49 @@ TEST(HostSdlLayout, KeepsFourToThreeWithBarsAndScalesThroughAnIntegerMultiple) {
     }
 }
 
+// A window larger than the scaling tables: the picture stays 4:3 and in
+// the middle, with the same bar on either side, on every row it covers.
+TEST(HostSdlLayout, APictureIsCentredInAWindowLargerThanTheScalingTables) {
+    const struct {
+        int w, h;
+    } windows[] = {{9000, 7000}, {12000, 9000}, {max_view_side + 1, max_view_side}, {20000, 6000}};
+    static AxisMap columns, rows;
+    std::vector<uint32_t> picture(320 * 200, 0xFFFFFFFF);
+    for (const auto& window : windows) {
+        SCOPED_TRACE(testing::Message() << window.w << "x" << window.h);
+        ViewLayout v = fit_view(window.w, window.h, 320, 200);
+        EXPECT_LE(v.w, max_view_side);
+        EXPECT_EQ(v.w * 3, v.h * 4);
+        EXPECT_LE(std::abs((window.w - v.w - v.x) - v.x), 1);
+        EXPECT_LE(std::abs((window.h - v.h - v.y) - v.y), 1);
+        map_axis(v.w, 320, v.sharp_w, &columns);
+        map_axis(v.h, 200, v.sharp_h, &rows);
+        // One row at a time: with a pitch of 0 every row lands in the same
+        // buffer, its bars and the view's part of it.
+        std::vector<uint32_t> row(window.w), cache(row_cache_pixels(max_view_side));
+        ViewLayout one_row = v;
+        one_row.y = 0;
+        one_row.h = 1;
+        for (int y : {v.y, v.y + v.h / 2, v.y + v.h - 1}) {
+            std::fill(row.begin(), row.end(), 0x12345678u);
+            draw_bars(one_row, row.data(), window.w, 1, 0);
+            scale_rect(colour_picture(picture.data(), 320), v, columns, rows, {v.x, y, v.w, 1}, row.data(), 0,
+                       cache.data());
+            int left = static_cast<int>(std::find(row.begin(), row.end(), 0xFFFFFFFFu) - row.begin());
+            int right = static_cast<int>(std::find(row.rbegin(), row.rend(), 0xFFFFFFFFu) - row.rbegin());
+            int lit = static_cast<int>(std::count(row.begin(), row.end(), 0xFFFFFFFFu));
+            EXPECT_EQ(lit, v.w) << "row " << y;
+            EXPECT_EQ(left + lit + right, window.w) << "row " << y << ": one run of picture";
+            EXPECT_LE(std::abs(left - right), 1) << "row " << y;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
 
-// The scaling as the description puts it, done the slow way: the picture
+// The scaling as the view describes it, done the slow way: the picture
 // enlarged by repeating pixels to the integer multiple, then sampled
 // bilinearly at each output pixel's centre.
 uint32_t reference_sample(const std::vector<uint32_t>& picture, int pw, int ph, const ViewLayout& v, int i, int j) {
@@ -403,8 +462,9 @@ TEST(HostSdlLayout, ARectangleOfThePictureShowsInItsWindowRectangleAndNowhereEls
         {1000, 700, 320, 200, {100, 50, 101, 101}},  // bars left and right
         {700, 1000, 320, 200, {319, 199, 1, 1}},     // bars above and below; the last pixel
         {1920, 1080, 320, 200, {0, 0, 1, 200}},      // the first column
-        {800, 600, 720, 400, {0, 384, 720, 16}},     // the text screen's last row
-        {640, 480, 720, 400, {81, 16, 9, 16}},       // one cell, shrunk
+        {800, 600, 640, 400, {0, 384, 640, 16}},     // the text screen's last row
+        {600, 450, 640, 400, {80, 16, 8, 16}},       // one cell, shrunk
+        {640, 480, 640, 400, {632, 0, 8, 16}},       // one cell, its columns one to one
         {321, 241, 320, 200, {160, 100, 3, 2}},
     };
     static AxisMap columns, rows;
@@ -596,6 +656,176 @@ TEST(HostSdlSpeaker, TheToneHasItsFrequencyAndFadesInAndOutWithoutAJump) {
     EXPECT_FLOAT_EQ(most, tone_volume);
     EXPECT_LT(std::fabs(on[tone_fade_samples / 2]), tone_volume) << "fades in";
     EXPECT_EQ(off.back(), 0.0f) << "silent once faded out";
+}
+
+}  // namespace
+
+namespace {
+
+struct IntegerCase {
+    int window_w, window_h, picture_w, picture_h;
+    int factor_x, factor_y;
+};
+
+TEST(HostSdlViews, IntegerScalingTakesWholeFactorsNearestFourToThree) {
+    const IntegerCase cases[] = {
+        {640, 480, 320, 200, 2, 2},   {640, 480, 640, 400, 1, 1},   {1920, 1080, 320, 200, 4, 5},
+        {1920, 1200, 320, 200, 5, 6}, {1000, 700, 640, 400, 1, 1},  {1920, 1200, 640, 400, 3, 3},
+        {3840, 2160, 320, 200, 8, 10}, {1280, 1024, 320, 200, 4, 5}, {319, 240, 320, 200, 0, 0},
+    };
+    for (const IntegerCase& c : cases) {
+        int kx, ky;
+        integer_factors(c.window_w, c.window_h, c.picture_w, c.picture_h, &kx, &ky);
+        EXPECT_EQ(kx, c.factor_x) << c.window_w << "x" << c.window_h << " for " << c.picture_w;
+        EXPECT_EQ(ky, c.factor_y) << c.window_w << "x" << c.window_h << " for " << c.picture_w;
+    }
+}
+
+// Mode 13h through each view: every window pixel is black in the bars and,
+// in the view, the picture pixel that the mode says it shows.
+TEST(HostSdlViews, IntegerAndNearestShowWholePicturePixelsWithoutBlending) {
+    static PcScreen screen;
+    screen.mode = graphics_mode;
+    for (int i = 0; i < dac_bytes; ++i) screen.dac[i] = static_cast<uint8_t>(i * 29 % 64);
+    for (int i = 0; i < frame_buffer_bytes; ++i) screen.frame_buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    uint32_t colours[256];
+    build_colour_table(screen.dac, colours);
+    struct Case {
+        ScaleMode mode;
+        int w, h;
+        int view_x, view_y, view_w, view_h;
+    };
+    const Case cases[] = {
+        {ScaleMode::Integer, 1000, 700, 20, 50, 960, 600},  // 3 x 3
+        {ScaleMode::Integer, 640, 480, 0, 40, 640, 400},
+        {ScaleMode::Nearest, 800, 600, 0, 0, 800, 600},
+        {ScaleMode::Nearest, 1000, 700, 33, 0, 933, 700},
+        {ScaleMode::Nearest, 320, 240, 0, 0, 320, 240},
+    };
+    static AxisMap columns, rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " in " << c.w << "x" << c.h);
+        ViewLayout v;
+        lay_out_view(c.mode, c.w, c.h, graphics_width, graphics_height, &v, &columns, &rows);
+        ASSERT_EQ(v.x, c.view_x);
+        ASSERT_EQ(v.y, c.view_y);
+        ASSERT_EQ(v.w, c.view_w);
+        ASSERT_EQ(v.h, c.view_h);
+        std::vector<uint32_t> window(c.w * c.h, 0x12345678), cache(row_cache_pixels(v.w));
+        scale_window(graphics_picture(screen, colours), v, columns, rows, window.data(), c.w, c.h, c.w,
+                     cache.data());
+        int off = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                bool inside = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+                // The picture pixel under the window pixel's centre.
+                int px = static_cast<int>((2 * (x - v.x) + 1) * graphics_width / (2 * v.w));
+                int py = static_cast<int>((2 * (y - v.y) + 1) * graphics_height / (2 * v.h));
+                uint32_t want = inside ? colours[screen.frame_buffer[py * graphics_width + px]] : opaque;
+                if (window[y * c.w + x] != want && off++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        EXPECT_EQ(off, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostSdlCapture, Mode13hIsSavedAsItsIndicesWithTheDacColours) {
+    FixtureDir dir(false);
+    static PcScreen screen;
+    screen.mode = graphics_mode;
+    for (int i = 0; i < dac_bytes; ++i) screen.dac[i] = static_cast<uint8_t>(i * 37 % 64);
+    for (int i = 0; i < frame_buffer_bytes; ++i) screen.frame_buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    std::string path, error;
+    ASSERT_TRUE(capture_screen(screen, true, dir.path, "anim3", &path, &error)) << error;
+    EXPECT_EQ(path, dir.at("anim3_0001.png"));
+    SavedPng png;
+    std::string why;
+    ASSERT_TRUE(read_saved_png(path, &png, &why)) << why;
+    ASSERT_TRUE(png.indexed);
+    EXPECT_EQ(png.width, graphics_width);
+    EXPECT_EQ(png.height, graphics_height);
+    EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), screen.frame_buffer));
+    uint32_t colours[256];
+    build_colour_table(screen.dac, colours);
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(png.palette[i], colours[i] & 0xFFFFFF) << i;
+}
+
+TEST(HostSdlCapture, TextIsSavedAsDrawnUnderTheNextFreeNameAndNothingIsReplaced) {
+    FixtureDir dir(false);
+    static PcScreen screen;
+    screen.mode = text_mode;
+    for (auto& row : screen.text)
+        for (TextCell& cell : row) cell = {'x', 0x1E};
+    screen.cursor_column = 5;
+    screen.cursor_row = 7;
+    // Names taken by files and by a folder are passed over.
+    std::ofstream(dir.at("anim2_0001.png")) << "mine";
+    ASSERT_EQ(mkdir(dir.at("anim2_0002.png").c_str(), 0755), 0);
+    std::string path, error;
+    ASSERT_TRUE(capture_screen(screen, true, dir.path, "anim2", &path, &error)) << error;
+    EXPECT_EQ(path, dir.at("anim2_0003.png"));
+    std::string kept;
+    std::getline(std::ifstream(dir.at("anim2_0001.png")), kept);
+    EXPECT_EQ(kept, "mine");
+
+    SavedPng png;
+    std::string why;
+    ASSERT_TRUE(read_saved_png(path, &png, &why)) << why;
+    ASSERT_FALSE(png.indexed);
+    ASSERT_EQ(png.width, text_width);
+    ASSERT_EQ(png.height, text_height);
+    std::vector<uint32_t> drawn(text_width * text_height);
+    render_text(screen, true, true, drawn.data(), text_width);
+    int off = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        uint32_t got = static_cast<uint32_t>(png.pixels[i * 3]) << 16 | png.pixels[i * 3 + 1] << 8 |
+                       png.pixels[i * 3 + 2];
+        off += got != (drawn[i] & 0xFFFFFF);
+    }
+    EXPECT_EQ(off, 0);
+
+    ASSERT_TRUE(capture_screen(screen, true, dir.path, "anim2", &path, &error)) << error;
+    EXPECT_EQ(path, dir.at("anim2_0004.png"));
+}
+
+TEST(HostSdlCapture, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
+    FixtureDir dir(false);
+    static PcScreen screen;
+    screen.mode = graphics_mode;
+    std::string path, error;
+    EXPECT_FALSE(capture_screen(screen, false, dir.at("missing"), "anim1", &path, &error));
+    EXPECT_NE(error.find(dir.at("missing") + "/anim1_0001.png"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    struct stat info;
+    EXPECT_NE(stat(dir.at("missing").c_str(), &info), 0);
+}
+
+TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
+    host_sdl_configure(HostSdlSettings{});
+    host_tone(1193);
+    EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
+    host_sdl_handle_event(key_down(SDLK_F8, KMOD_LCTRL));
+    EXPECT_EQ(host_sdl_sounding_divisor(), 0) << "Ctrl+F8 turns the sound off";
+    host_tone(2386);
+    EXPECT_EQ(host_sdl_sounding_divisor(), 0) << "a tone while the sound is off stays silent";
+    host_sdl_handle_event(key_down(SDLK_m, KMOD_LALT));
+    EXPECT_EQ(host_sdl_sounding_divisor(), 2386) << "Alt+M turns it on again, with the tone the PC asks for now";
+    host_tone(0);
+    EXPECT_EQ(host_sdl_sounding_divisor(), 0);
+
+    HostSdlSettings muted;
+    muted.muted = true;
+    host_sdl_configure(muted);
+    host_tone(1193);
+    EXPECT_EQ(host_sdl_sounding_divisor(), 0) << "--mute";
+    host_sdl_handle_event(key_down(SDLK_F8, KMOD_RCTRL));
+    EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
+    host_tone(0);
+    host_sdl_configure(HostSdlSettings{});
 }
 
 }  // namespace

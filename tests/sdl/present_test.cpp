@@ -2,7 +2,8 @@
 // against drawing every pixel afresh: over whole scripted runs of the four
 // programs on their sample pictures (frames, colour scheme changes, the
 // closing text screen and its blinking cursor), at window sizes with and
-// without bars, shrunk and enlarged, with a resize in the middle.
+// without bars, shrunk and enlarged, in each view, with a resize in the
+// middle.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,6 +48,7 @@ std::vector<SimPresent> scripted_run(int program) {
 
 struct Window {
     int w, h;
+    ScaleMode mode;
 };
 
 // Keeps a window's pixels with presents and checks them after each one
@@ -69,10 +71,10 @@ public:
         Canvas canvas{kept_.data(), size_.w, size_.h, pitch_, fresh_};
         fresh_ = false;
         Rect drawn[most_changes];
-        int count = present_screen(kept_picture_.get(), screen, phase, canvas, false, drawn);
+        int count = present_screen(kept_picture_.get(), screen, phase, size_.mode, canvas, false, drawn);
         Canvas afresh{full_.data(), size_.w, size_.h, pitch_, true};
         Rect all[most_changes];
-        present_screen(full_picture_.get(), screen, phase, afresh, false, all);
+        present_screen(full_picture_.get(), screen, phase, size_.mode, afresh, false, all);
 
         for (int y = 0; y < size_.h; ++y) {
             const uint32_t* kept = &kept_[static_cast<size_t>(y) * pitch_];
@@ -132,14 +134,24 @@ private:
 
 TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives) {
     // Twice the picture's width; bars left and right; bars above and below;
-    // a size where both axes blend; one just above the smallest.
-    const Window sizes[] = {{640, 480}, {1000, 700}, {700, 1000}, {1440, 1080}, {333, 257}};
+    // a size where both axes blend; one just above the smallest; and the
+    // views of whole pixels, with and without whole factors.
+    constexpr ScaleMode sharp = ScaleMode::Sharp;
+    const Window sizes[] = {{640, 480, sharp},
+                            {1000, 700, sharp},
+                            {700, 1000, sharp},
+                            {1440, 1080, sharp},
+                            {333, 257, sharp},
+                            {1000, 700, ScaleMode::Integer},
+                            {1000, 700, ScaleMode::Nearest},
+                            {333, 257, ScaleMode::Nearest}};
     for (int program = 1; program <= 4; ++program) {
         std::vector<SimPresent> presents = scripted_run(program);
         ASSERT_GT(presents.size(), 15u);
         auto screen = std::make_unique<PcScreen>();
         for (const Window& size : sizes) {
-            SCOPED_TRACE(testing::Message() << "anim" << program << " in " << size.w << "x" << size.h);
+            SCOPED_TRACE(testing::Message() << "anim" << program << " in " << size.w << "x" << size.h << ", view "
+                                            << static_cast<int>(size.mode));
             PresentChecker checker(size);
             size_t text_presents = 0;
             for (size_t i = 0; i < presents.size(); ++i) {
@@ -154,7 +166,7 @@ TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives)
                 }
                 text_presents += screen->mode != graphics_mode;
                 // Halfway the window takes another size, and back.
-                if (i == presents.size() / 2) checker.resize({size.w + 37, size.h + 11});
+                if (i == presents.size() / 2) checker.resize({size.w + 37, size.h + 11, size.mode});
                 if (i == presents.size() / 2 + 3) checker.resize(size);
             }
             EXPECT_GT(text_presents, 0u);

@@ -1,16 +1,32 @@
 // screen_check.cpp -- helper of the window tests: writes a program's
 // fixture pictures, and judges a screenshot of the window (an X window
-// dump) against what the PC should be showing.
+// dump) or a screenshot the program saved (a PNG) against what the PC
+// should be showing.
 //
 //   screen_check fixtures N DIR   write program N's image files into DIR
 //   screen_check frame N S SHOT   does SHOT show a frame of those pictures in
-//                                 colour scheme S, in the largest centred
-//                                 4:3 rectangle with black bars around it?
+//                                 colour scheme S, where the scaling puts
+//                                 it, with black bars around it?
 //   screen_check closing N SHOT   does SHOT show the text screen with N's
 //                                 closing message on row 24?
-// Exit status 0 when the answer is yes, 1 when no (with the reason on
-// standard error), 2 on bad use.
+//   screen_check crisp N SHOT     is that closing message crisp: does every
+//                                 window column show one column of the
+//                                 glyphs, unblended with its neighbours?
+//   screen_check saved-frame N S PNG    is PNG 320 x 200, indexed, a frame
+//                                 of those pictures index for index, with
+//                                 the colours of scheme S?
+//   screen_check saved-closing N PNG    is PNG the closing text screen as
+//                                 the window draws it, pixel for pixel?
+//   screen_check saved-png PNG    is PNG a whole, readable PNG?
+//   screen_check saved-match PNG OTHER...   is PNG, index for index and
+//                                 with its palette, one of the OTHERs?
+// SHOT may be the window or the whole screen (a full-screen window).  Among
+// the arguments, --scale MODE (sharp, integer, nearest) says how the window
+// scales; sharp when not given.  Exit status 0 when the answer is yes, 1
+// when no (with the reason on standard error), 2 on bad use.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +40,7 @@
 #include "player/palette.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
+#include "tests/sdl/png_read.h"
 #include "tests/support/picture_files.h"
 
 namespace {
@@ -76,12 +93,16 @@ bool read_shot(const char* path, Shot& shot, std::string& why) {
     return true;
 }
 
-// Where the window must show the PC's picture: the largest 4:3 rectangle,
-// centred, worked out here rather than taken from the backend.
+// Where the window must show the PC's picture, worked out here rather than
+// taken from the backend.
 struct Box {
     int x, y, w, h;
 };
 
+enum class Scale { Sharp, Integer, Nearest };
+Scale g_scale = Scale::Sharp;
+
+// The largest 4:3 rectangle, centred.
 Box four_by_three(int width, int height) {
     Box box{0, 0, width, height};
     if (width * 3 > height * 4)
@@ -91,6 +112,21 @@ Box four_by_three(int width, int height) {
     box.x = (width - box.w) / 2;
     box.y = (height - box.h) / 2;
     return box;
+}
+
+// With whole factors only: the largest factor of the rows that fits, and
+// the whole factor of the columns that comes nearest to 4:3 with it (a
+// picture pixel seen at 4:3 is 5/6 as wide as tall, for 320 x 200 as for
+// the 640 x 400 text screen), centred.
+Box view_box(int width, int height, int picture_w, int picture_h) {
+    if (g_scale == Scale::Integer) {
+        for (int ky = height / picture_h; ky >= 1; --ky) {
+            int kx = std::max(1, static_cast<int>(std::lround(ky * 5.0 / 6.0)));
+            if (kx * picture_w <= width)
+                return {(width - kx * picture_w) / 2, (height - ky * picture_h) / 2, kx * picture_w, ky * picture_h};
+        }
+    }
+    return four_by_three(width, height);
 }
 
 // Whether a window pixel lies in the bars: more than one pixel outside the
@@ -138,8 +174,8 @@ int check_frame(int program, const char* shot_path, int scheme) {
     std::string why;
     if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
 
-    // The window around the 4:3 view is black.
-    Box view = four_by_three(shot.width, shot.height);
+    // The window around the view is black.
+    Box view = view_box(shot.width, shot.height, screen_width, screen_height);
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
             if (in_bars(view, x, y) && shot.rgb[y * shot.width + x] != 0) {
@@ -168,15 +204,9 @@ int check_frame(int program, const char* shot_path, int scheme) {
     return 1;
 }
 
-// Mean brightness of each text cell's area in the shot, and in the picture
-// the PC should show, which must agree cell by cell: blank cells stay
-// black and each character covers its own amount of ink.
-int check_closing(int program, const char* shot_path) {
-    const AnimationSet& set = expected_set(program);
-    Shot shot;
-    std::string why;
-    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
-
+// The closing screen as the PC should show it, drawn as the window draws
+// text: the message on row 24, the cursor (when on) at column 1 of row 25.
+std::vector<uint32_t> closing_picture(const AnimationSet& set, bool cursor_on) {
     static PcScreen expected;
     expected.mode = text_mode;
     for (auto& row : expected.text)
@@ -186,9 +216,21 @@ int check_closing(int program, const char* shot_path) {
     expected.cursor_row = 24;
     expected.cursor_column = 0;
     std::vector<uint32_t> picture(text_width * text_height);
-    render_text(expected, false, true, picture.data(), text_width);
+    render_text(expected, cursor_on, true, picture.data(), text_width);
+    return picture;
+}
 
-    Box view = four_by_three(shot.width, shot.height);
+// Mean brightness of each text cell's area in the shot, and in the picture
+// the PC should show, which must agree cell by cell: blank cells stay
+// black and each character covers its own amount of ink.
+int check_closing(int program, const char* shot_path) {
+    const AnimationSet& set = expected_set(program);
+    Shot shot;
+    std::string why;
+    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    std::vector<uint32_t> picture = closing_picture(set, false);
+
+    Box view = view_box(shot.width, shot.height, text_width, text_height);
     int bad = 0;
     for (int row = 0; row < text_rows; ++row) {
         for (int column = 0; column < text_columns; ++column) {
@@ -215,6 +257,101 @@ int check_closing(int program, const char* shot_path) {
     return bad == 0 ? 0 : 1;
 }
 
+// The closing message is crisp when each window column shows one column of
+// the glyphs alone.  Rows may blend, as the 4:3 stretch needs, so each
+// window column is judged over the whole band of window rows that row 24
+// reaches: where its glyph column has no ink the band is black throughout,
+// and where the glyph column has two inked dots one above the other some
+// window pixel shows the ink's full colour.  A column blended with its
+// neighbours fails both ways.
+int check_crisp(int program, const char* shot_path) {
+    const AnimationSet& set = expected_set(program);
+    Shot shot;
+    std::string why;
+    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    std::vector<uint32_t> picture = closing_picture(set, false);
+    Box view = view_box(shot.width, shot.height, text_width, text_height);
+    if (view.w % text_width != 0) {
+        std::fprintf(stderr, "the text view is %d columns wide, no whole multiple of %d\n", view.w, text_width);
+        return 1;
+    }
+    int k = view.w / text_width;
+    const int top = 23 * cell_height, bottom = 24 * cell_height;
+    int band_top = std::max(0, view.y + top * view.h / text_height - 1);
+    int band_bottom = std::min(shot.height, view.y + bottom * view.h / text_height + 2);
+    uint32_t ink = text_colours[7] & 0xFFFFFF;
+    int message_end = static_cast<int>(std::strlen(set.closing_message)) * cell_width;
+    int bad = 0, inked = 0;
+    for (int x = view.x; x < view.x + message_end * k; ++x) {
+        int column = (x - view.x) / k;
+        int dots = 0;
+        bool two_above_each_other = false;
+        for (int y = top; y < bottom; ++y) {
+            bool on = (picture[y * text_width + column] & 0xFFFFFF) != 0;
+            bool below = y + 1 < bottom && (picture[(y + 1) * text_width + column] & 0xFFFFFF) != 0;
+            dots += on;
+            two_above_each_other |= on && below;
+        }
+        int lit = 0, full = 0;
+        for (int y = band_top; y < band_bottom; ++y) {
+            uint32_t c = shot.rgb[y * shot.width + x];
+            lit += c != 0;
+            full += channel_difference(c, ink) <= 2;
+        }
+        bool fine = dots == 0 ? lit == 0 : !two_above_each_other || full > 0;
+        inked += dots > 0;
+        if (!fine && bad++ < 5)
+            std::fprintf(stderr, "window column %d (glyph column %d, %d dots): %d pixels lit, %d at full ink\n", x,
+                         column, dots, lit, full);
+    }
+    if (inked < 100) return std::fprintf(stderr, "only %d inked columns: no message to judge\n", inked), 2;
+    return bad == 0 ? 0 : 1;
+}
+
+int check_saved_frame(int program, const char* path, int scheme) {
+    const AnimationSet& set = expected_set(program);
+    SavedPng png;
+    std::string why;
+    if (!read_saved_png(path, &png, &why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    if (!png.indexed || png.width != screen_width || png.height != screen_height)
+        return std::fprintf(stderr, "not an indexed %d x %d PNG\n", screen_width, screen_height), 1;
+    std::array<uint32_t, palette_entries> colours = scheme_colours(static_cast<ColourScheme>(scheme));
+    if (png.palette.size() != colours.size() || !std::equal(colours.begin(), colours.end(), png.palette.begin()))
+        return std::fprintf(stderr, "the palette is not that of scheme %d\n", scheme), 1;
+    int best = -1;
+    size_t best_off = png.pixels.size();
+    for (uint16_t f = 0; f < set.frame_count; ++f) {
+        std::vector<uint8_t> want = expected_screen(set, f, PicturePattern::Blocks);
+        size_t off = 0;
+        for (size_t i = 0; i < want.size(); ++i) off += want[i] != png.pixels[i];
+        if (off == 0) return std::printf("%d\n", f), 0;
+        if (off < best_off) best = f, best_off = off;
+    }
+    std::fprintf(stderr, "no frame matches: nearest is frame %d with %zu indices off\n", best, best_off);
+    return 1;
+}
+
+int check_saved_closing(int program, const char* path) {
+    const AnimationSet& set = expected_set(program);
+    SavedPng png;
+    std::string why;
+    if (!read_saved_png(path, &png, &why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    if (png.indexed || png.width != text_width || png.height != text_height)
+        return std::fprintf(stderr, "not an RGB %d x %d PNG\n", text_width, text_height), 1;
+    for (bool cursor : {false, true}) {
+        std::vector<uint32_t> want = closing_picture(set, cursor);
+        size_t off = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            uint32_t got = static_cast<uint32_t>(png.pixels[i * 3]) << 16 | png.pixels[i * 3 + 1] << 8 |
+                           png.pixels[i * 3 + 2];
+            off += got != (want[i] & 0xFFFFFF);
+        }
+        if (off == 0) return 0;
+    }
+    std::fprintf(stderr, "the PNG is not the closing screen\n");
+    return 1;
+}
+
 int program_number(const char* text) {
     int n = std::atoi(text);
     return n >= 1 && n <= 4 ? n : 0;
@@ -223,6 +360,17 @@ int program_number(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --scale MODE, anywhere after the command.
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "--scale") continue;
+        std::string mode = argv[i + 1];
+        if (mode == "integer") g_scale = Scale::Integer;
+        else if (mode == "nearest") g_scale = Scale::Nearest;
+        else if (mode != "sharp") return std::fprintf(stderr, "unknown scaling %s\n", mode.c_str()), 2;
+        for (int j = i; j + 2 < argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        break;
+    }
     std::string command = argc > 1 ? argv[1] : "";
     int program = argc > 2 ? program_number(argv[2]) : 0;
     if (program != 0 && command == "fixtures" && argc == 4) {
@@ -235,9 +383,34 @@ int main(int argc, char** argv) {
         }
     }
     int scheme = argc > 3 ? std::atoi(argv[3]) : 0;
-    if (program != 0 && command == "frame" && argc == 5 && scheme >= first_scheme && scheme <= last_scheme)
-        return check_frame(program, argv[4], scheme);
-    if (program != 0 && command == "closing" && argc == 4) return check_closing(program, argv[3]);
-    std::fprintf(stderr, "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | closing N SHOT\n");
+    bool scheme_ok = scheme >= first_scheme && scheme <= last_scheme;
+    if (program != 0 && command == "frame" && argc == 5 && scheme_ok) return check_frame(program, argv[4], scheme);
+    if (program != 0 && command == "saved-frame" && argc == 5 && scheme_ok)
+        return check_saved_frame(program, argv[4], scheme);
+    if (command == "saved-match" && argc >= 4) {
+        SavedPng png, candidate;
+        std::string why;
+        if (!read_saved_png(argv[2], &png, &why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+        for (int i = 3; i < argc; ++i)
+            if (read_saved_png(argv[i], &candidate, &why) && png.indexed && candidate.indexed &&
+                png.width == candidate.width && png.height == candidate.height && png.pixels == candidate.pixels &&
+                png.palette == candidate.palette)
+                return std::printf("%s\n", argv[i]), 0;
+        return std::fprintf(stderr, "%s equals none of the %d pictures\n", argv[2], argc - 3), 1;
+    }
+    if (command == "saved-png" && argc == 3) {
+        SavedPng png;
+        std::string why;
+        if (read_saved_png(argv[2], &png, &why)) return 0;
+        return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    }
+    if (program != 0 && argc == 4) {
+        if (command == "closing") return check_closing(program, argv[3]);
+        if (command == "crisp") return check_crisp(program, argv[3]);
+        if (command == "saved-closing") return check_saved_closing(program, argv[3]);
+    }
+    std::fprintf(stderr,
+                 "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | closing N SHOT | crisp N SHOT |\n"
+                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE]\n");
     return 2;
 }

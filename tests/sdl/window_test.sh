@@ -4,7 +4,10 @@
 # by screen_check, types with xdotool and reads the window with xwd.
 #
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize
+#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
+#         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
+#         options, diagnosis, silent-display, stopped-display,
+#         refused-display, few-descriptors, destroyed, closed-pipe
 set -euo pipefail
 
 test_case=$1
@@ -12,13 +15,19 @@ build=$2
 helpers=$3
 check=$helpers/screen_check
 closer=$helpers/close_window
+silent=$helpers/silent_display
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
 work=$(mktemp -d)
 program_pid=""
+helper_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null || true
+  # A stopped server would not see the signal that ends it.
+  [ -n "$xvfb_pid" ] && kill -CONT "$xvfb_pid" 2>/dev/null || true
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
   stop_xvfb
   rm -rf "$work"
 }
@@ -37,17 +46,33 @@ fail() {
   exit 1
 }
 
+# start_x [WIDTHxHEIGHT]: the private X server, 1920x1200 unless told.
 start_x() {
-  start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
+  screen_size=${1:-1920x1200}
+  start_xvfb "$screen_size" "$work/xvfb.log" || fail "no X server"
 }
 
-# start_program N: program N on its fixture set, in the background.
+# start_wm: a real window manager on the X server, once it has taken over.
+wm_pid=""
+start_wm() {
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start: $(cat "$work/wm.log")"
+}
+
+# start_program N [OPTION...]: program N on its fixture set, in the
+# background, with the options given.
 start_program() {
   local n=$1
+  shift
   rm -rf "$work/set"
   mkdir "$work/set"
   "$check" fixtures "$n" "$work/set"
-  (cd "$work/set" && exec "$build/anim$n" >"$work/out" 2>"$work/err" </dev/null) &
+  (cd "$work/set" && exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
 }
 
@@ -75,6 +100,39 @@ expect_screen() {
   fail "the window never showed $*: $(cat "$work/why")"
 }
 
+# expect_screen_whole WHAT ARGS...: the same for the whole X screen, which
+# a full-screen window covers.
+expect_screen_whole() {
+  for _ in $(seq 100); do
+    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
+       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the screen never showed $*: $(cat "$work/why")"
+}
+
+# expect_window_size WxH: the program's window comes to that size.
+expect_window_size() {
+  local size=""
+  for _ in $(seq 100); do
+    size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [ "$size" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $size, expected $1"
+}
+
+# expect_file PATH: the program writes PATH, completely, within ten seconds.
+expect_file() {
+  for _ in $(seq 100); do
+    [ -s "$1" ] && "$check" saved-png "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no complete $1"
+}
+
 press() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key "$@"
@@ -91,6 +149,21 @@ expect_end() {
   wait "$program_pid" || status=$?
   program_pid=""
   [ "$status" -eq "$1" ] || fail "status $status, expected $1"
+}
+
+# expect_one_line TEXT: standard error is one line that holds TEXT.
+expect_one_line() {
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$1" "$work/err" ||
+    fail "standard error is not one line with '$1'"
+}
+
+# wait_for_line FILE TEXT: FILE gets a line TEXT within ten seconds.
+wait_for_line() {
+  for _ in $(seq 100); do
+    grep -qx "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no '$2' in $1"
 }
 
 expect_running() {
@@ -188,6 +261,361 @@ case $test_case in
     expect_screen closing 1
     press Return
     expect_end 0
+    ;;
+
+  silent-display)
+    # A display that takes the connection and never answers: the program
+    # waits in the X library, and Ctrl+C or SIGTERM still end it at once.
+    for signal in INT TERM; do
+      [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null
+      : >"$work/display"
+      "$silent" "$work/display" &
+      helper_pid=$!
+      wait_for_line "$work/display" ":[0-9]*"
+      DISPLAY=$(head -1 "$work/display")
+      export DISPLAY
+      start_program 3
+      wait_for_line "$work/display" connected
+      kill -"$signal" "$program_pid"
+      if [ "$signal" = INT ]; then expect_end 255; else expect_end 143; fi
+    done
+    ;;
+
+  stopped-display)
+    # An X server stopped during the show: the program waits for its
+    # answer, and the signals still end it.
+    start_x
+    for signal in TERM INT; do
+      start_program 1
+      find_window 1
+      expect_screen frame 1 4
+      kill -STOP "$xvfb_pid"
+      # Long enough for the next frames to wait on the server.
+      sleep 1
+      kill -"$signal" "$program_pid"
+      if [ "$signal" = INT ]; then expect_end 255; else expect_end 143; fi
+      kill -CONT "$xvfb_pid"
+    done
+    ;;
+
+  refused-display)
+    # A server that wants a key the program does not have: the X library's
+    # reason, in one line.
+    printf '\xff\xff\x00\x00\x00\x00\x00\x12MIT-MAGIC-COOKIE-1\x00\x10%s' "0123456789abcdef" >"$work/cookie"
+    Xvfb -displayfd 3 -auth "$work/cookie" -nolisten tcp 3>"$work/number" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for_line "$work/number" "[0-9]*"
+    mkdir "$work/set"
+    "$check" fixtures 3 "$work/set"
+    status=0
+    (cd "$work/set" && DISPLAY=":$(head -1 "$work/number")" XAUTHORITY="$work/none" timeout 20 "$build/anim3" \
+      >"$work/out" 2>"$work/err") || status=$?
+    [ "$status" -eq 1 ] || fail "status $status, expected 1"
+    expect_one_line "anim3: cannot open a window: X display :"
+    grep -q "Authorization required" "$work/err" || fail "not the X library's reason"
+    ;;
+
+  few-descriptors)
+    # Too few free descriptors for the display's connection.
+    start_x
+    mkdir "$work/set"
+    "$check" fixtures 2 "$work/set"
+    status=0
+    (cd "$work/set" && exec >"$work/out" 2>"$work/err" && ulimit -n 6 && exec timeout 20 "$build/anim2") ||
+      status=$?
+    [ "$status" -eq 1 ] || fail "status $status, expected 1"
+    expect_one_line "anim2: cannot open a window: too few free file descriptors"
+    ;;
+
+  destroyed)
+    # A window destroyed by another client ends the show as a close does:
+    # a normal end, and no word from the X library.
+    start_x
+    start_program 2
+    find_window 2
+    expect_screen frame 2 4
+    "$closer" --destroy "$window"
+    expect_end 0
+    [ ! -s "$work/err" ] || fail "something on standard error"
+    ;;
+
+  closed-pipe)
+    # The report goes into a pipe whose reader is gone: the write fails and
+    # the program still ends with the report's code.
+    mkdir "$work/empty"
+    exec {pipe}> >(exec true)
+    wait $! 2>/dev/null || true
+    status=0
+    (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim1" >&"$pipe" 2>"$work/err") ||
+      status=$?
+    exec {pipe}>&-
+    [ "$status" -eq 2 ] || fail "status $status, expected 2"
+    ;;
+
+  fullscreen-bare | fullscreen-wm)
+    # Alt+Enter covers the whole screen with the whole 4:3 picture and
+    # gives the window back as it was, with a window manager and without
+    # one, on screens of two shapes; --fullscreen starts that way.
+    if [ "$test_case" = fullscreen-wm ]; then
+      start_x 1280x1024
+      start_wm
+    else
+      start_x 1920x1200
+    fi
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    press alt+Return
+    expect_window_size "$screen_size"
+    expect_screen_whole frame 1 4
+    press alt+Return
+    expect_window_size 640x480
+    expect_screen frame 1 4
+    press alt+Return
+    expect_window_size "$screen_size"
+    press Escape
+    expect_screen_whole closing 1
+    press space
+    expect_end 0
+
+    start_program 3 --fullscreen
+    find_window 3
+    expect_window_size "$screen_size"
+    expect_screen_whole frame 3 4
+    press alt+Return
+    expect_window_size 640x480
+    expect_screen frame 3 4
+    press Escape
+    expect_screen closing 3
+    press space
+    expect_end 0
+    ;;
+
+  crisp)
+    # The closing message with every glyph column in whole window columns:
+    # at the default window, at twice its size, and scaled by whole factors
+    # in a window of another shape.
+    start_x
+    for options in "" "--window 1280x960" "--scale integer --window 1000x700" "--scale nearest"; do
+      scale=sharp
+      [[ "$options" == *integer* ]] && scale=integer
+      [[ "$options" == *nearest* ]] && scale=nearest
+      # shellcheck disable=SC2086
+      start_program 2 $options
+      find_window 2
+      expect_screen frame 2 4 --scale "$scale"
+      press Escape
+      expect_screen closing 2 --scale "$scale"
+      expect_screen crisp 2 --scale "$scale"
+      press space
+      expect_end 0
+    done
+    ;;
+
+  scale)
+    # Whole factors with bars, and nearest pixels in 4:3, at sizes of other
+    # shapes, and after a resize.
+    start_x
+    for scale in integer nearest; do
+      start_program 4 --scale "$scale" --window 1000x700
+      find_window 4
+      expect_window_size 1000x700
+      expect_screen frame 4 4 --scale "$scale"
+      xdotool windowsize "$window" 700 900
+      expect_screen frame 4 4 --scale "$scale"
+      press Escape
+      expect_screen closing 4 --scale "$scale"
+      press space
+      expect_end 0
+    done
+    ;;
+
+  capture)
+    # Ctrl+F5 saves the screen as it is into --capture-dir, under the next
+    # free name: mode 13h index for index with its palette, the text screen
+    # as drawn.  A file already there is never replaced.
+    start_x
+    shots="$work/shots"
+    mkdir "$shots"
+    echo "not a screenshot" >"$shots/anim1_0001.png"
+    start_program 1 --capture-dir "$shots"
+    find_window 1
+    expect_screen frame 1 4
+    press Left
+    expect_screen frame 1 5
+    press ctrl+F5
+    expect_file "$shots/anim1_0002.png"
+    "$check" saved-frame 1 5 "$shots/anim1_0002.png" >/dev/null 2>"$work/why" || fail "$(cat "$work/why")"
+    [ "$(cat "$shots/anim1_0001.png")" = "not a screenshot" ] || fail "anim1_0001.png was replaced"
+    press Escape
+    expect_screen closing 1
+    press ctrl+F5
+    expect_file "$shots/anim1_0003.png"
+    "$check" saved-closing 1 "$shots/anim1_0003.png" 2>"$work/why" || fail "$(cat "$work/why")"
+    expect_running "a screenshot is no key of the PC"
+    press space
+    expect_end 0
+    [ ! -s "$work/err" ] || fail "a screenshot that worked said something"
+
+    # Without --capture-dir into the folder the program started in; a
+    # folder that cannot be written costs one line and the show goes on.
+    start_program 2
+    find_window 2
+    press ctrl+F5
+    expect_file "$work/set/anim2_0001.png"
+    "$check" saved-frame 2 4 "$work/set/anim2_0001.png" >/dev/null 2>"$work/why" || fail "$(cat "$work/why")"
+    press Escape
+    press space
+    expect_end 0
+    start_program 3 --capture-dir "$work/no such folder"
+    find_window 3
+    press ctrl+F5
+    for _ in $(seq 100); do
+      [ -s "$work/err" ] && break
+      sleep 0.1
+    done
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "anim3: no screenshot: .*no such folder" "$work/err" ||
+      fail "not one line on standard error for a failed screenshot"
+    press Left
+    expect_screen frame 3 5
+    press Escape
+    expect_screen closing 3
+    press space
+    expect_end 0
+    ;;
+
+  pause)
+    # While paused the PC's time stands still: every screenshot shows the
+    # same frame, and keys do not reach the show.  The window still
+    # redraws.  After the pause the frames go on.
+    start_x
+    shots="$work/shots"
+    mkdir "$shots"
+    start_program 1 --capture-dir "$shots"
+    find_window 1
+    expect_screen frame 1 4
+    press alt+Pause
+    for i in 1 2 3 4 5; do
+      press ctrl+F5
+      expect_file "$shots/anim1_000$i.png"
+      sleep 0.2
+    done
+    press Escape Left
+    press ctrl+F5
+    expect_file "$shots/anim1_0006.png"
+    "$check" saved-frame 1 4 "$shots/anim1_0001.png" >/dev/null 2>"$work/why" || fail "$(cat "$work/why")"
+    for i in 2 3 4 5 6; do
+      cmp -s "$shots/anim1_0001.png" "$shots/anim1_000$i.png" || fail "the show went on while paused (shot $i)"
+    done
+    xdotool windowsize "$window" 800 500
+    expect_screen frame 1 4
+    press alt+p
+    differs=""
+    for i in $(seq 7 30); do
+      press ctrl+F5
+      expect_file "$shots/anim1_$(printf %04d "$i").png"
+      cmp -s "$shots/anim1_0001.png" "$shots/anim1_$(printf %04d "$i").png" || { differs=yes; break; }
+      sleep 0.1
+    done
+    [ -n "$differs" ] || fail "the show did not go on after the pause"
+    expect_running "Esc during the pause reached the show"
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
+  options)
+    # --help and --version read no file and open no window; a command line
+    # that is not ours gives usage on standard error and status 2 before
+    # anything else happens.
+    mkdir "$work/empty"
+    run_bare() {
+      local n=$1
+      shift
+      status=0
+      (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim$n" "$@" >"$work/out" 2>"$work/err" \
+        </dev/null) || status=$?
+    }
+    run_bare 1 --help
+    [ "$status" -eq 0 ] && grep -q "^Usage: anim1 \[OPTION\]" "$work/out" && [ ! -s "$work/err" ] ||
+      fail "--help: status $status"
+    for option in --dir --fullscreen --window --scale --mute --capture-dir --version; do
+      grep -q -- "$option" "$work/out" || fail "--help does not tell of $option"
+    done
+    run_bare 4 --version
+    [ "$status" -eq 0 ] && grep -qE "^anim4 [0-9]+\.[0-9]+" "$work/out" && [ ! -s "$work/err" ] ||
+      fail "--version: status $status"
+    [ -z "$(ls -A "$work/empty")" ] || fail "--help or --version left a file"
+    for bad in "--bogus" "--window 100x100" "--window=wide" "--scale blurry" "--dir" "picture.img" "-x" \
+      "--mute=yes"; do
+      # shellcheck disable=SC2086
+      run_bare 2 $bad
+      [ "$status" -eq 2 ] && [ ! -s "$work/out" ] && grep -q "^Usage: anim2" "$work/err" &&
+        [ "$(head -1 "$work/err" | cut -c1-7)" = "anim2: " ] || fail "'$bad': status $status, or no usage"
+    done
+    # Before anything else: in a folder that would play, with no display.
+    mkdir "$work/set"
+    "$check" fixtures 2 "$work/set"
+    status=0
+    (cd "$work/set" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim2" --bogus >"$work/out" 2>"$work/err") ||
+      status=$?
+    [ "$status" -eq 2 ] && ! grep -q "cannot open a window" "$work/err" || fail "a bad option came after the window"
+    # --dir plays another folder as if started there.
+    start_x
+    mkdir "$work/elsewhere"
+    "$check" fixtures 3 "$work/set"
+    (cd "$work/elsewhere" && exec "$build/anim3" --dir ../set >"$work/out" 2>"$work/err" </dev/null) &
+    program_pid=$!
+    find_window 3
+    expect_screen frame 3 4
+    press Escape
+    expect_screen closing 3
+    press space
+    expect_end 0
+    run_bare 3 --dir "$work/no such folder"
+    [ "$status" -eq 2 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "no such folder" "$work/err" ||
+      fail "--dir to no folder: status $status"
+    ;;
+
+  diagnosis)
+    # A fatal stop: standard output exactly the report, as ever; one line on
+    # standard error with the file, what is wrong with it, and pictool's
+    # command for the folder, as the user named it.
+    while read -r n file fault code words; do
+      rm -rf "$work/set"
+      mkdir "$work/set"
+      "$check" fixtures "$n" "$work/set"
+      case $fault in
+        missing) rm "$work/set/$file" ;;
+        short) truncate -s 100 "$work/set/$file" ;;
+        folder) rm "$work/set/$file" && mkdir "$work/set/$file" ;;
+      esac
+      for where in here there; do
+        status=0
+        if [ "$where" = here ]; then
+          (cd "$work/set" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim$n" >"$work/out" 2>"$work/err") ||
+            status=$?
+          folder=.
+        else
+          (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$build/anim$n" --dir set >"$work/out" \
+            2>"$work/err") || status=$?
+          folder=set
+        fi
+        [ "$status" -eq "$code" ] || fail "anim$n, $file $fault: status $status, expected $code"
+        [ "$(wc -l <"$work/out")" -eq 1 ] && [ "$(wc -c <"$work/out")" -eq 33 ] &&
+          grep -qE $'^Runtime error '"$(printf %03d "$code")"$' at [0-9A-F]{4}:[0-9A-F]{4}\\.\r$' "$work/out" ||
+          fail "anim$n, $file $fault: standard output is not the report alone"
+        [ "$(wc -l <"$work/err")" -eq 1 ] || fail "anim$n, $file $fault: not one line on standard error"
+        grep -qF "anim$n: cannot load $file: $words" "$work/err" &&
+          grep -qF "'pictool check anim$n $folder'" "$work/err" || fail "anim$n, $file $fault: $(cat "$work/err")"
+      done
+    done <<'CASES'
+1 RBALL3.img missing 2 there is no such file
+1 rballst.img short 100 it holds 100 bytes, the picture needs 64000
+2 MTOR170.img folder 5 it cannot be read
+4 TORR0.img short 100 it holds 100 bytes, the picture needs 10201
+CASES
     ;;
 
   *)

@@ -2,6 +2,11 @@
 // main path and its errors, on scratch copies of the rendered samples.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +15,7 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
 #include "tests/support/fixture_dir.h"
 #include "tests/support/picture_files.h"
@@ -42,6 +48,16 @@ struct Rgb {
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// An image file of any size as 8-bit red, green, blue.
+bool read_png(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb, std::string* error) {
+    Image image;
+    if (!read_image(path, 0, 0, &image, error)) return false;
+    *width = image.width;
+    *height = image.height;
+    *rgb = std::move(image.rgb);
+    return true;
 }
 
 Rgb png_pixel(const std::vector<uint8_t>& rgb, int width, int x, int y) {
@@ -178,12 +194,44 @@ TEST_F(Pictool, FromPngTakesTheNearestEntryAndCountsInexactPixels) {
     // 250 lies nearer 247 (ramp(34) = 61) than 255.
     EXPECT_EQ(read_bytes(at("odd.img")), (std::vector<uint8_t>{143, 142, 0, 107}));
 
-    // In green, pure green is exact and takes the lowest entry that has it.
-    ASSERT_TRUE(write_png(at("green.png"), 1, 1, {0}, {0, 255, 0}, &error)) << error;
-    ToolRun green = run_pictool("from-png --scheme 2 --size 1x1 " + at("green.png") + " " + at("green.img"));
-    ASSERT_EQ(green.status, 0) << green.output;
-    EXPECT_NE(green.output.find("0 pixels had no exact colour"), std::string::npos) << green.output;
-    EXPECT_EQ(read_bytes(at("green.img")), (std::vector<uint8_t>{71}));
+}
+
+// In every scheme but 4 the object's entries 109 to 143 share their colours
+// with a fixed ramp; --shared tells which entry such a colour takes.  Black
+// (entry 108 too) is the same in every scheme and takes entry 0 either way.
+TEST_F(Pictool, FromPngKeepsASharedColourInTheObjectUnlessToldOtherwise) {
+    struct Case {
+        int scheme;
+        std::vector<uint8_t> rgb;  // one pixel each
+        std::vector<uint8_t> object, fixed;
+    };
+    // ramp(10) = 18, shown as 73; ramp(35) = 63, shown as 255.
+    const Case cases[] = {
+        {2, {0, 255, 0, 0, 73, 0, 0, 0, 0}, {143, 118, 0}, {71, 46, 0}},
+        {1, {0, 0, 255, 0, 0, 73}, {143, 118}, {35, 10}},
+        {7, {255, 255, 255, 73, 73, 73}, {143, 118}, {251, 226}},
+        {4, {255, 0, 0, 73, 0, 0}, {143, 118}, {143, 118}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scheme " + std::to_string(c.scheme));
+        int pixels = static_cast<int>(c.rgb.size() / 3);
+        std::vector<uint8_t> indices(pixels);
+        for (int p = 0; p < pixels; ++p) indices[p] = static_cast<uint8_t>(p);
+        std::string error;
+        ASSERT_TRUE(write_png(at("shared.png"), pixels, 1, indices, c.rgb, &error)) << error;
+        std::string size = " --size " + std::to_string(pixels) + "x1 ";
+        for (const char* shared : {"", "--shared object", "--shared fixed"}) {
+            ToolRun run = run_pictool("from-png --scheme " + std::to_string(c.scheme) + " " + shared + size +
+                                      at("shared.png") + " " + at("shared.img"));
+            ASSERT_EQ(run.status, 0) << shared << ": " << run.output;
+            EXPECT_NE(run.output.find("0 pixels had no exact colour"), std::string::npos) << run.output;
+            EXPECT_EQ(read_bytes(at("shared.img")), std::string(shared) == "--shared fixed" ? c.fixed : c.object)
+                << shared;
+        }
+    }
+    ToolRun bad = run_pictool("from-png --shared both --size 1x1 " + at("shared.png") + " " + at("x.img"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("bad value 'both' for --shared"), std::string::npos) << bad.output;
 }
 
 TEST_F(Pictool, FromPngChecksTheTargetSize) {
@@ -197,7 +245,287 @@ TEST_F(Pictool, FromPngChecksTheTargetSize) {
     write_bytes(at("fake.png"), {'n', 'o', 't', ' ', 'p', 'n', 'g', '!', '!'});
     ToolRun fake = run_pictool("from-png --size 3x1 " + at("fake.png") + " " + at("x.img"));
     EXPECT_EQ(fake.status, 1);
-    EXPECT_NE(fake.output.find("is not a PNG file"), std::string::npos) << fake.output;
+    EXPECT_NE(fake.output.find("is not a PNG or GIF file"), std::string::npos) << fake.output;
+}
+
+// Every sample file, each in one of the schemes in turn: to-png, then
+// from-png (with the scheme or without), gives the same bytes, the object
+// in its recolourable entries included.
+TEST_F(Pictool, EverySampleFileComesBackByteForByteInEveryScheme) {
+    int turn = 0;
+    for (uint8_t program = 1; program <= 4; ++program) {
+        for (const SetFile& file : set_files(expected_set(program))) {
+            std::string original = sample_folder(program) + "/" + file.name;
+            int scheme = 1 + turn % 7;
+            std::string picture = " --program anim" + std::to_string(program) + " ";
+            std::string scheme_option = "--scheme " + std::to_string(scheme);
+            ToolRun to = run_pictool("to-png " + scheme_option + picture + original + " " + at("round.png"));
+            ASSERT_EQ(to.status, 0) << file.name << ": " << to.output;
+            ToolRun back = run_pictool("from-png " + (turn % 2 == 0 ? scheme_option : "") + picture + at("round.png") +
+                                       " " + at(file.name));
+            ASSERT_EQ(back.status, 0) << file.name << ": " << back.output;
+            EXPECT_NE(back.output.find("the palette is that of scheme " + std::to_string(scheme)), std::string::npos)
+                << back.output;
+            EXPECT_EQ(read_bytes(at(file.name)), read_bytes(original)) << file.name << " in scheme " << scheme;
+            ++turn;
+        }
+    }
+}
+
+// A GIF is read as its first picture; the GIF that export writes gives the
+// screen of frame 0 back, index for index.
+TEST_F(Pictool, FromPngReadsTheFirstPictureOfAGif) {
+    ASSERT_EQ(run_pictool("export --scheme 6 anim1 " + sample_folder(1) + " " + at("anim1.gif")).status, 0);
+    ToolRun run = run_pictool("from-png --size 320x200 " + at("anim1.gif") + " " + at("screen.img"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("the palette is that of scheme 6"), std::string::npos) << run.output;
+    EXPECT_EQ(read_bytes(at("screen.img")), screen_from_folder(expected_set(1), sample_folder(1), 0));
+
+    ToolRun wrong = run_pictool("from-png --program anim1 " + at("anim1.gif") + " " + at("RBALL0.img"));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.output.find("anim1.gif is 320x200, the picture must be 298x65"), std::string::npos)
+        << wrong.output;
+    EXPECT_FALSE(fs::exists(at("RBALL0.img")));
+}
+
+// --- inputs and outputs under faults -------------------------------------------
+
+std::vector<uint8_t> big_endian(uint32_t value) {
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value)};
+}
+
+void append_chunk(std::vector<uint8_t>* png, const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    std::vector<uint8_t> length = big_endian(static_cast<uint32_t>(data.size()));
+    png->insert(png->end(), length.begin(), length.end());
+    png->insert(png->end(), body.begin(), body.end());
+    std::vector<uint8_t> crc = big_endian(static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    png->insert(png->end(), crc.begin(), crc.end());
+}
+
+// A small PNG whose header claims width x height, with image data that
+// cannot be decoded: a reader that decodes before it checks the size says
+// something else.
+std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header = big_endian(width);
+    std::vector<uint8_t> h = big_endian(height);
+    header.insert(header.end(), h.begin(), h.end());
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    append_chunk(&png, "IHDR", header);
+    append_chunk(&png, "IDAT", std::vector<uint8_t>(3000, 0xA5));
+    append_chunk(&png, "IEND", {});
+    return png;
+}
+
+// The same for a GIF whose first picture claims width x height, its pixels
+// in codes of code_size bits (above 11 is no GIF).
+std::vector<uint8_t> gif_claiming(uint16_t width, uint16_t height, uint8_t code_size = 8) {
+    auto le = [](uint16_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2C, 0, 0, 0, 0};
+    for (uint16_t v : {width, height})
+        for (uint8_t b : le(v)) gif.push_back(b);
+    gif.insert(gif.end(), {0, code_size, 255});
+    gif.insert(gif.end(), 255, 0x5A);
+    gif.insert(gif.end(), {0, 0x3B});
+    return gif;
+}
+
+// Damaged files the fuzzer of the readers has met: each is a failure with
+// a message, as any other bad input.
+TEST_F(Pictool, FromPngTurnsDamagedFilesAwayWithAMessage) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string says;
+    };
+    std::vector<uint8_t> cut = png_claiming(101, 101);
+    cut.resize(40);
+    const Case cases[] = {
+        {"a GIF with codes of 12 bits", gif_claiming(101, 101, 12), "cannot read " + at("bad.png") + ": "},
+        {"a GIF of the right size with damaged pixels", gif_claiming(101, 101), "cannot read " + at("bad.png") + ": "},
+        {"a PNG cut short in its image data", cut, "cannot read " + at("bad.png") + ": "},
+        {"a PNG of the right size with damaged pixels", png_claiming(101, 101), "cannot read " + at("bad.png") + ": "},
+    };
+    for (const Case& c : cases) {
+        write_bytes(at("bad.png"), c.bytes);
+        ToolRun run = run_pictool("from-png --size 101x101 " + at("bad.png") + " " + at("bad.img"));
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.what << ": " << run.output;
+        EXPECT_FALSE(fs::exists(at("bad.img"))) << c.what;
+    }
+}
+
+TEST_F(Pictool, FromPngChecksTheSizeInTheHeaderBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a PNG of a million by a million", png_claiming(1000000, 1000000), "is 1000000x1000000"},
+        {"a PNG of the largest size", png_claiming(0x7FFFFFFF, 0x7FFFFFFF), "is 2147483647x2147483647"},
+        {"a PNG one pixel too wide", png_claiming(102, 101), "is 102x101"},
+        {"a GIF of the largest size", gif_claiming(65535, 65535), "is 65535x65535"},
+    };
+    for (const Case& c : cases) {
+        write_bytes(at("claim.png"), c.bytes);
+        ToolRun run = run_pictool("from-png --program anim4 " + at("claim.png") + " " + at("TORR0.img"));
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find("claim.png " + c.says + ", the picture must be 101x101"), std::string::npos)
+            << c.what << ": " << run.output;
+        EXPECT_FALSE(fs::exists(at("TORR0.img"))) << c.what;
+    }
+}
+
+// Only plain files are inputs: anything else is refused at once, without
+// waiting on it (a run that hangs fails after two minutes).  A plain file
+// gives only the bytes the picture needs, however large it is.
+TEST_F(Pictool, InputsArePlainFilesReadNoFurtherThanThePicture) {
+    ASSERT_EQ(mkfifo(at("fifo.img").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", at("zero.img"));
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"to-png --size 101x101 /dev/zero " + at("out.png"), "/dev/zero: a character device, not a plain file"},
+        {"to-png --size 101x101 " + at("zero.img") + " " + at("out.png"), "a character device, not a plain file"},
+        {"to-png --size 101x101 " + at("fifo.img") + " " + at("out.png"), "a FIFO, not a plain file"},
+        {"from-png --size 101x101 " + at("fifo.img") + " " + at("out.img"), "a FIFO, not a plain file"},
+        {"from-png --size 101x101 /dev/zero " + at("out.img"), "a character device, not a plain file"},
+        {"to-png --size 101x101 " + scratch.path + " " + at("out.png"), "a folder, not a plain file"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_pictool(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    EXPECT_FALSE(fs::exists(at("out.png")));
+    EXPECT_FALSE(fs::exists(at("out.img")));
+
+    // A terabyte, nearly all of it a hole; a reader that takes the whole
+    // file runs out of memory long before its end.
+    std::vector<uint8_t> picture(10201);
+    for (size_t k = 0; k < picture.size(); ++k) picture[k] = static_cast<uint8_t>(k % 251);
+    write_bytes(at("huge.img"), picture);
+    std::error_code error;
+    fs::resize_file(at("huge.img"), uintmax_t{1} << 40, error);
+    if (error) GTEST_SKIP() << "no sparse file of a terabyte here: " << error.message();
+    ToolRun run = run_pictool("to-png --size 101x101 " + at("huge.img") + " " + at("huge.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run_pictool("from-png --size 101x101 " + at("huge.png") + " " + at("back.img")).status, 0);
+    EXPECT_EQ(read_bytes(at("back.img")), picture);
+}
+
+// The names left in a folder that are not among keep: a temporary file
+// left behind shows here.
+std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep) {
+    std::vector<std::string> others;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) others.push_back(name);
+    }
+    return others;
+}
+
+// Past a file size limit every command fails and leaves nothing behind: no
+// partial file, and a file that was there is whole.
+TEST_F(Pictool, AWriteThatFailsLeavesNoPartialFileAndTheOldFileWhole) {
+    std::string folder = copy_samples(4);
+    ASSERT_EQ(run_pictool("to-png --program anim4 " + folder + "/TORR5.img " + at("TORR5.png")).status, 0);
+    // The PNG of another picture, written back over TORR5.img.
+    ASSERT_EQ(run_pictool("to-png --program anim4 " + folder + "/TORR90.img " + at("other.png")).status, 0);
+    const std::vector<uint8_t> before = read_bytes(folder + "/TORR5.img");
+    const std::vector<std::string> kept = names_besides(folder, {});
+    struct Case {
+        std::string arguments;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"from-png --program anim4 " + at("other.png") + " " + folder + "/TORR5.img", folder + "/TORR5.img"},
+        {"to-png --program anim4 " + folder + "/TORR0.img " + folder + "/new.png", folder + "/new.png"},
+        {"export anim4 " + folder + " " + folder + "/anim4.gif", folder + "/anim4.gif"},
+        {"export --frame 3 anim4 " + folder + " " + folder + "/frame.png", folder + "/frame.png"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_pictool_with_file_limit(512, c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find("cannot write " + c.output + ": File too large"), std::string::npos)
+            << c.arguments << ": " << run.output;
+        EXPECT_EQ(names_besides(folder, kept), std::vector<std::string>()) << c.arguments;
+    }
+    EXPECT_EQ(read_bytes(folder + "/TORR5.img"), before);
+
+    // Without the limit the same picture goes in whole, in the old file's
+    // mode; a new file has the mode the umask leaves.
+    fs::permissions(folder + "/TORR5.img", fs::perms(0640));
+    ToolRun run = run_pictool("from-png --program anim4 " + at("other.png") + " " + folder + "/TORR5.img");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(read_bytes(folder + "/TORR5.img"), read_bytes(folder + "/TORR90.img"));
+    EXPECT_EQ(fs::status(folder + "/TORR5.img").permissions(), fs::perms(0640));
+    ASSERT_EQ(run_pictool("to-png --program anim4 " + folder + "/TORR0.img " + folder + "/new.png").status, 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(folder + "/new.png").permissions(), fs::perms(0666 & ~mask));
+    EXPECT_EQ(names_besides(folder, kept), std::vector<std::string>{"new.png"});
+}
+
+// An output that is one of the inputs, by its own name, a hard link or a
+// symbolic link, is refused before anything is read or written.
+TEST_F(Pictool, AnOutputThatIsAnInputIsRefused) {
+    std::string folder = copy_samples(4);
+    const std::vector<uint8_t> before = read_bytes(folder + "/TORR5.img");
+    ASSERT_EQ(run_pictool("to-png --program anim4 " + folder + "/TORR5.img " + at("TORR5.png")).status, 0);
+    const std::vector<uint8_t> png = read_bytes(at("TORR5.png"));
+    fs::create_hard_link(folder + "/TORR5.img", at("hard.png"));
+    fs::create_symlink(at("TORR5.png"), at("link.img"));
+    fs::create_symlink(folder + "/TORR5.img", at("frame.png"));
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"to-png --program anim4 " + folder + "/TORR5.img " + folder + "/TORR5.img", "/TORR5.img is the input"},
+        {"to-png --size 101x101 " + folder + "/TORR5.img " + at("hard.png"), "hard.png is the input"},
+        {"from-png --size 101x101 " + at("TORR5.png") + " " + at("TORR5.png"), "TORR5.png is the input"},
+        {"from-png --size 101x101 " + at("TORR5.png") + " " + at("link.img"), "link.img is the input"},
+        {"export --frame 1 anim4 " + folder + " " + at("frame.png"), "frame.png is the input"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_pictool(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    EXPECT_EQ(read_bytes(folder + "/TORR5.img"), before);
+    EXPECT_EQ(read_bytes(at("TORR5.png")), png);
+}
+
+// A FIFO or a device as the output is written straight into; a FIFO that
+// nobody reads is refused rather than waited on.
+TEST_F(Pictool, AnOutputThatIsNoPlainFileIsWrittenStraightIntoOrRefused) {
+    std::string folder = copy_samples(4);
+    ToolRun null = run_pictool("to-png --program anim4 " + folder + "/TORR0.img /dev/null");
+    EXPECT_EQ(null.status, 0) << null.output;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    ASSERT_EQ(mkfifo(at("fifo.png").c_str(), 0644), 0);
+    ToolRun unread = run_pictool("to-png --program anim4 " + folder + "/TORR0.img " + at("fifo.png"));
+    EXPECT_EQ(unread.status, 1) << unread.output;
+    EXPECT_NE(unread.output.find("fifo.png: nobody reads from it"), std::string::npos) << unread.output;
+    ToolRun full = run_pictool("to-png --program anim4 " + folder + "/TORR0.img /dev/full");
+    EXPECT_EQ(full.status, 1) << full.output;
+    EXPECT_NE(full.output.find("cannot write /dev/full: No space left on device"), std::string::npos) << full.output;
+}
+
+TEST_F(Pictool, WhatCannotReachTheStandardOutputIsAFailure) {
+    for (const std::string& arguments : {"check anim4 " + sample_folder(4), std::string("--help")}) {
+        ToolRun run = run_pictool(arguments + " >/dev/full");
+        EXPECT_EQ(run.status, 1) << arguments << ": " << run.output;
+        EXPECT_NE(run.output.find("cannot write the standard output"), std::string::npos) << run.output;
+    }
 }
 
 // --- check ------------------------------------------------------------------
@@ -230,7 +558,13 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
              fs::remove(f + "/BCYL6.img");
              fs::create_directory(f + "/BCYL6.img");
          },
-         1, {"BCYL6.img     unreadable", "exit status 5", "Runtime error 005"}},
+         1, {"BCYL6.img     unreadable: a folder, not a plain file", "exit status 5", "Runtime error 005"}},
+        {"a FIFO in a file's place",
+         [](const std::string& f) {
+             fs::remove(f + "/BCYL0.img");
+             mkfifo((f + "/BCYL0.img").c_str(), 0644);
+         },
+         1, {"BCYL0.img     unreadable: a FIFO, not a plain file", "exit status 5", "Runtime error 005"}},
         {"two faults, the first in load order counts",
          [](const std::string& f) {
              fs::remove(f + "/BCYL7.img");
@@ -246,8 +580,8 @@ TEST_F(Pictool, CheckTellsHowTheProgramWouldEnd) {
              fs::create_symlink("BCYL6.img", f + "/BCYL6.img");
          },
          1,
-         {"BCYL1.img     short: 10 of 15125 bytes", "BCYL5.img     missing", "BCYL6.img     unreadable",
-          "(code 162)", "stop loading BCYL1.img", "Runtime error 100"}},
+         {"BCYL1.img     short: 10 of 15125 bytes", "BCYL5.img     missing: a link to nothing",
+          "BCYL6.img     missing: a loop of links", "stop loading BCYL1.img", "Runtime error 100"}},
     };
     for (const Case& c : cases) {
         std::string folder = copy_samples(3);
@@ -279,9 +613,40 @@ TEST_F(Pictool, CheckPredictsTheProgramsOwnEnd) {
     };
     const Case cases[] = {
         {"a link to nothing", 3, "BCYL4.img", link_to("BCYL4.gone"), 2},
-        {"a link to itself", 1, "rrball3.img", link_to("rrball3.img"), 162},
+        {"a link to itself", 1, "rrball3.img", link_to("rrball3.img"), 2},
+        {"a loop of two links", 2, "MTOR20.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("MTOR20.img", path + ".other");
+             fs::create_symlink(fs::path(path).filename().string() + ".other", path);
+         },
+         2},
+        {"a link through a plain file", 4, "TORR60.img", link_to("TORR0.img/TORR60.img"), 2},
         {"a link to a file that fails on read", 2, "MTOR50.img", link_to("/proc/self/mem"), 161},
         {"a link to a device", 4, "TORR35.img", link_to("/dev/null"), 5},
+        {"a link to an endless device", 1, "RBALL2.img", link_to("/dev/zero"), 5},
+        {"a FIFO",
+         3,
+         "BCYL2.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+         },
+         5},
+        {"a socket",
+         4,
+         "TORR100.img",
+         [](const std::string& path) {
+             fs::remove(path);
+             int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, path.c_str(), path.size());
+             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(s);
+         },
+         5},
         {"a folder",
          3,
          "BCYLS.img",

@@ -9,9 +9,18 @@
 
 namespace {
 
-// A shell command's status and its output, standard error included.
+// One shell word; a quote inside is closed, escaped and opened again.
+std::string quoted(const std::string& word) {
+    std::string result = "'";
+    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+// A shell command's status and its output, standard error included.  A
+// command that hangs is ended after two minutes (status 124), so that a
+// test fails rather than waits for ever.
 ToolRun run_command(const std::string& command_line) {
-    std::string command = command_line + " 2>&1";
+    std::string command = "timeout -k 10 120 sh -c " + quoted(command_line) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ToolRun run{-1, ""};
     if (pipe == nullptr) return run;
@@ -23,11 +32,14 @@ ToolRun run_command(const std::string& command_line) {
     return run;
 }
 
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
-
 }  // namespace
 
 ToolRun run_pictool(const std::string& arguments) { return run_command(std::string(PICTOOL_PATH) + " " + arguments); }
+
+ToolRun run_pictool_with_file_limit(size_t limit_bytes, const std::string& arguments) {
+    // sh's ulimit -f counts blocks of 512 bytes.
+    return run_command("ulimit -f " + std::to_string(limit_bytes / 512) + " && exec " + PICTOOL_PATH + " " + arguments);
+}
 
 ToolRun run_pictool_in(const std::string& directory, const std::string& arguments) {
     return run_command("cd " + quoted(directory) + " && " + PICTOOL_PATH + " " + arguments);

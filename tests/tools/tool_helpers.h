@@ -17,6 +17,9 @@ struct ToolRun {
 // test's current directory or from directory.
 ToolRun run_pictool(const std::string& arguments);
 ToolRun run_pictool_in(const std::string& directory, const std::string& arguments);
+// The same with the size of the files it writes limited to limit_bytes (a
+// multiple of 512).
+ToolRun run_pictool_with_file_limit(size_t limit_bytes, const std::string& arguments);
 
 // Runs the program animN of the build tree in folder, as a user starts it
 // there, but without a display: a program that gets past loading ends at

@@ -40,9 +40,6 @@ void render_cell(const PcScreen& screen, int row, int column, bool cursor_on, bo
     uint32_t fore = attribute_colour(cell.attribute);
     uint32_t back = attribute_colour((cell.attribute >> 4) & 0x07);
     bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
-    // The VGA repeats the eighth column into the ninth for the line
-    // drawing characters, so that their lines join.
-    bool line_char = cell.character >= 0xC0 && cell.character <= 0xDF;
     bool cursor_here = cursor_on && row == screen.cursor_row && column == screen.cursor_column;
     uint32_t* cell_pixels = pixels + row * cell_height * pitch + column * cell_width;
     for (int line = 0; line < cell_height; ++line) {
@@ -50,9 +47,7 @@ void render_cell(const PcScreen& screen, int row, int column, bool cursor_on, bo
         // The BIOS cursor of mode 3 covers scan lines 13 and 14.
         if (cursor_here && (line == 13 || line == 14)) bits = 0xFF;
         uint32_t* out = cell_pixels + line * pitch;
-        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fore : back;
-        bool ninth = cursor_here && (line == 13 || line == 14) ? true : line_char && (bits & 1) != 0;
-        out[8] = ninth ? fore : back;
+        for (int x = 0; x < cell_width; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fore : back;
     }
 }
 

@@ -7,12 +7,17 @@
 
 #include "platform/pc/host.h"
 
-// The emulated monitor's picture sizes: mode 13h, and 80 x 25 cells of 9 x 16.
+// The emulated monitor's picture sizes: mode 13h, and 80 x 25 cells of 8 x
+// 16.  The VGA font is 8 dots wide; a VGA adds a ninth, blank column
+// except in the line-drawing characters, where it repeats the eighth.
+// Leaving it out makes the text screen 640 dots wide, so that at the
+// window's 640 columns every dot is one whole window column, and lines
+// join all the same.
 constexpr int graphics_width = screen_width;
 constexpr int graphics_height = screen_height;
-constexpr int cell_width = 9;
+constexpr int cell_width = 8;
 constexpr int cell_height = 16;
-constexpr int text_width = text_columns * cell_width;   // 720
+constexpr int text_width = text_columns * cell_width;   // 640
 constexpr int text_height = text_rows * cell_height;    // 400
 
 // A rectangle of pixels: its top-left pixel and its size.

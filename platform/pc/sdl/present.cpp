@@ -3,17 +3,16 @@
 // present, the text cells drawn again, and the rectangles scaled.
 #include "platform/pc/sdl/present.h"
 
-int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, const Canvas& canvas,
-                   bool redraw_all, Rect drawn[most_changes]) {
+int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, ScaleMode mode,
+                   const Canvas& canvas, bool redraw_all, Rect drawn[most_changes]) {
     bool graphics = screen.mode == graphics_mode;
     int w = graphics ? graphics_width : text_width;
     int h = graphics ? graphics_height : text_height;
     bool whole = canvas.fresh || redraw_all || canvas.w != wp->window_w || canvas.h != wp->window_h ||
-                 w != wp->picture_w || h != wp->picture_h;
+                 w != wp->picture_w || h != wp->picture_h || mode != wp->mode;
     if (whole) {
-        wp->view = fit_view(canvas.w, canvas.h, w, h);
-        map_axis(wp->view.w, w, wp->view.sharp_w, &wp->columns);
-        map_axis(wp->view.h, h, wp->view.sharp_h, &wp->rows);
+        lay_out_view(mode, canvas.w, canvas.h, w, h, &wp->view, &wp->columns, &wp->rows);
+        wp->mode = mode;
         wp->window_w = canvas.w;
         wp->window_h = canvas.h;
         wp->picture_w = w;

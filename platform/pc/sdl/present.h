@@ -10,6 +10,7 @@
 #include "platform/pc/sdl/changes.h"
 #include "platform/pc/sdl/picture.h"
 #include "platform/pc/sdl/scaler.h"
+#include "platform/pc/sdl/view.h"
 
 // 0xAARRGGBB pixels of the whole window, rows pitch pixels apart.
 struct Canvas {
@@ -22,6 +23,7 @@ struct Canvas {
 // Everything a present keeps for the next one.
 struct WindowPicture {
     int window_w, window_h, picture_w, picture_h;  // what the maps are for
+    ScaleMode mode;
     ViewLayout view;
     AxisMap columns, rows;
     ShownScreen shown;
@@ -32,8 +34,9 @@ struct WindowPicture {
 
 // Draws into canvas, which holds what the last call drew into it unless it
 // is fresh, what differs on the screen (with the cursor and blinking
-// characters in blink_phase); everything, bars and all, when the canvas is
-// fresh, redraw_all is set or the window's or the picture's size changed.
-// Returns how many rectangles of the canvas it drew, into drawn.
-int present_screen(WindowPicture* picture, const PcScreen& screen, bool blink_phase, const Canvas& canvas,
-                   bool redraw_all, Rect drawn[most_changes]);
+// characters in blink_phase), in the view of mode; everything, bars and
+// all, when the canvas is fresh, redraw_all is set, or the window's size,
+// the picture's or the view changed.  Returns how many rectangles of the
+// canvas it drew, into drawn.
+int present_screen(WindowPicture* picture, const PcScreen& screen, bool blink_phase, ScaleMode mode,
+                   const Canvas& canvas, bool redraw_all, Rect drawn[most_changes]);

@@ -25,6 +25,12 @@ ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h) {
         view.h = output_h;
         view.w = static_cast<int>(static_cast<int64_t>(output_h) * 4 / 3);
     }
+    // The scaling tables cover max_view_side pixels: a larger view shrinks
+    // to that, still 4:3 and in the middle.
+    if (view.w > max_view_side) {
+        view.w = max_view_side;
+        view.h = max_view_side * 3 / 4;
+    }
     if (view.w < 1) view.w = 1;
     if (view.h < 1) view.h = 1;
     view.x = (output_w - view.w) / 2;
@@ -40,7 +46,6 @@ void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* ma
     if (view_length > max_view_side) view_length = max_view_side;
     if (picture_length > max_picture_side) picture_length = max_picture_side;
     map->length = view_length;
-    map->picture_length = picture_length;
     int k = sharp_length / picture_length;
     for (int i = 0; i < view_length; ++i) {
         // The centre of output pixel i in the enlarged picture, in 1/256
@@ -55,9 +60,25 @@ void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* ma
         // Within one enlarged pixel the two samples are the same colour; an
         // unblended pixel names its one picture pixel twice.
         map->weight[i] = map->a[i] == map->b[i] ? 0 : static_cast<uint8_t>(c & 0xFF);
-        if (map->weight[i] == 0) map->b[i] = map->a[i];
     }
-    map->repeat = view_length == sharp_length ? k : 0;
+    finish_axis(picture_length, map);
+}
+
+void finish_axis(int picture_length, AxisMap* map) {
+    int view_length = map->length;
+    if (picture_length > max_picture_side) picture_length = max_picture_side;
+    map->picture_length = picture_length;
+    // An unblended pixel names its one picture pixel twice.
+    bool blends = false;
+    for (int i = 0; i < view_length; ++i) {
+        if (map->weight[i] == 0) map->b[i] = map->a[i];
+        blends |= map->weight[i] != 0;
+    }
+    // Every picture pixel repeated the same number of times, unblended.
+    int k = view_length / picture_length;
+    bool repeats = !blends && k >= 1 && k * picture_length == view_length;
+    for (int i = 0; repeats && i < view_length; ++i) repeats = map->a[i] == i / k;
+    map->repeat = repeats ? k : 0;
     // Segments: a run of one repeated pixel, closed by a blended one.
     int count = 0;
     bool open = false;

@@ -24,7 +24,8 @@ ViewLayout fit_view(int output_w, int output_h, int picture_w, int picture_h);
 // is the linear filtering of the picture enlarged sharply (each pixel
 // repeated) to the next integer multiple, worked out per output pixel.
 constexpr int max_view_side = 8192;
-constexpr int max_picture_side = text_width;
+// The widest picture the maps cover: more than any screen of the PC.
+constexpr int max_picture_side = 1024;
 // The output pixels in order as segments: count repeats of one picture
 // pixel, then, when weight is not 0, one pixel blended from blend_a
 // towards blend_b.
@@ -54,6 +55,10 @@ struct AxisMap {
 // view_length output pixels over picture_length pixels enlarged to
 // sharp_length (a multiple of picture_length).
 void map_axis(int view_length, int picture_length, int sharp_length, AxisMap* map);
+// The rest of a map whose length, a and weight (and b where the weight is
+// not 0) are set, over picture_length picture pixels: what the scaler
+// works from.
+void finish_axis(int picture_length, AxisMap* map);
 
 // A picture to scale: 32-bit colours, or palette indices and the colours
 // of the 256 entries (mode 13h through the DAC); rows pitch pixels apart.

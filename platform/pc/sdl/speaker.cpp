@@ -63,6 +63,10 @@ void speaker_tone(uint16_t divisor) {
     if (divisor != 0 && device != 0) SDL_PauseAudioDevice(device, 0);
 }
 
+uint16_t speaker_divisor() {
+    return g_divisor.load();
+}
+
 void speaker_rest_if_silent() {
     SDL_AudioDeviceID device = g_device.load();
     if (device == 0 || g_divisor.load() != 0 || !g_silent.load()) return;

@@ -20,26 +20,30 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/keys.h"
+#include "platform/pc/sdl/capture.h"
+#include "platform/pc/sdl/display.h"
+#include "platform/pc/sdl/full_screen.h"
+#include "platform/pc/sdl/icon.h"
 #include "platform/pc/sdl/present.h"
-#include "platform/pc/sdl/quiet.h"
+#include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/surface.h"
+#include "platform/pc/sdl/view.h"
 #include "platform/pc/sdl/x_shared.h"
 
 void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
 
 namespace {
 
-constexpr int window_width = 640;
-constexpr int window_height = 480;
 // Without pauses frames come far faster than a monitor shows them.
 constexpr uint64_t least_present_interval_us = 1000000 / 120;
 // Waits sleep on host events to this much before their deadline, then
 // sleep the rest on the clock alone, which wakes far more precisely.
 constexpr uint64_t precise_tail_us = 1500;
-// Long waits wake this often to look at the signal flags.
+// Long waits wake this often.
 constexpr uint64_t longest_event_wait_us = 100000;
 // SDL's event loop runs at least this often, for what it does by itself.
 constexpr uint64_t quiet_pump_interval_us = 50000;
@@ -68,20 +72,28 @@ struct Sdl {
     uint64_t last_pump_us;  // when SDL's event loop last ran
 
     uint8_t closes;
+    bool destroyed;  // by another client, and taken as a close
+
+    // Paused by the user: the PC's clock stands still, and paused_us is all
+    // the time it has stood still so far.
+    bool paused;
+    uint64_t paused_us;
+    bool muted;
 
     HostInput input[input_capacity];
     uint8_t input_head;
     uint8_t input_count;
+
+    // The tone the PC asked for, which a pause or mute holds back.
+    uint16_t pc_divisor;
 };
 
 Sdl g_sdl;
+HostSdlSettings g_settings;
 WindowPicture g_picture;
 
-volatile sig_atomic_t g_interrupted = 0;
-volatile sig_atomic_t g_terminated = 0;
-
 const char* program_name() {
-    return program_invocation_short_name;
+    return g_settings.title != nullptr ? g_settings.title : program_invocation_short_name;
 }
 
 uint64_t now_us() {
@@ -94,16 +106,15 @@ void sleep_until(uint64_t deadline_us) {
     timespec t;
     t.tv_sec = static_cast<time_t>(deadline_us / 1000000);
     t.tv_nsec = static_cast<long>(deadline_us % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-        if (g_interrupted || g_terminated) return;
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) continue;
 }
 
+// Ctrl+C in the terminal and SIGTERM end the program at once, wherever it
+// is: a call that blocks (opening a file, a display that does not answer,
+// the sound device) ends with it, in whichever thread the signal lands.
+// Standard output is flushed after every write, so nothing is lost.
 void on_signal(int number) {
-    if (number == SIGINT)
-        g_interrupted = 1;
-    else
-        g_terminated = 1;
+    _exit(number == SIGINT ? host_status_interrupted : host_status_terminated);
 }
 
 // Linux (6.12 and later) lets a task ask for shorter slices of the
@@ -149,16 +160,6 @@ void let_go() {
     exit(status);
 }
 
-// SDL falls back on drivers that show nothing when there is no display;
-// those only count when asked for by name.
-bool video_shows_nothing() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) return true;
-    if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) return false;
-    const char* wanted = getenv("SDL_VIDEODRIVER");
-    return wanted == nullptr || strstr(wanted, driver) == nullptr;
-}
-
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Keys are read as keys, never as text: no input method, and no compose
@@ -170,16 +171,11 @@ void open_window() {
     // there is no session bus the bus library would start one for the
     // display first, a program of its own, which takes milliseconds.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    // Display libraries that find no display say so on standard error in
-    // their own words; the program says it once, in one line.
-    int video = with_stderr_quiet([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); });
-    if (video == 0 && video_shows_nothing()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_SetError("no display (DISPLAY or WAYLAND_DISPLAY is not set or not reachable)");
-        video = -1;
-    }
-    if (video != 0) {
-        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
+    // Display libraries that cannot use a display say why on standard error
+    // in their own words; the program says it once, in one line.
+    char reason[400];
+    if (!start_display(reason, sizeof reason)) {
+        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), reason);
         end_now(host_status_no_display);
     }
     // The picture is scaled here and only copied to the window, which X's
@@ -188,13 +184,17 @@ void open_window() {
     // card.  Other displays keep
     // SDL's own way of showing a window surface.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
-                                    window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    g_settings.window_width, g_settings.window_height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
+    watch_window(g_sdl.window, program_name());
     SDL_SetWindowMinimumSize(g_sdl.window, graphics_width, graphics_height * 6 / 5);
+    set_window_icon(g_sdl.window);
+    if (g_settings.fullscreen) set_window_full_screen(g_sdl.window, true);
     // Keys are read as keys; no input method stands in between.
     SDL_StopTextInput();
     // On an X display the pixels go through memory shared with the server.
@@ -218,9 +218,10 @@ void draw() {
     const PcScreen& screen = *g_sdl.screen;
     bool phase = cursor_phase(now_us());
 
-    if (canvas_begin(g_sdl.window, &canvas)) {
+    // Nothing is drawn into a window that another client has destroyed.
+    if (!g_sdl.destroyed && canvas_begin(g_sdl.window, &canvas)) {
         Rect sent[most_changes];
-        int count = present_screen(&g_picture, screen, phase, canvas, g_sdl.redraw_all, sent);
+        int count = present_screen(&g_picture, screen, phase, g_settings.scale, canvas, g_sdl.redraw_all, sent);
         if (g_sdl.resend_all) {
             sent[0] = {0, 0, canvas.w, canvas.h};
             count = 1;
@@ -254,11 +255,38 @@ uint64_t next_blink_us(uint64_t at_us) {
 }
 
 void toggle_fullscreen() {
-    bool full = (SDL_GetWindowFlags(g_sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(g_sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_window_full_screen(g_sdl.window, !window_full_screen(g_sdl.window));
+}
+
+// The speaker sounds what the PC asks for unless muted or paused.
+void sound_tone() {
+    speaker_tone(g_sdl.muted || g_sdl.paused ? 0 : g_sdl.pc_divisor);
+}
+
+void toggle_mute() {
+    g_sdl.muted = !g_sdl.muted;
+    sound_tone();
+}
+
+void capture() {
+    if (g_sdl.screen == nullptr) return;
+    std::string path, error;
+    if (!capture_screen(*g_sdl.screen, cursor_phase(now_us()), g_settings.capture_dir, program_name(), &path,
+                        &error))
+        fprintf(stderr, "%s: no screenshot: %s\n", program_name(), error.c_str());
+}
+
+void set_paused(bool paused) {
+    if (paused == g_sdl.paused || g_sdl.window == nullptr) return;
+    g_sdl.paused = paused;
+    std::string title = program_name();
+    SDL_SetWindowTitle(g_sdl.window, paused ? (title + " (paused)").c_str() : title.c_str());
+    sound_tone();
 }
 
 void queue_input(HostInput input) {
+    // Ctrl+Break and the close button are answered at once, paused or not.
+    set_paused(false);
     if (g_sdl.input_count == input_capacity) return;
     g_sdl.input[(g_sdl.input_head + g_sdl.input_count) % input_capacity] = input;
     ++g_sdl.input_count;
@@ -271,28 +299,48 @@ void window_closed() {
     queue_input({false, 27, 0x01});
 }
 
-// Signals are only noted by their handlers and acted on here.
-void act_on_signals() {
-    if (g_terminated) end_now(host_status_terminated);
-    if (g_interrupted) {
-        g_interrupted = 0;
-        queue_input({true, 0, 0});
+// While paused the PC waits here, at whatever host call it made, and its
+// clock stands still; the window keeps answering and redrawing.
+void hold_while_paused() {
+    if (!g_sdl.paused) return;
+    uint64_t since = now_us();
+    while (g_sdl.paused) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(longest_event_wait_us / 1000)) != 0) {
+            host_sdl_handle_event(event);
+            while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+        }
+        if (g_sdl.pending || blink_due(now_us())) draw();
+        speaker_rest_if_silent();
     }
+    g_sdl.paused_us += now_us() - since;
 }
 
 void take_input() {
-    act_on_signals();
     if (!g_sdl.video_up) return;
     // SDL's event loop costs a few system calls each time; on an X display
     // it runs only when the server has sent something, or now and then.
     uint64_t at = now_us();
-    if (x_shared_started() && at - g_sdl.last_pump_us < quiet_pump_interval_us && !x_shared_input_waiting() &&
-        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-        return;
-    g_sdl.last_pump_us = at;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+    bool quiet = x_shared_started() && at - g_sdl.last_pump_us < quiet_pump_interval_us &&
+                 !x_shared_input_waiting() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (!quiet) {
+        g_sdl.last_pump_us = at;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+    }
+    // A window that another client destroys is closed as its close button
+    // closes it; nothing is drawn into it any more.
+    if (window_destroyed() && !g_sdl.destroyed) {
+        g_sdl.destroyed = true;
+        window_closed();
+    }
     speaker_rest_if_silent();
+    hold_while_paused();
+}
+
+// The PC's clock: the monotonic clock less the time spent paused.
+uint64_t pc_now_us() {
+    return now_us() - g_sdl.paused_us;
 }
 
 }  // namespace
@@ -300,16 +348,29 @@ void take_input() {
 void host_sdl_handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
-            BiosKey key = translate_key(event.key.keysym.sym, event.key.keysym.mod);
-            if (key.action == KeyAction::Type)
-                queue_input({false, key.character, key.scan});
-            else if (key.action == KeyAction::Break)
-                queue_input({true, 0, 0});
-            else if (key.action == KeyAction::ToggleFullscreen && g_sdl.window != nullptr)
-                toggle_fullscreen();
+            BiosKey key = translate_sdl_key(event.key.keysym.sym, event.key.keysym.mod);
+            switch (key.action) {
+                // The PC's keyboard rests while it is paused.
+                case KeyAction::Type:
+                    if (!g_sdl.paused) queue_input({false, key.character, key.scan});
+                    break;
+                case KeyAction::Break: queue_input({true, 0, 0}); break;
+                case KeyAction::ToggleFullscreen:
+                    if (g_sdl.window != nullptr) toggle_fullscreen();
+                    break;
+                case KeyAction::Capture: capture(); break;
+                case KeyAction::TogglePause:
+                    if (event.key.repeat == 0) set_paused(!g_sdl.paused);
+                    break;
+                case KeyAction::ToggleMute:
+                    if (event.key.repeat == 0) toggle_mute();
+                    break;
+                case KeyAction::None: break;
+            }
             break;
         }
         case SDL_QUIT: window_closed(); break;
+        case SDL_SYSWMEVENT: note_window_event(event); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 window_closed();
@@ -330,9 +391,11 @@ void host_start() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A report written into a pipe that nobody reads fails as a write; the
+    // program still ends with the report's code.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void host_present(const PcScreen& screen) {
@@ -364,13 +427,15 @@ SDL_Window* host_sdl_window() {
 }
 
 uint64_t host_now_us() {
-    return now_us();
+    return pc_now_us();
 }
 
-void host_wait(uint64_t deadline_us, bool until_input) {
+void host_wait(uint64_t pc_deadline_us, bool until_input) {
     for (;;) {
         take_input();
         if (until_input && g_sdl.input_count > 0) return;
+        // The deadline is on the PC's clock, which a pause holds back.
+        uint64_t deadline_us = pc_deadline_us == host_forever ? host_forever : pc_deadline_us + g_sdl.paused_us;
         uint64_t at = now_us();
         if (g_sdl.video_up && (g_sdl.pending || blink_due(at))) {
             draw();
@@ -419,7 +484,17 @@ void host_wait(uint64_t deadline_us, bool until_input) {
 }
 
 void host_tone(uint16_t divisor) {
-    speaker_tone(divisor);
+    g_sdl.pc_divisor = divisor;
+    sound_tone();
+}
+
+uint16_t host_sdl_sounding_divisor() {
+    return speaker_divisor();
+}
+
+void host_sdl_configure(const HostSdlSettings& settings) {
+    g_settings = settings;
+    g_sdl.muted = settings.muted;
 }
 
 void host_write_output(const char* text, size_t length) {

@@ -6,20 +6,27 @@
 #include <SDL2/SDL_video.h>
 #include <stdint.h>
 
+#include "platform/pc/sdl/view.h"
+
 // Exit statuses of the ways the host itself ends a program.
 constexpr uint8_t host_status_no_display = 1;       // no window could be opened
 constexpr uint8_t host_status_second_close = 255;  // the window closed twice
+constexpr uint8_t host_status_interrupted = 255;   // SIGINT (Ctrl+C), as Ctrl-Break
 constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell reports it
 
 // One host event as the backend handles it: keys and Ctrl+Break into the
 // input that the PC takes, the window's close button, Alt+Enter, repaints.
 void host_sdl_handle_event(const SDL_Event& event);
 
+// The divisor the speaker sounds now, 0 when silent: what the PC asked
+// for, unless sound is off (Ctrl+F8, --mute) or the show is paused.
+uint16_t host_sdl_sounding_divisor();
+
 // One picture as it reached the window.
 struct HostSdlPresent {
     uint8_t mode;                  // the mode shown
     uint32_t version;              // the screen's version shown
-    uint64_t begin_us, end_us;     // host_now_us() when drawing began and when the window had it
+    uint64_t begin_us, end_us;     // the monotonic clock when drawing began and when the window had it
     uint64_t drawn_us;             // and when the pixels were drawn, before they were sent
     uint64_t pixels;               // window pixels drawn and sent to the display
     int window_w, window_h;        // the window's size in pixels
@@ -29,3 +36,16 @@ extern void (*host_sdl_presented)(const HostSdlPresent& present);
 
 // The window, once the first present has opened it (else nullptr).
 SDL_Window* host_sdl_window();
+
+// How the window programs' command line sets the window up; called before
+// the program starts.  Without it the window is the default one.
+struct HostSdlSettings {
+    const char* title = nullptr;  // nullptr: the program's file name
+    int window_width = 640;
+    int window_height = 480;
+    bool fullscreen = false;
+    ScaleMode scale = ScaleMode::Sharp;
+    bool muted = false;
+    const char* capture_dir = ".";  // where Ctrl+F5 writes
+};
+void host_sdl_configure(const HostSdlSettings& settings);

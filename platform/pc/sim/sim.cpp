@@ -24,6 +24,7 @@ void record_event(PcEvent what, uint32_t value, const char* text) {
         case PcEvent::FileOpened: e.kind = SimEventKind::FileOpened; break;
         case PcEvent::BlockAllocated: e.kind = SimEventKind::BlockAllocated; break;
         case PcEvent::BlockReleased: e.kind = SimEventKind::BlockReleased; break;
+        case PcEvent::FatalStop: return;  // the record has the report and the status
     }
     g_record->events.push_back(std::move(e));
 }

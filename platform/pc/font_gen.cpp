@@ -1,9 +1,11 @@
-// font_gen.cpp -- build-time tool: turns a Linux console font
-// (PSF 1 or 2, 8 x 16, with a Unicode table), or several, into the window's text-mode
-// font, a C++ array of 256 glyphs in code page 437 order.
+// font_gen.cpp -- build-time tool: turns Linux console fonts (PSF 1 or 2,
+// 8 pixels wide, with a Unicode table) into a PC character set, a C++ array
+// of 256 glyphs in code page 437 order: the window's 8 x 16 text-mode font
+// and the BIOS's 8 x 8 graphics-mode font.
 //
-// usage: host_sdl_font_gen OUTPUT.cpp FONT.psf...  (each character from the
-// first font that has it)
+// usage: pc_font_gen OUTPUT.cpp HEADER ARRAY HEIGHT FONT.psf...
+//   writes "const uint8_t ARRAY[256][HEIGHT]", declared in HEADER, each
+//   character from the first font that has it
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -51,7 +53,7 @@ uint32_t utf8(const std::vector<uint8_t>& d, size_t& at) {
 }
 
 int fail(const char* what) {
-    std::fprintf(stderr, "host_sdl_font_gen: %s\n", what);
+    std::fprintf(stderr, "pc_font_gen: %s\n", what);
     return 1;
 }
 
@@ -62,7 +64,7 @@ struct Font {
 };
 
 // Reads one font; an empty string when it can be used, else why not.
-std::string read_font(const char* path, Font& font) {
+std::string read_font(const char* path, uint32_t wanted_height, Font& font) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t>& d = font.bytes;
     d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -90,7 +92,8 @@ std::string read_font(const char* path, Font& font) {
     } else {
         return "not a PSF font";
     }
-    if (width != 8 || height != 16 || glyph_bytes != 16) return "the font is not 8 x 16";
+    if (width != 8 || height != wanted_height || glyph_bytes != wanted_height)
+        return "the font is not 8 x " + std::to_string(wanted_height);
     size_t at = font.glyphs_at + glyph_count * glyph_bytes;
     if (at > d.size()) return "the font is cut short";
 
@@ -120,17 +123,21 @@ std::string read_font(const char* path, Font& font) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return fail("usage: host_sdl_font_gen OUTPUT.cpp FONT.psf...");
-    std::vector<Font> fonts(static_cast<size_t>(argc - 2));
-    for (int i = 2; i < argc; ++i) {
-        std::string why = read_font(argv[i], fonts[static_cast<size_t>(i - 2)]);
+    if (argc < 6) return fail("usage: pc_font_gen OUTPUT.cpp HEADER ARRAY HEIGHT FONT.psf...");
+    const char* header = argv[2];
+    const char* array = argv[3];
+    uint32_t height = static_cast<uint32_t>(std::stoul(argv[4]));
+    if (height == 0 || height > 32) return fail("the height is not 1 to 32");
+    std::vector<Font> fonts(static_cast<size_t>(argc - 5));
+    for (int i = 5; i < argc; ++i) {
+        std::string why = read_font(argv[i], height, fonts[static_cast<size_t>(i - 5)]);
         if (!why.empty()) return fail((std::string(argv[i]) + ": " + why).c_str());
     }
 
     FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) return fail("cannot write the output");
     std::fprintf(out, "// Generated at build time from Linux console fonts; not edited by hand.\n");
-    std::fprintf(out, "#include \"platform/pc/sdl/picture.h\"\n\nconst uint8_t vga_font[256][16] = {\n");
+    std::fprintf(out, "#include \"%s\"\n\nconst uint8_t %s[256][%u] = {\n", header, array, height);
     int missing = 0;
     for (int c = 0; c < 256; ++c) {
         // The first font that has the character gives it; one that none
@@ -139,17 +146,17 @@ int main(int argc, char** argv) {
         for (const Font& font : fonts) {
             auto found = font.glyph_of.find(cp437[c]);
             if (c == 0 || found == font.glyph_of.end()) continue;
-            glyph = &font.bytes[font.glyphs_at + found->second * 16];
+            glyph = &font.bytes[font.glyphs_at + found->second * height];
             break;
         }
         if (c != 0 && glyph == nullptr) ++missing;
         std::fprintf(out, "    {");
-        for (int row = 0; row < 16; ++row)
-            std::fprintf(out, "0x%02X%s", glyph != nullptr ? glyph[row] : 0, row < 15 ? ", " : "");
+        for (uint32_t row = 0; row < height; ++row)
+            std::fprintf(out, "0x%02X%s", glyph != nullptr ? glyph[row] : 0, row + 1 < height ? ", " : "");
         std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n");
     std::fclose(out);
-    if (missing > 0) std::fprintf(stderr, "host_sdl_font_gen: %d characters in no font, left blank\n", missing);
+    if (missing > 0) std::fprintf(stderr, "pc_font_gen: %d characters in no font, left blank\n", missing);
     return 0;
 }

@@ -1,0 +1,12 @@
+// icon.h -- the programs' icon: a shaded ball in the recolourable red
+// ramp, drawn in code so that the window and the installed icon file are
+// the same picture.
+#pragma once
+
+#include <SDL2/SDL_video.h>
+#include <stdint.h>
+
+// size x size pixels, 0xAARRGGBB, transparent around the ball.
+void draw_icon(int size, uint32_t* pixels);
+
+void set_window_icon(SDL_Window* window);

@@ -1,0 +1,30 @@
+// icon_gen.cpp -- writes the programs' icon as a PNG for the desktop
+// entries: the picture the window shows as its icon.
+//
+//   host_sdl_icon_gen OUT.png
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/pc/sdl/icon.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: host_sdl_icon_gen OUT.png\n");
+        return 2;
+    }
+    constexpr int size = 64;
+    std::vector<uint32_t> pixels(size * size);
+    draw_icon(size, pixels.data());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = size;
+    image.height = size;
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
+    if (!png_image_write_to_file(&image, argv[1], 0, pixels.data(), size * 4, nullptr)) {
+        std::fprintf(stderr, "host_sdl_icon_gen: %s: %s\n", argv[1], image.message);
+        return 1;
+    }
+    return 0;
+}

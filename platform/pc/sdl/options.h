@@ -1,0 +1,36 @@
+// options.h -- the command line of the window programs, in the usual GNU
+// form: long options with "=VALUE" or the value as the next argument,
+// unambiguous abbreviations, "--" before operands (of which there are
+// none).  The engine takes nothing from the command line: these options
+// only set up the window around it.
+#pragma once
+
+#include <string>
+
+#include "platform/pc/sdl/view.h"
+
+// The window's size when nothing else is asked for, and the least it takes.
+constexpr int default_window_width = 640;
+constexpr int default_window_height = 480;
+constexpr int least_window_width = 320;
+constexpr int least_window_height = 240;
+constexpr int largest_window_side = 16384;
+
+struct WindowOptions {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false;
+    int window_width = default_window_width;
+    int window_height = default_window_height;
+    ScaleMode scale = ScaleMode::Sharp;
+    bool mute = false;
+    std::string capture_dir;  // empty: the folder the program was started in
+    std::string dir;          // empty: the current folder
+};
+
+// Reads argv[1] ... argv[argc - 1].  False with the reason, in the words of
+// GNU getopt where it has them, when the command line is not one of ours.
+bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error);
+
+// What --help prints for the program of that name.
+std::string window_usage(const char* program);

@@ -1,0 +1,72 @@
+// program.cpp -- the window programs' main.
+#include "platform/pc/sdl/program.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/pc/sdl/diagnosis.h"
+#include "platform/pc/sdl/options.h"
+#include "platform/pc/sdl/window.h"
+
+#ifndef ANIM_VERSION
+#define ANIM_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int status_usage = 2;
+
+// The folder the program started in, where relative folders of the command
+// line begin.
+std::string absolute(const std::string& start, const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    if (path.empty()) return start;
+    return start == "/" ? "/" + path : start + "/" + path;
+}
+
+}  // namespace
+
+int run_window_program(const char* name, int (*entry)(), int argc, char** argv) {
+    WindowOptions options;
+    std::string error;
+    if (!parse_window_options(argc, argv, &options, &error)) {
+        fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), window_usage(name).c_str());
+        return status_usage;
+    }
+    if (options.help) {
+        fputs(window_usage(name).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        printf("%s %s\n", name, ANIM_VERSION);
+        return 0;
+    }
+
+    char start[PATH_MAX];
+    if (getcwd(start, sizeof start) == nullptr) snprintf(start, sizeof start, ".");
+    static std::string capture_dir;
+    capture_dir = absolute(start, options.capture_dir);
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+        fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", name, options.dir.c_str(), strerror(errno));
+        return status_usage;
+    }
+
+    HostSdlSettings settings;
+    settings.title = name;
+    settings.window_width = options.window_width;
+    settings.window_height = options.window_height;
+    settings.fullscreen = options.fullscreen;
+    settings.scale = options.scale;
+    settings.muted = options.mute;
+    settings.capture_dir = capture_dir.c_str();
+    host_sdl_configure(settings);
+    static std::string folder;
+    folder = options.dir.empty() ? "." : options.dir;
+    watch_for_fatal_stop(name, folder.c_str());
+    return entry();
+}

@@ -1,0 +1,222 @@
+// web_host.cpp -- the host of the browser version: the emulated PC's monitor
+// on the page's canvas, its keyboard from the page's keydown events, its
+// speaker as a WebAudio square wave, and waits that give the browser back
+// its thread (Asyncify) until the deadline or a key.
+//
+// The page's own script (page.js) does what only a page can do; it reaches
+// this file through web_host.js and the exported web_key_down.  As in the
+// window, presents are only marked here and drawn at the start of the
+// following wait, so drawing never lengthens a frame.
+#include <emscripten.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/pc/host.h"
+#include "platform/pc/web/dom_keys.h"
+#include "platform/pc/web/web_picture.h"
+
+// What web_host.js gives this host of the page.
+extern "C" {
+// Puts a picture of width x height RGBA bytes on the canvas; text is the
+// text screen's characters (write_web_text), or "" in graphics.
+void web_show(const uint8_t* rgba, int width, int height, int mode, const char* text);
+// Gives the browser its thread until deadline_ms on the page's clock (its
+// timers keep it to about half a millisecond), or until a key comes when
+// until_input.
+void web_sleep(double deadline_ms, int until_input);
+// The length of each timed wait the PC asks for, for the page's record.
+void web_wait_begins(double ms);
+// The speaker: a square wave of 1193181 / divisor Hz; 0 silences it.
+void web_tone(int divisor);
+// The program's standard output.
+void web_output(const char* text, size_t length);
+// The program has ended with status; the page shows it.
+void web_end(int status);
+void web_fullscreen();
+}
+
+namespace {
+
+// Without pauses frames come far faster than a monitor shows them.
+constexpr uint64_t least_present_interval_us = 1000000 / 120;
+// A show without pauses never waits: it lets the browser have its thread
+// this often all the same, to take keys and show the frames.
+constexpr uint64_t longest_busy_us = 8000;
+// The text cursor and blinking characters change phase this often.
+constexpr uint64_t cursor_phase_us = 250000;
+// Presses waiting for the PC to take them.
+constexpr uint8_t input_capacity = 64;
+
+struct Web {
+    const PcScreen* screen;
+    bool pending;  // a changed screen waits to be drawn
+    uint32_t shown_version;
+    bool shown_phase;
+    bool drawn_once;
+    uint64_t last_draw_us;
+    uint64_t last_yield_us;
+    uint32_t presents;  // host_present calls: one for each frame of a show
+
+    HostInput input[input_capacity];
+    uint8_t input_head;
+    uint8_t input_count;
+};
+
+Web g_web;
+uint8_t g_rgba[web_picture_bytes];
+char g_text[web_text_bytes];
+
+uint64_t now_us() {
+    return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+bool cursor_phase(uint64_t at_us) {
+    return (at_us / cursor_phase_us) % 2 == 0;
+}
+
+uint64_t next_blink_us(uint64_t at_us) {
+    return (at_us / cursor_phase_us + 1) * cursor_phase_us;
+}
+
+bool text_shown() {
+    return g_web.screen != nullptr && g_web.screen->mode != graphics_mode;
+}
+
+void draw() {
+    const PcScreen& screen = *g_web.screen;
+    uint64_t at = now_us();
+    bool phase = cursor_phase(at);
+    WebPicture picture = draw_web_picture(screen, phase, g_rgba);
+    g_text[0] = '\0';
+    if (screen.mode != graphics_mode) write_web_text(screen, g_text);
+    web_show(g_rgba, picture.width, picture.height, screen.mode, g_text);
+    g_web.pending = false;
+    g_web.drawn_once = true;
+    g_web.shown_version = screen.version;
+    g_web.shown_phase = phase;
+    g_web.last_draw_us = at;
+}
+
+bool blink_due(uint64_t at_us) {
+    return g_web.drawn_once && text_shown() && cursor_phase(at_us) != g_web.shown_phase;
+}
+
+void sleep_until(uint64_t wake_us, bool until_input) {
+    web_sleep(static_cast<double>(wake_us) / 1000.0, until_input ? 1 : 0);
+    g_web.last_yield_us = now_us();
+}
+
+void queue_input(HostInput input) {
+    if (g_web.input_count == input_capacity) return;
+    g_web.input[(g_web.input_head + g_web.input_count) % input_capacity] = input;
+    ++g_web.input_count;
+}
+
+// Where the page puts a keydown event's code and key names, each a string
+// of up to key_name_bytes - 1 bytes (page.js knows the size), before it
+// calls web_key_down.
+constexpr int key_name_bytes = 32;
+char g_key_names[2][key_name_bytes];
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_key_names() {
+    return &g_key_names[0][0];
+}
+
+// A keydown event of the page, its names in web_key_names: 0 when the PC
+// has no such key and the browser keeps it, 1 when the page has taken it.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, int caps_lock, int num_lock) {
+    g_key_names[0][key_name_bytes - 1] = '\0';
+    g_key_names[1][key_name_bytes - 1] = '\0';
+    uint8_t modifiers = modifiers_from_dom(shift != 0, ctrl != 0, alt != 0, caps_lock != 0, num_lock != 0);
+    BiosKey bios = translate_dom_key(g_key_names[0], g_key_names[1], modifiers);
+    switch (bios.action) {
+        case KeyAction::Type: queue_input({false, bios.character, bios.scan}); return 1;
+        case KeyAction::Break: queue_input({true, 0, 0}); return 1;
+        case KeyAction::ToggleFullscreen: web_fullscreen(); return 1;
+        // The window's own keys (a screenshot, pause, mute) stay the
+        // browser's: Ctrl+F5 reloads the page there.
+        case KeyAction::Capture:
+        case KeyAction::TogglePause:
+        case KeyAction::ToggleMute:
+        case KeyAction::None: return 0;
+    }
+    return 0;
+}
+
+void host_start() {
+    uint64_t at = now_us();
+    g_web.last_yield_us = at;
+}
+
+// How many times the PC has presented its screen: with no pause between
+// frames, only some of them are drawn, and this counts them all.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_present_count() {
+    return g_web.presents;
+}
+
+void host_present(const PcScreen& screen) {
+    ++g_web.presents;
+    g_web.screen = &screen;
+    if (!g_web.drawn_once || screen.version != g_web.shown_version) g_web.pending = true;
+}
+
+bool host_take_input(HostInput* input) {
+    if (g_web.input_count == 0) {
+        uint64_t at = now_us();
+        if (g_web.pending && at - g_web.last_draw_us >= least_present_interval_us) draw();
+        if (at - g_web.last_yield_us >= longest_busy_us) sleep_until(at, false);
+    }
+    if (g_web.input_count == 0) return false;
+    *input = g_web.input[g_web.input_head];
+    g_web.input_head = static_cast<uint8_t>((g_web.input_head + 1) % input_capacity);
+    --g_web.input_count;
+    return true;
+}
+
+uint64_t host_now_us() {
+    return now_us();
+}
+
+void host_wait(uint64_t deadline_us, bool until_input) {
+    if (deadline_us != host_forever) {
+        uint64_t at = now_us();
+        web_wait_begins(deadline_us > at ? static_cast<double>(deadline_us - at) / 1000.0 : 0.0);
+    }
+    for (;;) {
+        if (until_input && g_web.input_count > 0) return;
+        uint64_t at = now_us();
+        if (g_web.screen != nullptr && (g_web.pending || blink_due(at))) {
+            draw();
+            at = now_us();
+        }
+        if (at >= deadline_us) return;
+        uint64_t wake = deadline_us;
+        if (text_shown()) {
+            uint64_t blink = next_blink_us(at);
+            if (blink < wake) wake = blink;
+        }
+        sleep_until(wake, until_input);
+        // The page's timers wake within half a millisecond of the deadline,
+        // either side: a wake for the deadline is its end.
+        if (wake == deadline_us) return;
+    }
+}
+
+void host_tone(uint16_t divisor) {
+    web_tone(divisor);
+}
+
+void host_write_output(const char* text, size_t length) {
+    web_output(text, length);
+}
+
+void host_exit(uint8_t status) {
+    // The last screen stays on the page: a break's ^C, the cleared text.
+    if (g_web.screen != nullptr && g_web.pending) draw();
+    web_tone(0);
+    web_end(status);
+    emscripten_force_exit(status);
+    __builtin_unreachable();
+}

@@ -1,0 +1,67 @@
+// web_main.cpp -- the four programs in one module for the page: main starts
+// the program the page names, and the page asks here which files each
+// program reads, to fetch or check a set under those names.
+#include <emscripten.h>
+#include <string.h>
+
+#include "player/animation_set.h"
+#include "player/loader.h"
+#include "sets/sets.h"
+
+namespace {
+
+using Entry = int (*)();
+constexpr Entry entries[4] = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
+constexpr char program_names[4][6] = {"anim1", "anim2", "anim3", "anim4"};
+
+// The set of program 1 to 4, or nullptr.
+const AnimationSet* set_of(int program) {
+    return program >= 1 && program <= 4 ? program_sets[program - 1] : nullptr;
+}
+
+// The file at index in load order: the backdrop, then each frame's layers
+// in drawing order.  False past the last.
+bool file_at(const AnimationSet& set, int index, FileName* name, uint16_t* size) {
+    if (set.backdrop_file != nullptr) {
+        if (index == 0) {
+            *name = plain_file_name(set.backdrop_file);
+            *size = set.backdrop_size;
+            return true;
+        }
+        --index;
+    }
+    if (index < 0 || index >= set.frame_count * set.layer_count) return false;
+    uint16_t frame = static_cast<uint16_t>(index / set.layer_count);
+    const FrameLayer& layer = set.layers[index % set.layer_count];
+    *name = frame_file_name(layer.file_prefix, static_cast<uint16_t>(frame * set.frame_number_step));
+    *size = layer.byte_size;
+    return true;
+}
+
+FileName g_name;
+
+}  // namespace
+
+// The name of program's file at index in load order, or "" past the last.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_file_name(int program, int index) {
+    const AnimationSet* set = set_of(program);
+    uint16_t size;
+    if (set == nullptr || !file_at(*set, index, &g_name, &size)) return "";
+    return g_name.text;
+}
+
+// The bytes the program reads from that file, or 0 past the last.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_file_size(int program, int index) {
+    const AnimationSet* set = set_of(program);
+    FileName name;
+    uint16_t size;
+    if (set == nullptr || !file_at(*set, index, &name, &size)) return 0;
+    return size;
+}
+
+// The page starts one program: main("animN").
+int main(int argc, char** argv) {
+    for (int n = 0; argc > 1 && n < 4; ++n)
+        if (strcmp(argv[1], program_names[n]) == 0) return entries[n]();
+    return 2;
+}

@@ -1,0 +1,66 @@
+// faults.test.js -- sets named by ?program=animN&set=URL: a missing and a
+// short file give their reports and statuses on the page, a set in capitals
+// plays, and what the page refuses.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./harness.js');
+
+let server;
+let browser;
+before(async () => {
+  server = await h.servePage();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+const facts = h.expected.facts();
+// The DOS codes of the two faults, and the report's form.
+const faults = [
+  { folder: 'anim1-missing', code: 2 },
+  { folder: 'anim1-short', code: 100 },
+];
+
+test('a missing and a short file give their reports and statuses on the page', async () => {
+  for (const { folder, code } of faults) {
+    const fact = facts.faults[folder];
+    const page = await h.openPage(browser, `${server.url}?program=${fact.program}&set=/fixtures/${folder}/`);
+    const status = await h.until(page, () => window.animPage.run && window.animPage.run.status !== null &&
+      String(window.animPage.run.status));
+    const run = await h.run(page);
+    const report = `Runtime error ${String(code).padStart(3, '0')} at `;
+    assert.equal(Number(status), code, `${folder}: exit status`);
+    assert.equal(fact.status, code, `${folder}: the simulated PC agrees`);
+    assert.equal(run.output, fact.output.replace(/\r\n/g, '\n'), `${folder}: the report of the simulated PC`);
+    assert.match(run.output, new RegExp(`^${report}[0-9A-F]{4}:[0-9A-F]{4}\\.\\n$`), folder);
+    assert.equal(await page.$eval('#output', (e) => e.hidden ? '' : e.textContent), run.output, `${folder}: on the page`);
+    assert.equal(await page.title(), `${fact.program}: exit ${code}`);
+    assert.equal(run.frames, 0, `${folder}: no show`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('a set whose names are all in capitals plays', async () => {
+  const page = await h.openPage(browser, `${server.url}?program=anim3&set=fixtures/anim3-capitals`);
+  const drawn = await h.untilFrameIn(page, h.expected.frames('anim3'), 4);
+  assert.ok(drawn.frame >= 0, `a frame of anim3 (closest differs in ${drawn.wrong} pixels)`);
+  assert.deepEqual(page.errors, []);
+});
+
+test('an unknown program and a set on another server are refused before anything runs', async () => {
+  const cases = [
+    { query: '?program=anim9', says: /no program "anim9"/ },
+    { query: '?program=anim1&set=http://localhost:1/set/', says: /must be on this server/ },
+  ];
+  for (const { query, says } of cases) {
+    const page = await h.openPage(browser, `${server.url}${query}`);
+    assert.match(await page.$eval('#status', (e) => e.textContent), says, query);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.animPage.run), null, `${query}: nothing ran`);
+    await page.close();
+  }
+});

@@ -1,0 +1,34 @@
+// menu.test.js -- the menu: each program with its screenshot, played on the
+// project's own sample set.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./harness.js');
+
+let server;
+let browser;
+before(async () => {
+  server = await h.servePage();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+test('each card shows its screenshot and plays its program on the sample set', async () => {
+  const page = await h.openPage(browser, server.url);
+  for (const program of ['anim1', 'anim2', 'anim3', 'anim4']) {
+    const card = `.card[data-program="${program}"]`;
+    const shot = await page.$eval(`${card} img`, (img) => ({ loaded: img.complete, width: img.naturalWidth }));
+    assert.ok(shot.loaded && shot.width > 0, `${program}: its screenshot is there`);
+
+    await page.click(card);
+    await h.until(page, (p) => window.animPage.run && window.animPage.run.program === p && window.animPage.run.frames > 0,
+      program);
+    const shown = await h.untilFrameIn(page, h.expected.frames(`samples-${program}`), 4);
+    assert.ok(shown.frame >= 0, `${program}: a frame of its samples in scheme 4 (closest differs in ${shown.wrong} pixels)`);
+    assert.equal(await page.title(), program);
+  }
+  assert.deepEqual(page.errors, []);
+});

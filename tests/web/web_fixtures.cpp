@@ -1,0 +1,145 @@
+// web_fixtures.cpp -- helper of the browser tests: writes the fixture sets
+// they serve to the page, and what the page should show of them, worked out
+// here from the test support library and the simulated PC.
+//
+//   web_fixtures OUT SAMPLES
+//
+//   OUT/animN/                 program N's fixture pictures
+//   OUT/anim1-missing/         anim1's, its fourth file in load order gone
+//   OUT/anim1-short/           anim1's, its backdrop one byte short
+//   OUT/anim3-capitals/        anim3's, every name in capitals
+//   OUT/expected/animN.frames  each frame's screen of those pictures in
+//                              palette indices, frame after frame
+//   OUT/expected/samples-animN.frames  the same of the sample set in SAMPLES
+//   OUT/expected/scheme-S.rgb  each palette entry's colour in scheme S
+//   OUT/expected/font.bin      the VGA font of the text screen
+//   OUT/expected/facts.json    each program's closing message and files;
+//                              each faulty folder's output and exit status
+//                              in a run of the same program on the
+//                              simulated PC
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/pc/sdl/picture.h"
+#include "platform/pc/sim/sim.h"
+#include "player/palette.h"
+#include "tests/support/entries.h"
+#include "tests/support/expected_screen.h"
+#include "tests/support/expected_sets.h"
+#include "tests/support/picture_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string json_string(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void write_frames(const std::string& path, const AnimationSet& set, const std::string& samples) {
+    std::vector<uint8_t> all;
+    for (uint16_t f = 0; f < set.frame_count; ++f) {
+        std::vector<uint8_t> screen = samples.empty() ? expected_screen(set, f) : screen_from_folder(set, samples, f);
+        all.insert(all.end(), screen.begin(), screen.end());
+    }
+    write_bytes(path, all);
+}
+
+// A fixture folder of program with one fault, and what the program makes of it.
+struct Fault {
+    std::string folder;
+    int program;
+    std::string file;
+    SimRecord record;
+};
+
+Fault spoilt(const std::string& out, const std::string& folder, int program, size_t file, FileFault fault) {
+    const AnimationSet& set = expected_set(program);
+    std::string path = out + "/" + folder;
+    fs::create_directories(path);
+    write_set(set, path);
+    std::string name = load_order(set)[file];
+    spoil_file(path, name, fault);
+    fs::path back = fs::current_path();
+    fs::current_path(path);
+    SimRecord record = sim_run(program_entry(program), SimConfig{});
+    fs::current_path(back);
+    return {folder, program, name, record};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: web_fixtures OUT SAMPLES\n");
+        return 2;
+    }
+    std::string out = fs::absolute(argv[1]).string();
+    std::string samples = fs::absolute(argv[2]).string();
+    fs::remove_all(out);
+    fs::create_directories(out + "/expected");
+
+    for (int n = 1; n <= 4; ++n) {
+        const AnimationSet& set = expected_set(n);
+        std::string name = "anim" + std::to_string(n);
+        fs::create_directories(out + "/" + name);
+        write_set(set, out + "/" + name);
+        write_frames(out + "/expected/" + name + ".frames", set, "");
+        write_frames(out + "/expected/samples-" + name + ".frames", set, samples + "/" + name);
+    }
+    fs::create_directories(out + "/anim3-capitals");
+    write_set(expected_set(3), out + "/anim3-capitals");
+    for (const std::string& name : load_order(expected_set(3)))
+        spoil_file(out + "/anim3-capitals", name, FileFault::UpperCase);
+
+    for (uint8_t scheme = 1; scheme <= 7; ++scheme) {
+        std::vector<uint8_t> rgb;
+        for (uint32_t colour : scheme_colours(scheme)) {
+            rgb.push_back(static_cast<uint8_t>(colour >> 16));
+            rgb.push_back(static_cast<uint8_t>(colour >> 8));
+            rgb.push_back(static_cast<uint8_t>(colour));
+        }
+        write_bytes(out + "/expected/scheme-" + std::to_string(scheme) + ".rgb", rgb);
+    }
+    write_bytes(out + "/expected/font.bin", std::vector<uint8_t>(&vga_font[0][0], &vga_font[0][0] + sizeof vga_font));
+
+    std::vector<Fault> faults = {spoilt(out, "anim1-missing", 1, 3, FileFault::Missing),
+                                 spoilt(out, "anim1-short", 1, 0, FileFault::Short)};
+
+    std::ofstream facts(out + "/expected/facts.json");
+    facts << "{\n  \"programs\": {\n";
+    for (int n = 1; n <= 4; ++n) {
+        const AnimationSet& set = expected_set(n);
+        facts << "    \"anim" << n << "\": {\"closing\": " << json_string(set.closing_message)
+              << ", \"frames\": " << set.frame_count << ", \"first_pause\": " << set.first_pause_ms
+              << ", \"files\": [";
+        std::vector<std::string> names = load_order(set);
+        for (size_t i = 0; i < names.size(); ++i) facts << (i > 0 ? ", " : "") << json_string(names[i]);
+        facts << "]}" << (n < 4 ? "," : "") << "\n";
+    }
+    facts << "  },\n  \"faults\": {\n";
+    for (size_t i = 0; i < faults.size(); ++i) {
+        const Fault& f = faults[i];
+        facts << "    " << json_string(f.folder) << ": {\"program\": \"anim" << f.program
+              << "\", \"file\": " << json_string(f.file) << ", \"output\": " << json_string(f.record.output)
+              << ", \"status\": " << f.record.status << "}" << (i + 1 < faults.size() ? "," : "") << "\n";
+    }
+    facts << "  }\n}\n";
+    return facts ? 0 : 1;
+}

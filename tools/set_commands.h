@@ -1,0 +1,22 @@
+// set_commands.h -- the picture tool's commands for making a set: what
+// each file of a program must be (info), and a whole set from pictures
+// made elsewhere (import).
+#pragma once
+
+#include <string>
+
+#include "player/animation_set.h"
+#include "player/palette.h"
+
+// Prints every file of the program's set in load order with its width x
+// height, byte size and place on the screen.  Returns the exit status.
+int print_set_info(const std::string& program, const AnimationSet& set);
+
+// Makes the program's whole set in folder from source: a folder of
+// 320 x 200 PNGs (one per frame in name order, and backdrop.png where the
+// set has a backdrop and the first frame should not serve as one) or an
+// animated GIF of the set's number of frames.  scheme is the colour in
+// which source shows the main object.  Returns the exit status; the
+// message tells what went wrong.
+int import_set(const std::string& program, const AnimationSet& set, const std::string& source,
+               const std::string& folder, ColourScheme scheme);

@@ -21,7 +21,6 @@
 //   present_probe wait SECONDS
 //       the CPU share while the text screen waits for a key
 #include <dirent.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -257,24 +256,21 @@ int wait(double seconds) {
     set_video_mode(text_mode);
     set_text_cursor(1, 24);
     write_line("Waiting for a key....");
-    // Another thread measures once the window is up and settled, then
-    // presses Ctrl-C, which is the key.
-    double share = 0;
-    std::thread measurer([seconds, &share] {
+    // Another thread measures once the window is up and settled, and ends
+    // the program with the figure; no key comes.
+    std::thread measurer([seconds] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         uint64_t cpu0 = cpu_us(), wall0 = host_now_us();
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6)));
-        share = static_cast<double>(cpu_us() - cpu0) / static_cast<double>(host_now_us() - wall0);
-        kill(getpid(), SIGINT);
+        double share = static_cast<double>(cpu_us() - cpu0) / static_cast<double>(host_now_us() - wall0);
+        printf("cpu_program=%.5f\n", share);
+        fflush(stdout);
+        _exit(0);
     });
+    measurer.detach();
     while (!key_waiting()) {
     }
-    measurer.join();
-    printf("cpu_program=%.5f\n", share);
-    fflush(stdout);
-    // The Ctrl-C would end the program with 255: power the PC off cleanly.
-    pc_power_on(conventional_heap_bytes);
-    end_program(0);
+    return 0;
 }
 
 int usage() {

@@ -3,12 +3,16 @@
 // 32-bit pixels or straight from mode 13h through the DAC, for any
 // rectangle of the view.
 //
-// A rectangle is scaled in two passes.  Each picture row it needs is scaled
-// across once into a row cache, through the DAC first for mode 13h; then
-// every window row is one copy of a cached row, or one blend of two.  The
-// loops keep what they read of the maps in locals, and their pointers do
-// not alias, so that the compiler keeps everything in registers and
-// vectorises the row passes.
+// The picture rows a rectangle needs are looked up through the DAC once
+// each, for the columns it shows.  Where the columns only repeat picture
+// pixels (a window that is a whole multiple of the picture wide), each
+// window row is written straight from its picture row, or from two blended
+// at the picture's width.  Otherwise each picture row is scaled across once
+// into a row cache, in segments of one repeated pixel and one blended, and
+// every window row is one copy of a cached row or one blend of two.  Each
+// window pixel is written once.  The loops keep what they read of the maps
+// in locals, and their pointers do not alias, so that the compiler keeps
+// everything in registers and vectorises the row passes.
 #include "platform/pc/sdl/scaler.h"
 
 #include <stddef.h>

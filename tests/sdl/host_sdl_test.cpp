@@ -398,6 +398,8 @@ TEST(HostSdlLayout, ScalingMatchesSharpEnlargementThenLinearFiltering) {
     const ScaleCase cases[] = {
         {640, 480, 320, 200}, {800, 600, 320, 200}, {1000, 700, 320, 200}, {321, 241, 320, 200},
         {640, 480, 720, 400}, {1280, 1024, 720, 400},
+        // Four and five window columns to a picture column.
+        {1280, 960, 320, 200}, {1600, 1200, 320, 200},
     };
     static AxisMap columns, rows;
     for (const ScaleCase& c : cases) {

@@ -324,10 +324,19 @@ void scale_rect(const Picture& picture, const ViewLayout& view, const AxisMap& c
     if (columns.repeat > 0) {
         // Columns that only repeat pixels: each window row straight from its
         // picture row, or from two blended at the picture's width.
+        // A window row that shows the same picture row unblended as the one
+        // above is a copy of that row, still in the cache, where each picture
+        // pixel spreads over more window pixels than a copy costs to write.
         uint32_t mixed[max_picture_side];
+        bool copy_rows = columns.repeat >= 4;
+        size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
         for (int y = y0; y < y1; ++y, out += window_pitch) {
-            const uint32_t* line = colours(a[y]);
             uint32_t w = weight[y];
+            if (copy_rows && w == 0 && y > y0 && weight[y - 1] == 0 && a[y - 1] == a[y]) {
+                memcpy(out, out - window_pitch, row_bytes);
+                continue;
+            }
+            const uint32_t* line = colours(a[y]);
             if (w != 0) {
                 blend_rows(line + first, colours(b[y]) + first, w, end - first, mixed + first);
                 line = mixed;

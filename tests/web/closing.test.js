@@ -2,20 +2,11 @@
 // text screen in the VGA font, and a key that ends the program; then the
 // same program played again.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.servePage();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const s = h.session();
 
 const frames = h.expected.frames('anim1');
 const closing = h.expected.facts().programs.anim1.closing;
@@ -62,7 +53,7 @@ async function closeTheShow(page) {
 }
 
 test('Esc beeps, shows the closing message on row 24, and a key ends with exit 0', async () => {
-  const page = await h.openPage(browser, `${server.url}?program=anim1&set=/fixtures/anim1/`);
+  const page = await h.openPage(s.browser, `${s.server.url}?program=anim1&set=/fixtures/anim1/`);
   const run = await closeTheShow(page);
   // 1000 Hz is the timer divisor 1193; half a second before it stops.
   assert.deepEqual(run.tones.map(([, divisor]) => divisor), [1193, 0]);
@@ -80,7 +71,7 @@ test('Esc beeps, shows the closing message on row 24, and a key ends with exit 0
 });
 
 test('a program that has ended plays again', async () => {
-  const page = await h.openPage(browser, `${server.url}?program=anim1&set=/fixtures/anim1/`);
+  const page = await h.openPage(s.browser, `${s.server.url}?program=anim1&set=/fixtures/anim1/`);
   await closeTheShow(page);
   await h.press(page, 'Space');
   await h.until(page, () => window.animPage.run.status === 0);

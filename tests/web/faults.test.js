@@ -2,20 +2,11 @@
 // short file give their reports and statuses on the page, a set in capitals
 // plays, and what the page refuses.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.servePage();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const s = h.session();
 
 const facts = h.expected.facts();
 // The DOS codes of the two faults, and the report's form.
@@ -27,7 +18,7 @@ const faults = [
 test('a missing and a short file give their reports and statuses on the page', async () => {
   for (const { folder, code } of faults) {
     const fact = facts.faults[folder];
-    const page = await h.openPage(browser, `${server.url}?program=${fact.program}&set=/fixtures/${folder}/`);
+    const page = await h.openPage(s.browser, `${s.server.url}?program=${fact.program}&set=/fixtures/${folder}/`);
     const status = await h.until(page, () => window.animPage.run && window.animPage.run.status !== null &&
       String(window.animPage.run.status));
     const run = await h.run(page);
@@ -45,7 +36,7 @@ test('a missing and a short file give their reports and statuses on the page', a
 });
 
 test('a set whose names are all in capitals plays', async () => {
-  const page = await h.openPage(browser, `${server.url}?program=anim3&set=fixtures/anim3-capitals`);
+  const page = await h.openPage(s.browser, `${s.server.url}?program=anim3&set=fixtures/anim3-capitals`);
   const drawn = await h.untilFrameIn(page, h.expected.frames('anim3'), 4);
   assert.ok(drawn.frame >= 0, `a frame of anim3 (closest differs in ${drawn.wrong} pixels)`);
   assert.deepEqual(page.errors, []);
@@ -57,7 +48,7 @@ test('an unknown program and a set on another server are refused before anything
     { query: '?program=anim1&set=http://localhost:1/set/', says: /must be on this server/ },
   ];
   for (const { query, says } of cases) {
-    const page = await h.openPage(browser, `${server.url}${query}`);
+    const page = await h.openPage(s.browser, `${s.server.url}${query}`);
     assert.match(await page.$eval('#status', (e) => e.textContent), says, query);
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(() => window.animPage.run), null, `${query}: nothing ran`);

@@ -197,6 +197,22 @@ async function untilFrameIn(page, frames, scheme, timeout = 10000) {
   }
 }
 
+// The page's server and a browser for all the tests of one file: started
+// before the first, ended after the last.
+function session() {
+  const { before, after } = require('node:test');
+  const s = { server: null, browser: null };
+  before(async () => {
+    s.server = await servePage();
+    s.browser = await launch();
+  });
+  after(async () => {
+    await s.browser.close();
+    await s.server.close();
+  });
+  return s;
+}
+
 // A key pressed as a person would, modifiers held around it.
 async function press(page, key, modifiers = []) {
   for (const m of modifiers) await page.keyboard.down(m);
@@ -205,6 +221,6 @@ async function press(page, key, modifiers = []) {
 }
 
 module.exports = {
-  serve, servePage, launch, openPage, until, run, canvasPicture, shownPicture, expected, matchFrame, untilFrameIn,
+  serve, servePage, launch, session, openPage, until, run, canvasPicture, shownPicture, expected, matchFrame, untilFrameIn,
   press, webDir, fixturesDir, chromiumPath,
 };

@@ -1,20 +1,11 @@
 // keys.test.js -- keys without a command, the keys the page keeps from the
 // browser, and Ctrl+Pause.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.servePage();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const s = h.session();
 
 const frames = h.expected.frames('anim1');
 const fixture = '?program=anim1&set=/fixtures/anim1/';
@@ -27,7 +18,7 @@ const ignored = [
 ];
 
 test('keys without a command are taken and ignored: the show goes on in scheme 4 with its 20 ms', async () => {
-  const page = await h.openPage(browser, `${server.url}${fixture}`);
+  const page = await h.openPage(s.browser, `${s.server.url}${fixture}`);
   await h.untilFrameIn(page, frames, 4);
   for (const [key, modifiers] of ignored) await h.press(page, key, modifiers);
   const before = await h.run(page);
@@ -44,13 +35,13 @@ test('keys without a command are taken and ignored: the show goes on in scheme 4
 
 test('keys the page takes do not scroll it; without a program the browser has them', async () => {
   const scrolled = (page) => page.evaluate(() => window.scrollY);
-  const page = await h.openPage(browser, server.url, { width: 900, height: 400 });
+  const page = await h.openPage(s.browser, s.server.url, { width: 900, height: 400 });
   await page.click('header');
   await h.press(page, 'PageDown');
   await h.until(page, () => window.scrollY > 0);
   assert.ok(await scrolled(page) > 0, 'with nothing playing, Page Down scrolls');
 
-  await page.goto(`${server.url}${fixture}`);
+  await page.goto(`${s.server.url}${fixture}`);
   await page.evaluate(() => window.scrollTo(0, 0));
   await h.untilFrameIn(page, frames, 4);
   for (const key of ['Space', 'PageDown', 'ArrowDown', 'End', 'ArrowUp']) await h.press(page, key);
@@ -59,7 +50,7 @@ test('keys the page takes do not scroll it; without a program the browser has th
 });
 
 test('Ctrl+Pause ends the program at once with status 255', async () => {
-  const page = await h.openPage(browser, `${server.url}${fixture}`);
+  const page = await h.openPage(s.browser, `${s.server.url}${fixture}`);
   await h.untilFrameIn(page, frames, 4);
   await h.press(page, 'Pause', ['Control']);
   const status = await h.until(page, () => window.animPage.run.status !== null && window.animPage.run.status);

@@ -1,23 +1,14 @@
 // menu.test.js -- the menu: each program with its screenshot, played on the
 // project's own sample set.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.servePage();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const s = h.session();
 
 test('each card shows its screenshot and plays its program on the sample set', async () => {
-  const page = await h.openPage(browser, server.url);
+  const page = await h.openPage(s.browser, s.server.url);
   for (const program of ['anim1', 'anim2', 'anim3', 'anim4']) {
     const card = `.card[data-program="${program}"]`;
     const shot = await page.$eval(`${card} img`, (img) => ({ loaded: img.complete, width: img.naturalWidth }));

@@ -2,23 +2,14 @@
 // program draws it, on the page in 4:3 and sharp, through the colour
 // scheme and pause keys.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.servePage();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const s = h.session();
 
 const frames = h.expected.frames('anim1');
-const play = () => h.openPage(browser, `${server.url}?program=anim1&set=/fixtures/anim1/`);
+const play = () => h.openPage(s.browser, `${s.server.url}?program=anim1&set=/fixtures/anim1/`);
 
 test('the canvas shows a fixture frame exactly, and the page shows it 4:3 with every pixel sharp', async () => {
   const page = await play();

@@ -3,25 +3,16 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.servePage();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const s = h.session();
 
 const names = (program) => h.expected.facts().programs[program].files;
 
 test('pictures from the file picker play with the program whose files they are', async () => {
-  const page = await h.openPage(browser, server.url);
+  const page = await h.openPage(s.browser, s.server.url);
   const input = await page.$('#pick-files');
   await input.uploadFile(...names('anim2').map((name) => path.join(h.fixturesDir, 'anim2', name)));
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim2');
@@ -50,7 +41,7 @@ const filesOf = (program) => names(program).map((name) => ({
 }));
 
 test('a dropped set plays, and any program plays the pictures dropped', async () => {
-  const page = await h.openPage(browser, server.url);
+  const page = await h.openPage(s.browser, s.server.url);
   // Two sets at once: the first program they fit wholly plays.
   await drop(page, [...filesOf('anim4'), ...filesOf('anim3')]);
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim3');

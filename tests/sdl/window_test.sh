@@ -461,6 +461,7 @@ case $test_case in
     # folder that cannot be written costs one line and the show goes on.
     start_program 2
     find_window 2
+    expect_screen frame 2 4
     press ctrl+F5
     expect_file "$work/set/anim2_0001.png"
     "$check" saved-frame 2 4 "$work/set/anim2_0001.png" >/dev/null 2>"$work/why" || fail "$(cat "$work/why")"
@@ -469,6 +470,9 @@ case $test_case in
     expect_end 0
     start_program 3 --capture-dir "$work/no such folder"
     find_window 3
+    # Keys typed before the program shows its first frame may reach no one
+    # on a busy machine.
+    expect_screen frame 3 4
     press ctrl+F5
     for _ in $(seq 100); do
       [ -s "$work/err" ] && break

@@ -357,10 +357,6 @@ void write_dos_output(const char* text, uint16_t length) {
     write_standard_output(text, length);
 }
 
-uint32_t heap_start_offset() {
-    return dos.heap_start;
-}
-
 // --- start and end ------------------------------------------------------------
 
 void start_platform() {

@@ -6,6 +6,3 @@
 
 // Writes length bytes to DOS standard output (handle 1).
 void write_dos_output(const char* text, uint16_t length);
-
-// DS-relative offset of the first heap byte.
-uint32_t heap_start_offset();

@@ -324,9 +324,12 @@ void take_input() {
     bool quiet = x_shared_started() && at - g_sdl.last_pump_us < quiet_pump_interval_us &&
                  !x_shared_input_waiting() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (!quiet) {
+        // One pump, then what it brought, without a pump for each event.
         g_sdl.last_pump_us = at;
+        SDL_PumpEvents();
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) host_sdl_handle_event(event);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            host_sdl_handle_event(event);
     }
     // A window that another client destroys is closed as its close button
     // closes it; nothing is drawn into it any more.

@@ -35,12 +35,16 @@ struct Shared {
     XImage* image;
     XShmSegmentInfo segment;
     int w, h;
+    int completion;            // the event type of the server's answer to a copy
     bool sent;                 // something was sent that the server may still be copying
     unsigned long last_sent;   // the request number of the last copy
+    uint64_t last_looked_us;   // when the connection was last looked at for input
 };
 Shared g_shared;
 
 bool g_attach_failed;
+
+constexpr uint64_t looking_interval_us = 1000;
 
 int note_attach_error(Display*, XErrorEvent*) {
     g_attach_failed = true;
@@ -151,6 +155,7 @@ bool x_shared_start(SDL_Window* window) {
     if (!rgb || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) return false;
     s.visual = visual;
     s.depth = attributes.depth;
+    s.completion = XShmGetEventBase(s.display) + ShmCompletion;
     s.gc = XCreateGC(s.display, s.window, 0, nullptr);
     s.started = s.gc != nullptr;
     return s.started;
@@ -193,9 +198,22 @@ void x_shared_show(const Rect* rects, int count) {
 
 bool x_shared_input_waiting() {
     Display* display = g_shared.display;
-    if (XEventsQueued(display, QueuedAlready) > 0) return true;
-    pollfd p{ConnectionNumber(display), POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
+    if (XEventsQueued(display, QueuedAlready) == 0) {
+        // The PC asks several times a frame, all at once; the connection is
+        // looked at once a millisecond at most.
+        uint64_t now = clock_us();
+        if (now - g_shared.last_looked_us < looking_interval_us) return false;
+        g_shared.last_looked_us = now;
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        XEventsQueued(display, QueuedAfterReading);
+    }
+    // The answers to the copies are all the program needs of them once they
+    // are read (copies_done); the rest of the window's events are SDL's.
+    XEvent event;
+    while (XCheckTypedEvent(display, g_shared.completion, &event)) {
+    }
+    return XEventsQueued(display, QueuedAlready) > 0;
 }
 
 void x_shared_wait(uint64_t deadline_us) {
@@ -208,5 +226,6 @@ void x_shared_wait(uint64_t deadline_us) {
     uint64_t left = deadline_us - now;
     timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
     pollfd p{ConnectionNumber(display), POLLIN, 0};
-    ppoll(&p, 1, &timeout, nullptr);
+    // What woke the wait is looked at straight after.
+    if (ppoll(&p, 1, &timeout, nullptr) > 0) g_shared.last_looked_us = 0;
 }

@@ -536,11 +536,21 @@ struct ChangeCase {
     uint8_t mode;
     void (*change)(PcScreen& screen, bool* cursor_on, bool* blink_on);
     std::vector<Rect> want;  // the rectangles, in order
+    ChangePrices prices = default_prices;
 };
+
 
 void fill_area(PcScreen& s, Rect r, uint8_t index) {
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) s.frame_buffer[y * graphics_width + x] = index;
+}
+
+// The outline of a square of 40 pixels at 100, 100.
+void draw_outline(PcScreen& s, bool*, bool*) {
+    fill_area(s, {100, 100, 40, 1}, 9);
+    fill_area(s, {100, 139, 40, 1}, 9);
+    fill_area(s, {100, 101, 1, 38}, 9);
+    fill_area(s, {139, 101, 1, 38}, 9);
 }
 
 Rect cell(int column, int row, int columns = 1) {
@@ -571,6 +581,13 @@ TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
              s.dac[3 * 3] = 63;
          },
          {{10, 10, 2, 1}, {300, 190, 1, 1}}},
+        {"an outline in a window of 640 x 480", graphics_mode, draw_outline, {{100, 100, 40, 40}},
+         change_prices(640, 480, graphics_width, graphics_height)},
+        // Where a picture pixel is a hundred window pixels, its inside is
+        // worth leaving out: tiles of four pixels, alike ones taken together.
+        {"an outline in a window of 3840 x 2160", graphics_mode, draw_outline,
+         {{100, 100, 40, 4}, {100, 104, 4, 32}, {136, 104, 4, 32}, {100, 136, 40, 4}},
+         change_prices(2880, 2160, graphics_width, graphics_height)},
         {"a register that no pixel uses", graphics_mode, [](PcScreen& s, bool*, bool*) { s.dac[99 * 3 + 1] ^= 5; },
          {}},
         {"a register's bits above the six", graphics_mode, [](PcScreen& s, bool*, bool*) { s.dac[3 * 3] |= 0x40; },
@@ -613,7 +630,7 @@ TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
 
         bool cursor_on = true, blink_on = true;
         c.change(screen, &cursor_on, &blink_on);
-        take_changes(&shown, screen, cursor_on, blink_on, &changes);
+        take_changes(&shown, screen, cursor_on, blink_on, &changes, c.prices);
         std::vector<Rect> got(changes.rects, changes.rects + changes.count);
         ASSERT_EQ(got.size(), c.want.size());
         for (size_t i = 0; i < got.size(); ++i) {
@@ -624,7 +641,7 @@ TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
         }
         // What was drawn is what is shown now: the same screen again draws
         // nothing.
-        take_changes(&shown, screen, cursor_on, blink_on, &changes);
+        take_changes(&shown, screen, cursor_on, blink_on, &changes, c.prices);
         EXPECT_EQ(changes.count, 0);
     }
 }

@@ -134,15 +134,16 @@ private:
 
 TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives) {
     // Twice the picture's width; bars left and right; bars above and below;
-    // a size where both axes blend; four times the width; one just above
-    // the smallest; and the views of whole pixels, with and without whole
-    // factors.
+    // a size where both axes blend; four times the width; six times, where
+    // scattered changes are covered by tiles; one just above the smallest;
+    // and the views of whole pixels, with and without whole factors.
     constexpr ScaleMode sharp = ScaleMode::Sharp;
     const Window sizes[] = {{640, 480, sharp},
                             {1000, 700, sharp},
                             {700, 1000, sharp},
                             {1440, 1080, sharp},
                             {1280, 960, sharp},
+                            {1920, 1440, sharp},
                             {333, 257, sharp},
                             {1000, 700, ScaleMode::Integer},
                             {1000, 700, ScaleMode::Nearest},

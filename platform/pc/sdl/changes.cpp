@@ -1,7 +1,10 @@
 // changes.cpp -- the rectangles where the emulated screen differs from what
 // the window shows: row by row the span of what changed, then the rows cut
 // into bands, each band one rectangle, where cutting saves more pixels than
-// a rectangle of its own costs.
+// a rectangle of its own costs.  Where rectangles are cheap (a picture
+// pixel is many window pixels), the changed pixels are also covered by
+// square tiles, runs of them side by side and runs alike one above the
+// other taken together, and the cheaper cover is kept.
 #include "platform/pc/sdl/changes.h"
 
 #include <string.h>
@@ -12,11 +15,10 @@ namespace {
 // rectangles of them.
 class Collector {
 public:
-    explicit Collector(Changes* changes) : changes_(changes) {
+    Collector(Changes* changes, int rectangle_cost) : changes_(changes), rectangle_cost_(rectangle_cost) {
         changes_->count = 0;
         changes_->whole = false;
     }
-    ~Collector() { finish(); }
 
     // Rows y to y + h - 1 changed in columns x to x + w - 1; rows come in
     // order.
@@ -24,11 +26,29 @@ public:
         if (count_ < max_spans) spans_[count_++] = {x, y, w, h};
     }
 
+    // Makes the rectangles of the rows added.
+    void finish() {
+        // Runs of rows close together, each cut on its own.
+        int first = 0;
+        for (int i = 1; i <= count_; ++i) {
+            bool apart = i == count_ || spans_[i].y > spans_[i - 1].y + spans_[i - 1].h + max_gap;
+            if (!apart) continue;
+            if (changes_->count == most_changes) {
+                // No rectangle left: the last one takes in the rest.
+                Rect& last = changes_->rects[most_changes - 1];
+                Rect more = box(first, i);
+                int x0 = last.x < more.x ? last.x : more.x;
+                int x1 = last.x + last.w > more.x + more.w ? last.x + last.w : more.x + more.w;
+                last = {x0, last.y, x1 - x0, more.y + more.h - last.y};
+            } else {
+                cut(first, i);
+            }
+            first = i;
+        }
+        count_ = 0;
+    }
+
 private:
-    // A rectangle costs this many pixels' worth beyond its pixels: a
-    // request to the display, and window rows that it shares with the
-    // rectangle above it, drawn twice.
-    static constexpr int rectangle_cost = 512;
     // Rows further apart than this are never in one rectangle.
     static constexpr int max_gap = 2;
     static constexpr int max_spans = text_height;
@@ -51,7 +71,7 @@ private:
     void cut(int first, int end) {
         Rect whole = box(first, end);
         int best = -1;
-        long best_area = area(whole) - rectangle_cost;
+        long best_area = area(whole) - rectangle_cost_;
         if (changes_->count + reserved_ + 2 <= most_changes && end - first > 1) {
             // The columns of spans first to k - 1 from above, and of k to
             // end - 1 from below, for every k at once.
@@ -85,28 +105,8 @@ private:
         cut(best, end);
     }
 
-    void finish() {
-        // Runs of rows close together, each cut on its own.
-        int first = 0;
-        for (int i = 1; i <= count_; ++i) {
-            bool apart = i == count_ || spans_[i].y > spans_[i - 1].y + spans_[i - 1].h + max_gap;
-            if (!apart) continue;
-            if (changes_->count == most_changes) {
-                // No rectangle left: the last one takes in the rest.
-                Rect& last = changes_->rects[most_changes - 1];
-                Rect more = box(first, i);
-                int x0 = last.x < more.x ? last.x : more.x;
-                int x1 = last.x + last.w > more.x + more.w ? last.x + last.w : more.x + more.w;
-                last = {x0, last.y, x1 - x0, more.y + more.h - last.y};
-            } else {
-                cut(first, i);
-            }
-            first = i;
-        }
-        count_ = 0;
-    }
-
     Changes* changes_;
+    int rectangle_cost_;
     Rect spans_[max_spans];
     struct Columns {
         int lo, hi;
@@ -147,7 +147,91 @@ bool row_difference(const uint8_t* now, const uint8_t* was, int length, int* fir
     return true;
 }
 
-void graphics_changes(ShownScreen* shown, const PcScreen& screen, Collector& collect) {
+// Which columns of four pixels changed in each row, bit c of word c / 64,
+// for the tiles.
+constexpr int quads = graphics_width / 4;
+struct RowQuads {
+    uint64_t bits[(quads + 63) / 64];
+};
+
+bool quad_changed(const RowQuads& row, int c) {
+    return (row.bits[c / 64] >> (c % 64) & 1) != 0;
+}
+
+void mark_quads(const uint8_t* now, const uint8_t* was, int first, int last, RowQuads* row) {
+    for (int c = first / 4; c <= last / 4; ++c) {
+        uint32_t a, b;
+        memcpy(&a, now + c * 4, 4);
+        memcpy(&b, was + c * 4, 4);
+        if (a != b) row->bits[c / 64] |= uint64_t{1} << (c % 64);
+    }
+}
+
+// The changed pixels covered by tiles of width x height (a multiple of four
+// and a divisor of the picture's sides): in each row of tiles the runs of
+// changed ones, and a run exactly below one of the row above taken into
+// its rectangle.  False when that takes more rectangles than there are.
+bool tile_cover(const RowQuads* rows, int width, int height, Changes* cover) {
+    struct Run {
+        int first, end, rect;
+    };
+    constexpr int most_tiles = quads;
+    Run above[most_tiles], here[most_tiles];
+    int above_count = 0;
+    int per_tile = width / 4, tiles = graphics_width / width;
+    cover->count = 0;
+    cover->whole = false;
+    for (int top = 0; top < graphics_height; top += height) {
+        RowQuads band{};
+        for (int y = top; y < top + height; ++y)
+            for (size_t i = 0; i < sizeof band.bits / sizeof band.bits[0]; ++i) band.bits[i] |= rows[y].bits[i];
+        auto changed = [&](int tile) {
+            for (int c = tile * per_tile; c < (tile + 1) * per_tile; ++c)
+                if (quad_changed(band, c)) return true;
+            return false;
+        };
+        int here_count = 0;
+        for (int tile = 0; tile < tiles;) {
+            if (!changed(tile)) {
+                ++tile;
+                continue;
+            }
+            int first = tile;
+            while (tile < tiles && changed(tile)) ++tile;
+            int rect = -1;
+            for (int i = 0; i < above_count; ++i)
+                if (above[i].first == first && above[i].end == tile) rect = above[i].rect;
+            if (rect >= 0) {
+                cover->rects[rect].h += height;
+            } else {
+                if (cover->count == most_changes) return false;
+                rect = cover->count++;
+                cover->rects[rect] = {first * width, top, (tile - first) * width, height};
+            }
+            here[here_count++] = {first, tile, rect};
+        }
+        memcpy(above, here, sizeof(Run) * static_cast<size_t>(here_count));
+        above_count = here_count;
+    }
+    return true;
+}
+
+// In sixteenths of a picture pixel.
+long cover_cost(const Changes& cover, ChangePrices prices) {
+    long cost = 0;
+    for (int i = 0; i < cover.count; ++i) {
+        const Rect& r = cover.rects[i];
+        cost += 16 * (static_cast<long>(r.w) * r.h + prices.rectangle) + static_cast<long>(r.h) * prices.row_sixteenths;
+    }
+    return cost;
+}
+
+// Tiles are worth trying where a rectangle costs at most this many picture
+// pixels, a picture pixel being twenty window pixels or more.
+constexpr int tiles_below_cost = 200;
+
+void graphics_changes(ShownScreen* shown, const PcScreen& screen, ChangePrices prices, Changes* changes) {
+    Collector collect(changes, prices.rectangle);
     // The DAC registers whose colour changed recolour their pixels.
     bool recoloured[256] = {};
     bool any_recoloured = false;
@@ -160,6 +244,10 @@ void graphics_changes(ShownScreen* shown, const PcScreen& screen, Collector& col
         }
         memcpy(shown->dac, screen.dac, dac_bytes);
     }
+    // A recolouring is covered in bands: it comes with a key, not a frame.
+    bool tiles = prices.rectangle <= tiles_below_cost && !any_recoloured;
+    static RowQuads rows[graphics_height];
+    if (tiles) memset(rows, 0, sizeof rows);
     for (int y = 0; y < graphics_height; ++y) {
         const uint8_t* now = screen.frame_buffer + y * graphics_width;
         uint8_t* was = shown->frame_buffer + y * graphics_width;
@@ -178,8 +266,24 @@ void graphics_changes(ShownScreen* shown, const PcScreen& screen, Collector& col
                 }
         }
         if (last < first) continue;
+        if (tiles) mark_quads(now, was, first, last, &rows[y]);
         memcpy(was + first, now + first, static_cast<size_t>(last - first + 1));
         collect.add(first, y, last - first + 1, 1);
+    }
+    collect.finish();
+    if (!tiles || changes->count == 0) return;
+    long best = cover_cost(*changes, prices);
+    static Changes cover;  // scratch, as rows above: presents come one at a time
+    struct Shape {
+        int width, height;
+    };
+    const Shape shapes[] = {{4, 4}, {8, 4}, {8, 8}, {16, 8}};
+    for (const Shape& shape : shapes) {
+        if (!tile_cover(rows, shape.width, shape.height, &cover)) continue;
+        long cost = cover_cost(cover, prices);
+        if (cost >= best) continue;
+        best = cost;
+        *changes = cover;
     }
 }
 
@@ -212,7 +316,22 @@ void text_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bo
 
 }  // namespace
 
-void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bool blink_on, Changes* changes) {
+ChangePrices change_prices(int view_w, int view_h, int picture_w, int picture_h) {
+    if (view_w <= 0 || view_h <= 0 || picture_w <= 0 || picture_h <= 0) return default_prices;
+    // Measured on a display without a graphics card: a rectangle costs the
+    // server and the program about as much as 3,500 window pixels, and each
+    // window row of it about 30 more.
+    constexpr long rectangle_window_pixels = 3500, row_window_pixels = 30;
+    long window_pixels = static_cast<long>(view_w) * view_h, picture_pixels = static_cast<long>(picture_w) * picture_h;
+    long rectangle = rectangle_window_pixels * picture_pixels / window_pixels;
+    long row = 16 * row_window_pixels * picture_w / view_w;
+    if (rectangle < 1) rectangle = 1;
+    if (rectangle > 8 * default_prices.rectangle) rectangle = 8 * default_prices.rectangle;
+    return {static_cast<int>(rectangle), static_cast<int>(row)};
+}
+
+void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bool blink_on, Changes* changes,
+                  ChangePrices prices) {
     bool graphics = screen.mode == graphics_mode;
     if (!shown->valid || shown->mode != screen.mode) {
         changes->count = 1;
@@ -223,11 +342,13 @@ void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bo
         memcpy(shown->dac, screen.dac, dac_bytes);
         memcpy(shown->text, screen.text, sizeof shown->text);
     } else {
-        Collector collect(changes);
-        if (graphics)
-            graphics_changes(shown, screen, collect);
-        else
+        if (graphics) {
+            graphics_changes(shown, screen, prices, changes);
+        } else {
+            Collector collect(changes, prices.rectangle);
             text_changes(shown, screen, cursor_on, blink_on, collect);
+            collect.finish();
+        }
     }
     shown->valid = true;
     shown->mode = screen.mode;

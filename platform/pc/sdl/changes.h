@@ -21,8 +21,19 @@ struct ShownScreen {
 
 // Rectangles of the picture (mode 13h pixels, or text pixels of 9 x 16 a
 // cell), which may overlap.  Rows whose changes lie alike are taken
-// together, so that a few rectangles cover what changed with little more.
-constexpr int most_changes = 24;
+// together, so that a few rectangles cover what changed with little more;
+// where a picture pixel is many window pixels, changes scattered over an
+// area are covered tile by tile instead, whichever costs less.
+constexpr int most_changes = 128;
+// What covering changes costs beyond their pixels, in picture pixels: each
+// rectangle (a request to the display, and window pixels shared with its
+// neighbours, drawn twice) and each of its rows (in sixteenths).
+struct ChangePrices {
+    int rectangle;
+    int row_sixteenths;
+};
+// For a picture pixel of about five window pixels.
+constexpr ChangePrices default_prices = {512, 0};
 struct Changes {
     int count;
     bool whole;  // the whole picture: nothing of it is shown yet
@@ -35,4 +46,9 @@ struct Changes {
 // text cell when its character or attribute does, when the cursor comes
 // or goes there, or when it blinks and the blink phase has turned.
 // Nothing shown, or another mode: the whole picture.
-void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bool blink_on, Changes* changes);
+void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bool blink_on, Changes* changes,
+                  ChangePrices prices = default_prices);
+
+// The prices for a view of view_w x view_h window pixels over a picture of
+// picture_w x picture_h.
+ChangePrices change_prices(int view_w, int view_h, int picture_w, int picture_h);

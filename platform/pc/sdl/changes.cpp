@@ -3,8 +3,8 @@
 // into bands, each band one rectangle, where cutting saves more pixels than
 // a rectangle of its own costs.  Where rectangles are cheap (a picture
 // pixel is many window pixels), the changed pixels are also covered by
-// square tiles, runs of them side by side and runs alike one above the
-// other taken together, and the cheaper cover is kept.
+// tiles of a few sizes, runs of them side by side and runs alike one above
+// the other taken together, and the cheapest cover is kept.
 #include "platform/pc/sdl/changes.h"
 
 #include <string.h>

@@ -226,9 +226,14 @@ long cover_cost(const Changes& cover, ChangePrices prices) {
     return cost;
 }
 
-// Tiles are worth trying where a rectangle costs at most this many picture
-// pixels, a picture pixel being twenty window pixels or more.
-constexpr int tiles_below_cost = 200;
+// Measured on a display without a graphics card: a rectangle costs the
+// server and the program about as much as 3,500 window pixels, and each
+// window row of it about 30 more.
+constexpr long rectangle_window_pixels = 3500, row_window_pixels = 30;
+
+// Tiles are worth trying where a picture pixel is twenty window pixels or
+// more, so that a rectangle costs at most this many picture pixels.
+constexpr int tiles_below_cost = rectangle_window_pixels / 20;
 
 void graphics_changes(ShownScreen* shown, const PcScreen& screen, ChangePrices prices, Changes* changes) {
     Collector collect(changes, prices.rectangle);
@@ -318,10 +323,6 @@ void text_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bo
 
 ChangePrices change_prices(int view_w, int view_h, int picture_w, int picture_h) {
     if (view_w <= 0 || view_h <= 0 || picture_w <= 0 || picture_h <= 0) return default_prices;
-    // Measured on a display without a graphics card: a rectangle costs the
-    // server and the program about as much as 3,500 window pixels, and each
-    // window row of it about 30 more.
-    constexpr long rectangle_window_pixels = 3500, row_window_pixels = 30;
     long window_pixels = static_cast<long>(view_w) * view_h, picture_pixels = static_cast<long>(picture_w) * picture_h;
     long rectangle = rectangle_window_pixels * picture_pixels / window_pixels;
     long row = 16 * row_window_pixels * picture_w / view_w;

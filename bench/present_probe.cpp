@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
-#include "platform/pc/sdl/picture.h"
-#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/kit/picture.h"
+#include "platform/pc/kit/scaler.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 #include "sets/sets.h"

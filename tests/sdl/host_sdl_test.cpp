@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
-#include "platform/pc/sdl/capture.h"
-#include "platform/pc/sdl/changes.h"
-#include "platform/pc/sdl/picture.h"
-#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/kit/capture.h"
+#include "platform/pc/kit/changes.h"
+#include "platform/pc/kit/picture.h"
+#include "platform/pc/kit/scaler.h"
 #include "platform/pc/sdl/sdl_keys.h"
-#include "platform/pc/sdl/tone.h"
-#include "platform/pc/sdl/view.h"
+#include "platform/pc/kit/tone.h"
+#include "platform/pc/kit/view.h"
+#include "platform/pc/kit/program.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 #include "tests/sdl/png_read.h"
@@ -160,14 +161,13 @@ TEST(HostSdlKeys, CtrlBreakAndTheCloseButtonReachTheBuffer) {
     EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B}));
 }
 
-TEST(HostSdlKeysDeathTest, ASecondCloseEndsTheProgramAtOnce) {
-    EXPECT_EXIT(
-        {
-            pc_power_on(conventional_heap_bytes);
-            host_sdl_handle_event(window_close());
-            host_sdl_handle_event(window_close());
-        },
-        testing::ExitedWithCode(host_status_second_close), "");
+TEST(HostSdlKeys, ASecondCloseIsCtrlBreak) {
+    pc_power_on(conventional_heap_bytes);
+    host_sdl_handle_event(window_close());
+    host_sdl_handle_event(window_close());
+    // Two Esc for the first close, then Ctrl-Break's empty key word: the
+    // program ends the way Ctrl-Break ends it.
+    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B, 0x0000}));
 }
 
 TEST(HostSdlColours, All64DacValuesScaleToEightBitsRounded) {
@@ -824,7 +824,7 @@ TEST(HostSdlCapture, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
 }
 
 TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
-    host_sdl_configure(HostSdlSettings{});
+    host_configure_window(WindowSettings{});
     host_tone(1193);
     EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
     host_sdl_handle_event(key_down(SDLK_F8, KMOD_LCTRL));
@@ -836,15 +836,15 @@ TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
     host_tone(0);
     EXPECT_EQ(host_sdl_sounding_divisor(), 0);
 
-    HostSdlSettings muted;
+    WindowSettings muted;
     muted.muted = true;
-    host_sdl_configure(muted);
+    host_configure_window(muted);
     host_tone(1193);
     EXPECT_EQ(host_sdl_sounding_divisor(), 0) << "--mute";
     host_sdl_handle_event(key_down(SDLK_F8, KMOD_RCTRL));
     EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
     host_tone(0);
-    host_sdl_configure(HostSdlSettings{});
+    host_configure_window(WindowSettings{});
 }
 
 }  // namespace

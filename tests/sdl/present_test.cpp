@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sdl/present.h"
+#include "platform/pc/kit/present.h"
 #include "platform/pc/sim/sim.h"
 #include "tests/support/entries.h"
 #include "tests/support/fixture_dir.h"

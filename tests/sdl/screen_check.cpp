@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 #include "platform/platform.h"
 #include "player/palette.h"
 #include "tests/support/expected_screen.h"

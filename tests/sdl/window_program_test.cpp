@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sdl/diagnosis.h"
-#include "platform/pc/sdl/options.h"
+#include "platform/pc/kit/diagnosis.h"
+#include "platform/pc/kit/options.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 #include "platform/pc/sim/sim.h"
 #include "player/palette.h"
 #include "tests/support/entries.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 #include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/web/dom_keys.h"
 #include "platform/pc/web/web_picture.h"

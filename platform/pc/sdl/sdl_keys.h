@@ -5,7 +5,7 @@
 #include <SDL2/SDL_keyboard.h>
 #include <stdint.h>
 
-#include "platform/pc/sdl/keys.h"
+#include "platform/pc/kit/keys.h"
 
 // The PC key of SDL's layout key sym; PcKey::None for keys a PC lacks.
 PcKey pc_key_from_sdl(SDL_Keycode sym);

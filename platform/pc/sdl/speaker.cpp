@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/pc/sdl/quiet.h"
-#include "platform/pc/sdl/tone.h"
+#include "platform/pc/kit/tone.h"
 
 namespace {
 

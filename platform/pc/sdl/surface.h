@@ -5,7 +5,7 @@
 #include <SDL2/SDL_video.h>
 #include <stdint.h>
 
-#include "platform/pc/sdl/present.h"
+#include "platform/pc/kit/present.h"
 
 // The window's pixels to draw into, or false when the window has none (no
 // size yet).  Each successful call is followed by canvas_show.

@@ -1,20 +1,18 @@
-// window.h -- what the SDL window backend offers beyond host.h, for the
-// benchmark and the tests that drive it directly.
+// window.h -- what the SDL window host offers beyond host.h and
+// host_configure_window, for the benchmark and the tests that drive it
+// directly.
 #pragma once
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_video.h>
 #include <stdint.h>
 
-#include "platform/pc/sdl/view.h"
-
 // Exit statuses of the ways the host itself ends a program.
 constexpr uint8_t host_status_no_display = 1;       // no window could be opened
-constexpr uint8_t host_status_second_close = 255;  // the window closed twice
 constexpr uint8_t host_status_interrupted = 255;   // SIGINT (Ctrl+C), as Ctrl-Break
 constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell reports it
 
-// One host event as the backend handles it: keys and Ctrl+Break into the
+// One host event as the host handles it: keys and Ctrl+Break into the
 // input that the PC takes, the window's close button, Alt+Enter, repaints.
 void host_sdl_handle_event(const SDL_Event& event);
 
@@ -36,16 +34,3 @@ extern void (*host_sdl_presented)(const HostSdlPresent& present);
 
 // The window, once the first present has opened it (else nullptr).
 SDL_Window* host_sdl_window();
-
-// How the window programs' command line sets the window up; called before
-// the program starts.  Without it the window is the default one.
-struct HostSdlSettings {
-    const char* title = nullptr;  // nullptr: the program's file name
-    int window_width = 640;
-    int window_height = 480;
-    bool fullscreen = false;
-    ScaleMode scale = ScaleMode::Sharp;
-    bool muted = false;
-    const char* capture_dir = ".";  // where Ctrl+F5 writes
-};
-void host_sdl_configure(const HostSdlSettings& settings);

@@ -7,7 +7,7 @@
 #include <SDL2/SDL_video.h>
 #include <stdint.h>
 
-#include "platform/pc/sdl/present.h"
+#include "platform/pc/kit/present.h"
 
 // Takes the window over on an X display that shares memory with the
 // program, in a visual of 8 bits of red, green and blue; false for any

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/pc/sdl/keys.h"
+#include "platform/pc/kit/keys.h"
 
 // The PC key of a keydown event; PcKey::None for keys a PC lacks.  Letters
 // follow the layout, as the window's do; every other key its place.

@@ -12,6 +12,8 @@
 #include <stdint.h>
 
 #include "platform/pc/host.h"
+#include "platform/pc/kit/input_queue.h"
+#include "platform/pc/kit/pacing.h"
 #include "platform/pc/web/dom_keys.h"
 #include "platform/pc/web/web_picture.h"
 
@@ -26,7 +28,8 @@ void web_show(const uint8_t* rgba, int width, int height, int mode, const char* 
 void web_sleep(double deadline_ms, int until_input);
 // The length of each timed wait the PC asks for, for the page's record.
 void web_wait_begins(double ms);
-// The speaker: a square wave of 1193181 / divisor Hz; 0 silences it.
+// The speaker: a square wave of the timer's rate / divisor Hz (host.h);
+// 0 silences it.
 void web_tone(int divisor);
 // The program's standard output.
 void web_output(const char* text, size_t length);
@@ -37,29 +40,15 @@ void web_fullscreen();
 
 namespace {
 
-// Without pauses frames come far faster than a monitor shows them.
-constexpr uint64_t least_present_interval_us = 1000000 / 120;
 // A show without pauses never waits: it lets the browser have its thread
 // this often all the same, to take keys and show the frames.
 constexpr uint64_t longest_busy_us = 8000;
-// The text cursor and blinking characters change phase this often.
-constexpr uint64_t cursor_phase_us = 250000;
-// Presses waiting for the PC to take them.
-constexpr uint8_t input_capacity = 64;
 
 struct Web {
-    const PcScreen* screen;
-    bool pending;  // a changed screen waits to be drawn
-    uint32_t shown_version;
-    bool shown_phase;
-    bool drawn_once;
-    uint64_t last_draw_us;
+    PresentPacing pacing;
     uint64_t last_yield_us;
     uint32_t presents;  // host_present calls: one for each frame of a show
-
-    HostInput input[input_capacity];
-    uint8_t input_head;
-    uint8_t input_count;
+    InputQueue input;
 };
 
 Web g_web;
@@ -70,46 +59,20 @@ uint64_t now_us() {
     return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
 }
 
-bool cursor_phase(uint64_t at_us) {
-    return (at_us / cursor_phase_us) % 2 == 0;
-}
-
-uint64_t next_blink_us(uint64_t at_us) {
-    return (at_us / cursor_phase_us + 1) * cursor_phase_us;
-}
-
-bool text_shown() {
-    return g_web.screen != nullptr && g_web.screen->mode != graphics_mode;
-}
-
 void draw() {
-    const PcScreen& screen = *g_web.screen;
+    const PcScreen& screen = *g_web.pacing.screen;
     uint64_t at = now_us();
     bool phase = cursor_phase(at);
     WebPicture picture = draw_web_picture(screen, phase, g_rgba);
     g_text[0] = '\0';
     if (screen.mode != graphics_mode) write_web_text(screen, g_text);
     web_show(g_rgba, picture.width, picture.height, screen.mode, g_text);
-    g_web.pending = false;
-    g_web.drawn_once = true;
-    g_web.shown_version = screen.version;
-    g_web.shown_phase = phase;
-    g_web.last_draw_us = at;
-}
-
-bool blink_due(uint64_t at_us) {
-    return g_web.drawn_once && text_shown() && cursor_phase(at_us) != g_web.shown_phase;
+    paced_drawn(&g_web.pacing, phase, at);
 }
 
 void sleep_until(uint64_t wake_us, bool until_input) {
     web_sleep(static_cast<double>(wake_us) / 1000.0, until_input ? 1 : 0);
     g_web.last_yield_us = now_us();
-}
-
-void queue_input(HostInput input) {
-    if (g_web.input_count == input_capacity) return;
-    g_web.input[(g_web.input_head + g_web.input_count) % input_capacity] = input;
-    ++g_web.input_count;
 }
 
 // Where the page puts a keydown event's code and key names, each a string
@@ -132,8 +95,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
     uint8_t modifiers = modifiers_from_dom(shift != 0, ctrl != 0, alt != 0, caps_lock != 0, num_lock != 0);
     BiosKey bios = translate_dom_key(g_key_names[0], g_key_names[1], modifiers);
     switch (bios.action) {
-        case KeyAction::Type: queue_input({false, bios.character, bios.scan}); return 1;
-        case KeyAction::Break: queue_input({true, 0, 0}); return 1;
+        case KeyAction::Type: input_queue_push(&g_web.input, {false, bios.character, bios.scan}); return 1;
+        case KeyAction::Break: input_queue_push(&g_web.input, {true, 0, 0}); return 1;
         case KeyAction::ToggleFullscreen: web_fullscreen(); return 1;
         // The window's own keys (a screenshot, pause, mute) stay the
         // browser's: Ctrl+F5 reloads the page there.
@@ -158,21 +121,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_present_count() {
 
 void host_present(const PcScreen& screen) {
     ++g_web.presents;
-    g_web.screen = &screen;
-    if (!g_web.drawn_once || screen.version != g_web.shown_version) g_web.pending = true;
+    pace_present(&g_web.pacing, screen);
 }
 
 bool host_take_input(HostInput* input) {
-    if (g_web.input_count == 0) {
+    if (g_web.input.count == 0) {
         uint64_t at = now_us();
-        if (g_web.pending && at - g_web.last_draw_us >= least_present_interval_us) draw();
+        if (busy_draw_due(g_web.pacing, at)) draw();
         if (at - g_web.last_yield_us >= longest_busy_us) sleep_until(at, false);
     }
-    if (g_web.input_count == 0) return false;
-    *input = g_web.input[g_web.input_head];
-    g_web.input_head = static_cast<uint8_t>((g_web.input_head + 1) % input_capacity);
-    --g_web.input_count;
-    return true;
+    return input_queue_pop(&g_web.input, input);
 }
 
 uint64_t host_now_us() {
@@ -185,18 +143,14 @@ void host_wait(uint64_t deadline_us, bool until_input) {
         web_wait_begins(deadline_us > at ? static_cast<double>(deadline_us - at) / 1000.0 : 0.0);
     }
     for (;;) {
-        if (until_input && g_web.input_count > 0) return;
+        if (until_input && g_web.input.count > 0) return;
         uint64_t at = now_us();
-        if (g_web.screen != nullptr && (g_web.pending || blink_due(at))) {
+        if (draw_due(g_web.pacing, at)) {
             draw();
             at = now_us();
         }
         if (at >= deadline_us) return;
-        uint64_t wake = deadline_us;
-        if (text_shown()) {
-            uint64_t blink = next_blink_us(at);
-            if (blink < wake) wake = blink;
-        }
+        uint64_t wake = paced_wake(g_web.pacing, at, deadline_us);
         sleep_until(wake, until_input);
         // The page's timers wake within half a millisecond of the deadline,
         // either side: a wake for the deadline is its end.
@@ -214,7 +168,7 @@ void host_write_output(const char* text, size_t length) {
 
 void host_exit(uint8_t status) {
     // The last screen stays on the page: a break's ^C, the cleared text.
-    if (g_web.screen != nullptr && g_web.pending) draw();
+    if (g_web.pacing.screen != nullptr && g_web.pacing.pending) draw();
     web_tone(0);
     web_end(status);
     emscripten_force_exit(status);

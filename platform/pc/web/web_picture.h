@@ -1,12 +1,12 @@
 // web_picture.h -- the emulated monitor's picture as a canvas takes it:
-// RGBA bytes, mode 13h through the DAC and the text screen in the window's
+// RGBA bytes, mode 13h through the DAC and the text screen in the shared
 // VGA font (picture.h).  Pure code, checked by the tests natively.
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 
 // Room for the larger of the two pictures.
 constexpr int web_picture_bytes = text_width * text_height * 4;

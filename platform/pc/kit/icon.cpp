@@ -1,15 +1,7 @@
 // icon.cpp -- the programs' icon.
-#include "platform/pc/sdl/icon.h"
+#include "platform/pc/kit/icon.h"
 
 #include <math.h>
-
-#include <vector>
-
-namespace {
-
-constexpr int window_icon_size = 64;
-
-}  // namespace
 
 void draw_icon(int size, uint32_t* pixels) {
     // A ball lit from the upper left, with a soft edge, over a dark floor
@@ -45,14 +37,4 @@ void draw_icon(int size, uint32_t* pixels) {
             pixels[y * size + x] = out;
         }
     }
-}
-
-void set_window_icon(SDL_Window* window) {
-    std::vector<uint32_t> pixels(window_icon_size * window_icon_size);
-    draw_icon(window_icon_size, pixels.data());
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), window_icon_size, window_icon_size, 32,
-                                                           window_icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (icon == nullptr) return;
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
 }

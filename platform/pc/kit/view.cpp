@@ -1,6 +1,6 @@
 // view.cpp -- the sharp, integer and nearest views of the emulated
 // monitor's picture in the window.
-#include "platform/pc/sdl/view.h"
+#include "platform/pc/kit/view.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 
 // Where a picture goes in a window of output_w x output_h pixels: the
 // largest 4:3 rectangle, centred (the rest is black bars), and the

@@ -1,7 +1,7 @@
 // present.cpp -- a present into the window's pixels: the scaling tables
 // for the window's and the picture's sizes, the changes since the last
 // present, the text cells drawn again, and the rectangles scaled.
-#include "platform/pc/sdl/present.h"
+#include "platform/pc/kit/present.h"
 
 int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, ScaleMode mode,
                    const Canvas& canvas, bool redraw_all, Rect drawn[most_changes]) {

@@ -5,7 +5,7 @@
 // pixel is many window pixels), the changed pixels are also covered by
 // tiles of a few sizes, runs of them side by side and runs alike one above
 // the other taken together, and the cheapest cover is kept.
-#include "platform/pc/sdl/changes.h"
+#include "platform/pc/kit/changes.h"
 
 #include <string.h>
 

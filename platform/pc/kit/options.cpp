@@ -1,5 +1,5 @@
 // options.cpp -- the window programs' command line.
-#include "platform/pc/sdl/options.h"
+#include "platform/pc/kit/options.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 // picture.cpp -- the emulated monitor's picture: DAC and text colours,
 // mode 13h and the text screen drawn into 32-bit pixels.
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 
 namespace {
 

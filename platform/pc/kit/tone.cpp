@@ -1,5 +1,5 @@
 // tone.cpp -- the speaker's square wave, faded in and out.
-#include "platform/pc/sdl/tone.h"
+#include "platform/pc/kit/tone.h"
 
 bool fill_tone(ToneWave* wave, uint16_t divisor, float* out, int count) {
     constexpr double pit_hz = 1193181;

@@ -3,10 +3,10 @@
 // the same picture.
 #pragma once
 
-#include <SDL2/SDL_video.h>
 #include <stdint.h>
 
 // size x size pixels, 0xAARRGGBB, transparent around the ball.
 void draw_icon(int size, uint32_t* pixels);
 
-void set_window_icon(SDL_Window* window);
+// The size of the window's own icon.
+constexpr int window_icon_size = 64;

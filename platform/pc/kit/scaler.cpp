@@ -13,7 +13,7 @@
 // window pixel is written once.  The loops keep what they read of the maps
 // in locals, and their pointers do not alias, so that the compiler keeps
 // everything in registers and vectorises the row passes.
-#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/kit/scaler.h"
 
 #include <stddef.h>
 #include <string.h>

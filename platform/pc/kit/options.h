@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/pc/sdl/view.h"
+#include "platform/pc/kit/view.h"
 
 // The window's size when nothing else is asked for, and the least it takes.
 constexpr int default_window_width = 640;

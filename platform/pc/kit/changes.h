@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 
 // What the window shows, kept as the emulated screen was when it was drawn.
 struct ShownScreen {

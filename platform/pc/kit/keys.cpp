@@ -1,6 +1,6 @@
 // keys.cpp -- the PC's keys as the BIOS keyboard gives them: the key words
 // of the PC keyboard, plain and with Shift, Ctrl or Alt.
-#include "platform/pc/sdl/keys.h"
+#include "platform/pc/kit/keys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/pc/sdl/scaler.h"
+#include "platform/pc/kit/scaler.h"
 
 enum class ScaleMode : uint8_t {
     // The largest 4:3 rectangle; the picture enlarged by whole pixels to

@@ -1,5 +1,5 @@
 // diagnosis.cpp -- one line on standard error at a fatal stop.
-#include "platform/pc/sdl/diagnosis.h"
+#include "platform/pc/kit/diagnosis.h"
 
 #include <stdio.h>
 #include <sys/stat.h>

@@ -7,10 +7,10 @@
 #include <stdint.h>
 
 #include "platform/pc/host.h"
-#include "platform/pc/sdl/changes.h"
-#include "platform/pc/sdl/picture.h"
-#include "platform/pc/sdl/scaler.h"
-#include "platform/pc/sdl/view.h"
+#include "platform/pc/kit/changes.h"
+#include "platform/pc/kit/picture.h"
+#include "platform/pc/kit/scaler.h"
+#include "platform/pc/kit/view.h"
 
 // 0xAARRGGBB pixels of the whole window, rows pitch pixels apart.
 struct Canvas {

@@ -1,17 +1,17 @@
 // icon_gen.cpp -- writes the programs' icon as a PNG for the desktop
 // entries: the picture the window shows as its icon.
 //
-//   host_sdl_icon_gen OUT.png
+//   icon_gen OUT.png
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "platform/pc/sdl/icon.h"
+#include "platform/pc/kit/icon.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: host_sdl_icon_gen OUT.png\n");
+        std::fprintf(stderr, "usage: icon_gen OUT.png\n");
         return 2;
     }
     constexpr int size = 64;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     image.height = size;
     image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
     if (!png_image_write_to_file(&image, argv[1], 0, pixels.data(), size * 4, nullptr)) {
-        std::fprintf(stderr, "host_sdl_icon_gen: %s: %s\n", argv[1], image.message);
+        std::fprintf(stderr, "icon_gen: %s: %s\n", argv[1], image.message);
         return 1;
     }
     return 0;

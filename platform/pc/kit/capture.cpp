@@ -1,5 +1,5 @@
 // capture.cpp -- screenshots as PNG files.
-#include "platform/pc/sdl/capture.h"
+#include "platform/pc/kit/capture.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "platform/pc/sdl/picture.h"
+#include "platform/pc/kit/picture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // program.cpp -- the window programs' main.
-#include "platform/pc/sdl/program.h"
+#include "platform/pc/kit/program.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -9,9 +9,8 @@
 
 #include <string>
 
-#include "platform/pc/sdl/diagnosis.h"
-#include "platform/pc/sdl/options.h"
-#include "platform/pc/sdl/window.h"
+#include "platform/pc/kit/diagnosis.h"
+#include "platform/pc/kit/options.h"
 
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
@@ -56,7 +55,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv) 
         return status_usage;
     }
 
-    HostSdlSettings settings;
+    WindowSettings settings;
     settings.title = name;
     settings.window_width = options.window_width;
     settings.window_height = options.window_height;
@@ -64,7 +63,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv) 
     settings.scale = options.scale;
     settings.muted = options.mute;
     settings.capture_dir = capture_dir.c_str();
-    host_sdl_configure(settings);
+    host_configure_window(settings);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     watch_for_fatal_stop(name, folder.c_str());

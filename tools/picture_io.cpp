@@ -19,12 +19,14 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/pc/kit/picture.h"
+
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
     Palette palette;
     clear_palette(&palette);
     build_palette(&palette, scheme);
     std::vector<uint8_t> colours(palette_bytes);
-    for (uint16_t i = 0; i < palette_bytes; ++i) colours[i] = static_cast<uint8_t>((palette.rgb[i] * 255 + 31) / 63);
+    for (uint16_t i = 0; i < palette_bytes; ++i) colours[i] = dac_to_8bit(palette.rgb[i]);
     return colours;
 }
 

@@ -11,8 +11,8 @@
 
 #include "player/palette.h"
 
-// The 256 colours of a scheme's palette as 8-bit red, green, blue:
-// each 6-bit value v becomes (v * 255 + 31) / 63.
+// The 256 colours of a scheme's palette as 8-bit red, green, blue, as the
+// window shows them (dac_to_8bit).
 std::vector<uint8_t> palette_colours(ColourScheme scheme);
 
 // --- reading ----------------------------------------------------------------

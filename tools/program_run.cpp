@@ -9,14 +9,13 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/pc/kit/keys.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "player/loader.h"
 #include "sets/sets.h"
 
 namespace {
-
-constexpr uint8_t esc = 27, scan_esc = 0x01;
 
 int (*const entries[4])() = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
 
@@ -86,7 +85,7 @@ bool run_in_folder(const AnimationSet& set, const std::string& folder, FolderRun
     // wait.
     SimConfig config;
     uint64_t loop_ms = static_cast<uint64_t>(set.frame_count) * set.first_pause_ms;
-    config.script = {sim_key(loop_ms, esc, scan_esc), sim_key(loop_ms, esc, scan_esc)};
+    config.script = {sim_key(loop_ms, escape_character, escape_scan), sim_key(loop_ms, escape_character, escape_scan)};
     SimRecord record;
     if (!in_folder(folder, [&] { record = sim_run(entry, config); }, error)) return false;
 

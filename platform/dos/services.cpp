@@ -8,6 +8,7 @@
 
 #include "platform/common/console.h"
 #include "platform/common/free_list.h"
+#include "platform/common/timer_chip.h"
 #include "platform/dos/machine.h"
 #include "platform/platform.h"
 
@@ -34,7 +35,6 @@ constexpr uint16_t mono_text_segment = 0xB000;
 constexpr uint16_t vga_segment = 0xA000;
 constexpr uint8_t mono_text_mode = 0x07;
 
-constexpr uint32_t pit_hz = 1193181;
 constexpr uint16_t tick_ms = 55;
 
 constexpr uint16_t dos_fail_on_int24 = 83;
@@ -108,7 +108,7 @@ void speaker_off() {
 // The pause follows the clock: the BIOS tick count for whole ticks and the
 // timer chip's channel 0 count for the part of a tick, so that it keeps its
 // length when the processor changes speed after the start (a machine that
-// switches its turbo, DOSBox at cycles=max).  Channel 0 runs down 1,193,182
+// switches its turbo, DOSBox at cycles=max).  Channel 0 runs down pit_hz
 // times a second and wraps once a tick; in the square-wave mode the BIOS
 // sets up it runs down in steps of two and wraps twice a tick.  The
 // calibration against one whole tick tells the two apart, and counts how
@@ -454,8 +454,8 @@ void pause_ms(uint16_t ms) {
 }
 
 void tone_on(uint16_t hz) {
-    if (hz <= 18) return;
-    uint16_t divisor = static_cast<uint16_t>(pit_hz / hz);
+    if (hz <= highest_ignored_tone_hz) return;
+    uint16_t divisor = tone_divisor(hz);
     port_out(0x43, 0xB6);
     port_out(0x42, static_cast<uint8_t>(divisor & 0xFF));
     port_out(0x42, static_cast<uint8_t>(divisor >> 8));

@@ -51,7 +51,8 @@ uint64_t host_now_us();
 // Waits until deadline, gathering input meanwhile; with until_input it
 // returns as soon as input is waiting to be taken.
 void host_wait(uint64_t deadline_us, bool until_input);
-// Speaker: a square wave of 1193181 / divisor Hz; 0 silences it.
+// Speaker: a square wave of pit_hz / divisor Hz (timer_chip.h); 0 silences
+// it.
 void host_tone(uint16_t divisor);
 // Standard output of the program.
 void host_write_output(const char* text, size_t length);

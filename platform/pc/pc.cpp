@@ -18,6 +18,7 @@
 
 #include "platform/common/console.h"
 #include "platform/common/free_list.h"
+#include "platform/common/timer_chip.h"
 #include "platform/pc/host.h"
 #include "platform/platform.h"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr uint8_t keyboard_capacity = 15;  // a 16-word ring holds 15 keys
 constexpr uint8_t dos_handle_count = 15;
 constexpr uint16_t first_dos_handle = 5;  // 0 to 4 are the standard devices
-constexpr uint32_t pit_hz = 1193181;
 
 // The place reported by fatal_stop: the service whose call failed.
 enum ServicePlace : uint16_t {
@@ -167,7 +167,7 @@ void scroll_up(uint8_t attribute) {
 }
 
 void bell() {
-    host_tone(static_cast<uint16_t>(pit_hz / console_bell_hz));
+    host_tone(tone_divisor(console_bell_hz));
     wait_until(host_now_us() + console_bell_ms * 1000u, false);
     host_tone(0);
 }
@@ -466,8 +466,8 @@ void pause_ms(uint16_t ms) {
 }
 
 void tone_on(uint16_t hz) {
-    if (hz <= 18) return;
-    host_tone(static_cast<uint16_t>(pit_hz / hz));
+    if (hz <= highest_ignored_tone_hz) return;
+    host_tone(tone_divisor(hz));
 }
 
 void tone_off() {

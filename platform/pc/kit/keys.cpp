@@ -12,7 +12,7 @@ struct KeyWords {
 };
 
 constexpr KeyWords key_words[] = {
-    {PcKey::Escape, 0x011B, 0x011B, 0x011B, 0x0100},
+    {PcKey::Escape, escape_key_word, escape_key_word, escape_key_word, 0x0100},
     {PcKey::Digit1, 0x0231, 0x0221, 0, 0x7800},
     {PcKey::Digit2, 0x0332, 0x0340, 0x0300, 0x7900},
     {PcKey::Digit3, 0x0433, 0x0423, 0, 0x7A00},

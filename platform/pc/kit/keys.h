@@ -21,6 +21,12 @@ enum class PcKey : uint8_t {
     Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, KeypadPeriod,
 };
 
+// Esc as the BIOS gives it: its character and scan code, and the two as
+// the key word of the keyboard buffer.
+constexpr uint8_t escape_character = 27;
+constexpr uint8_t escape_scan = 0x01;
+constexpr uint16_t escape_key_word = escape_scan << 8 | escape_character;
+
 // The modifier state at a press, as bits.
 enum KeyModifier : uint8_t {
     ModShift = 1,

@@ -6,6 +6,7 @@
 
 #include "platform/pc/host.h"
 #include "platform/pc/kit/input_queue.h"
+#include "platform/pc/kit/keys.h"
 #include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/sdl_keys.h"
@@ -20,8 +21,7 @@ constexpr uint64_t quiet_pump_interval_us = 50000;
 // While paused the window's events are waited for this long at most.
 constexpr int paused_wait_ms = 100;
 
-// Esc as the keyboard gives it: character and scan code.
-constexpr HostInput escape_key = {false, 27, 0x01};
+constexpr HostInput escape_key = {false, escape_character, escape_scan};
 constexpr HostInput ctrl_break = {true, 0, 0};
 
 struct Input {

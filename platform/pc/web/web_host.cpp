@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/common/timer_chip.h"
 #include "platform/pc/host.h"
 #include "platform/pc/kit/input_queue.h"
 #include "platform/pc/kit/pacing.h"
@@ -28,9 +29,9 @@ void web_show(const uint8_t* rgba, int width, int height, int mode, const char* 
 void web_sleep(double deadline_ms, int until_input);
 // The length of each timed wait the PC asks for, for the page's record.
 void web_wait_begins(double ms);
-// The speaker: a square wave of the timer's rate / divisor Hz (host.h);
-// 0 silences it.
-void web_tone(int divisor);
+// The speaker: a square wave of hz, the timer chip's divisor (0 silences
+// it) for the page's record.
+void web_tone(int divisor, double hz);
 // The program's standard output.
 void web_output(const char* text, size_t length);
 // The program has ended with status; the page shows it.
@@ -159,7 +160,7 @@ void host_wait(uint64_t deadline_us, bool until_input) {
 }
 
 void host_tone(uint16_t divisor) {
-    web_tone(divisor);
+    web_tone(divisor, divisor != 0 ? static_cast<double>(pit_hz) / divisor : 0.0);
 }
 
 void host_write_output(const char* text, size_t length) {
@@ -169,7 +170,7 @@ void host_write_output(const char* text, size_t length) {
 void host_exit(uint8_t status) {
     // The last screen stays on the page: a break's ^C, the cleared text.
     if (g_web.pacing.screen != nullptr && g_web.pacing.pending) draw();
-    web_tone(0);
+    web_tone(0, 0.0);
     web_end(status);
     emscripten_force_exit(status);
     __builtin_unreachable();

@@ -13,8 +13,8 @@ mergeInto(LibraryManager.library, {
   web_wait_begins: function (ms) {
     Module['host']['waitBegins'](ms);
   },
-  web_tone: function (divisor) {
-    Module['host']['tone'](divisor);
+  web_tone: function (divisor, hz) {
+    Module['host']['tone'](divisor, hz);
   },
   web_output: function (text, length) {
     Module['host']['output'](HEAPU8.slice(text, text + length));

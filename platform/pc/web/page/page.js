@@ -81,7 +81,7 @@
     refused: false,
     oscillator: null,
     gain: null,
-    divisor: 0,
+    hz: 0,
     rest: 0,
     volume: 0.12,
     unlock() {
@@ -92,16 +92,16 @@
         this.refused = true;
         return;
       }
-      if (this.divisor !== 0) this.tone(this.divisor);
+      if (this.hz !== 0) this.tone(this.hz);
       else this.context.suspend().catch(() => {});
     },
-    tone(divisor) {
-      this.divisor = divisor;
+    tone(hz) {
+      this.hz = hz;
       const audio = this.context;
       if (!audio) return;
       const now = audio.currentTime;
       clearTimeout(this.rest);
-      if (divisor !== 0) {
+      if (hz !== 0) {
         if (audio.state !== 'running') audio.resume().catch(() => {});
         if (!this.oscillator) {
           this.oscillator = audio.createOscillator();
@@ -111,7 +111,7 @@
           this.oscillator.connect(this.gain).connect(audio.destination);
           this.oscillator.start();
         }
-        this.oscillator.frequency.setValueAtTime(1193181 / divisor, now);
+        this.oscillator.frequency.setValueAtTime(hz, now);
         // A few milliseconds of fade keep the edges from clicking.
         this.gain.gain.setTargetAtTime(this.volume, now, 0.002);
       } else if (this.oscillator) {
@@ -120,7 +120,7 @@
         this.oscillator = null;
         // A silent context still runs its audio thread: let it rest.
         this.rest = setTimeout(() => {
-          if (this.divisor === 0) audio.suspend().catch(() => {});
+          if (this.hz === 0) audio.suspend().catch(() => {});
         }, 500);
       }
     },
@@ -172,10 +172,10 @@
         waitBegins: (ms) => {
           keep(self.info.waits, Math.round(ms * 1000) / 1000);
         },
-        tone: (divisor) => {
+        tone: (divisor, hz) => {
           if (self.ended) return;
           self.info.tones.push([performance.now(), divisor]);
-          speaker.tone(divisor);
+          speaker.tone(hz);
         },
         output: (bytes) => self.output(bytes),
         end: (status) => self.end(status),

@@ -19,7 +19,7 @@ struct ShownScreen {
     bool cursor_on, blink_on;
 };
 
-// Rectangles of the picture (mode 13h pixels, or text pixels of 9 x 16 a
+// Rectangles of the picture (mode 13h pixels, or text pixels of 8 x 16 a
 // cell), which may overlap.  Rows whose changes lie alike are taken
 // together, so that a few rectangles cover what changed with little more;
 // where a picture pixel is many window pixels, changes scattered over an

@@ -1,9 +1,8 @@
 // display.cpp -- SDL's video on the display that the environment names,
-// why a display cannot be used, in one line, and the X errors of a window
-// that another client has destroyed.
+// and why a display cannot be used, in one line.
 #include "platform/pc/sdl/display.h"
 
-#include <SDL2/SDL_syswm.h>
+#include <SDL2/SDL.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
@@ -12,21 +11,15 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/pc/sdl/window.h"
+#include "platform/pc/sdl/x11.h"
 
 namespace {
 
 // A display that has fewer free descriptors than this after failing is
 // taken to have failed for want of them; SDL needs a few to start.
 constexpr int enough_descriptors = 8;
-
-Window g_window = 0;
-bool g_destroyed = false;
-const char* g_program = "";
 
 bool named(const char* variable) {
     const char* value = getenv(variable);
@@ -96,37 +89,6 @@ bool video_shows_nothing() {
     return wanted == nullptr || strstr(wanted, driver) == nullptr;
 }
 
-// Why a local X display (":N" or "unix:N") turns a connection away when
-// its libraries said nothing: the error of connecting to its socket.
-bool local_x_refusal(const char* display, char* why, size_t capacity) {
-    const char* colon = strrchr(display, ':');
-    if (colon == nullptr) return false;
-    size_t host = static_cast<size_t>(colon - display);
-    if (host != 0 && !(host == 4 && strncmp(display, "unix", 4) == 0)) return false;
-    int number = atoi(colon + 1);
-    char name[64];
-    int length = snprintf(name, sizeof name, "/tmp/.X11-unix/X%d", number);
-    int error = 0;
-    // The abstract name first, as the X library tries it, then the file.
-    for (int abstract = 1; abstract >= 0; --abstract) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        memcpy(address.sun_path + abstract, name, static_cast<size_t>(length));
-        socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + abstract + length);
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            snprintf(why, capacity, "no socket for the connection (%s)", strerror(errno));
-            return true;
-        }
-        int connected = connect(fd, reinterpret_cast<sockaddr*>(&address), size);
-        error = errno;
-        close(fd);
-        if (connected == 0) return false;
-    }
-    snprintf(why, capacity, "no X server there (/tmp/.X11-unix/X%d: %s)", number, strerror(error));
-    return true;
-}
-
 void explain_failure(const char* said, bool x, bool wayland, char* reason, size_t capacity) {
     int free = free_descriptors(enough_descriptors);
     if (free < enough_descriptors) {
@@ -148,29 +110,10 @@ void explain_failure(const char* said, bool x, bool wayland, char* reason, size_
     char why[200];
     if (said[0] != '\0')
         snprintf(reason, capacity, "%s: %s", where, said);
-    else if (x && local_x_refusal(getenv("DISPLAY"), why, sizeof why))
+    else if (x && x11_local_refusal(getenv("DISPLAY"), why, sizeof why))
         snprintf(reason, capacity, "%s: %s", where, why);
     else
         snprintf(reason, capacity, "%s: %s", where, SDL_GetError());
-}
-
-int on_x_error(Display* display, XErrorEvent* error) {
-    bool about_window = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
-                        error->resourceid == g_window;
-    if (about_window) g_destroyed = true;
-    // Whatever else fails once the window is gone follows from its loss.
-    if (g_destroyed) return 0;
-    char text[160];
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    fprintf(stderr, "%s: the display refused a request: %s\n", g_program, text);
-    fflush(stdout);
-    _exit(host_status_no_display);
-}
-
-int on_x_connection_lost(Display*) {
-    fprintf(stderr, "%s: the connection to the display is lost\n", g_program);
-    fflush(stdout);
-    _exit(host_status_no_display);
 }
 
 }  // namespace
@@ -196,26 +139,4 @@ bool start_display(char* reason, size_t capacity) {
     if (video == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     explain_failure(said, x, wayland, reason, capacity);
     return false;
-}
-
-void watch_window(SDL_Window* window, const char* program) {
-    g_program = program;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    g_window = info.info.x11.window;
-    XSetErrorHandler(on_x_error);
-    XSetIOErrorHandler(on_x_connection_lost);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-}
-
-void note_window_event(const SDL_Event& event) {
-    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
-        return;
-    const XEvent& x = event.syswm.msg->msg.x11.event;
-    if (x.type == DestroyNotify && x.xdestroywindow.window == g_window) g_destroyed = true;
-}
-
-bool window_destroyed() {
-    return g_destroyed;
 }

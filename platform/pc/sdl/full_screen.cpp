@@ -2,9 +2,7 @@
 // manager.
 #include "platform/pc/sdl/full_screen.h"
 
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/pc/sdl/x11.h"
 
 namespace {
 
@@ -12,47 +10,6 @@ namespace {
 // before it.
 bool g_by_hand = false;
 SDL_Rect g_windowed;
-
-int ignore_x_error(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// The window that a property of window names, or None.
-Window window_property(Display* display, Window window, Atom property) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    Window named = None;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1)
-        named = *reinterpret_cast<Window*>(data);
-    if (data != nullptr) XFree(data);
-    return named;
-}
-
-// Whether an X window manager runs: the root names a window that names
-// itself, as the desktop conventions have it.  Displays other than X
-// always have someone to make a window full screen.
-bool window_manager_present(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* display = info.info.x11.display;
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return true;
-    // The named window may be gone with a window manager that has ended.
-    XSync(display, False);
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignore_x_error);
-    Window named = window_property(display, attributes.root, check);
-    bool present = named != None && window_property(display, named, check) == named;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return present;
-}
 
 }  // namespace
 
@@ -73,7 +30,7 @@ void set_window_full_screen(SDL_Window* window, bool full) {
         SDL_SetWindowPosition(window, g_windowed.x, g_windowed.y);
         return;
     }
-    if (window_manager_present(window)) {
+    if (x11_window_manager_present(window)) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
     }

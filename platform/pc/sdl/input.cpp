@@ -7,11 +7,11 @@
 #include "platform/pc/host.h"
 #include "platform/pc/kit/input_queue.h"
 #include "platform/pc/kit/keys.h"
-#include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/window.h"
+#include "platform/pc/sdl/x11.h"
 #include "platform/pc/sdl/x_shared.h"
 
 namespace {
@@ -95,7 +95,7 @@ void input_gather() {
     }
     // A window that another client destroys is closed as its close button
     // closes it; nothing is drawn into it any more.
-    if (window_destroyed() && !g_input.destroyed) {
+    if (x11_window_destroyed() && !g_input.destroyed) {
         g_input.destroyed = true;
         window_closed();
     }
@@ -134,7 +134,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
             break;
         }
         case SDL_QUIT: window_closed(); break;
-        case SDL_SYSWMEVENT: note_window_event(event); break;
+        case SDL_SYSWMEVENT: x11_note_event(event); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 window_closed();

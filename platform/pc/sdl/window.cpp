@@ -24,6 +24,7 @@
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/surface.h"
+#include "platform/pc/sdl/x11.h"
 #include "platform/pc/sdl/x_shared.h"
 
 void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
@@ -101,7 +102,7 @@ void open_window() {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
-    watch_window(g_sdl.window, program_name());
+    x11_watch_window(g_sdl.window, program_name());
     SDL_SetWindowMinimumSize(g_sdl.window, least_window_width, least_window_height);
     set_window_icon(g_sdl.window);
     if (g_settings.fullscreen) set_window_full_screen(g_sdl.window, true);
@@ -125,7 +126,7 @@ void draw() {
     bool phase = cursor_phase(begin_us);
 
     // Nothing is drawn into a window that another client has destroyed.
-    if (!window_destroyed() && canvas_begin(g_sdl.window, &canvas)) {
+    if (!x11_window_destroyed() && canvas_begin(g_sdl.window, &canvas)) {
         Rect sent[most_changes];
         int count = present_screen(&g_picture, screen, phase, g_settings.scale, canvas, g_sdl.redraw_all, sent);
         if (g_sdl.resend_all) {

@@ -60,7 +60,7 @@ struct Pc {
     bool scan_held;
     uint8_t held_scan;
     bool break_pending;
-    uint8_t polls_in_a_row;  // key_waiting calls with nothing in between
+    bool after_empty_poll;  // the service called last was a key_waiting that found no key
 
     uint8_t arena[largest_heap_bytes];
     uint32_t heap_bytes;
@@ -102,6 +102,14 @@ void load_default_dac() {
 void blank_text(uint8_t attribute) {
     for (auto& row : pc.screen.text)
         for (TextCell& cell : row) cell = {' ', attribute};
+}
+
+// Every platform service begins here, key_waiting too.  A key_waiting that
+// finds no key straight after another one is a program that does nothing
+// but wait for a key (on DOS it would spin there); any other service in
+// between, whatever it is, means the program is busy with something else.
+void begin_service() {
+    pc.after_empty_poll = false;
 }
 
 // --- keyboard -----------------------------------------------------------
@@ -322,7 +330,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.key_count = 0;
     pc.scan_held = false;
     pc.break_pending = false;
-    pc.polls_in_a_row = 0;
+    pc.after_empty_poll = false;
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
     free_list_reset(&pc.free, pc.free_room, most_free_ranges(largest_heap_bytes), pc.heap_bytes);
     pc.fault_place = 0;
@@ -362,6 +370,7 @@ uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity) {
 // --- start and end --------------------------------------------------------
 
 void start_platform() {
+    begin_service();
     if (!pc.powered) pc_power_on(conventional_heap_bytes);
     host_start();
     uint8_t mode = pc.screen.mode;
@@ -373,10 +382,12 @@ void start_platform() {
 }
 
 void end_program(uint8_t status) {
+    begin_service();
     end_with(status);
 }
 
 void fatal_stop(uint16_t code) {
+    begin_service();
     char report[40];
     int length = snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
                           static_cast<unsigned>(code & 0xFF), static_cast<unsigned>(service_segment),
@@ -389,7 +400,7 @@ void fatal_stop(uint16_t code) {
 // --- display --------------------------------------------------------------
 
 void set_video_mode(uint8_t mode) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     pc.screen.mode = mode;
     if (mode == graphics_mode) {
         memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
@@ -404,6 +415,7 @@ void set_video_mode(uint8_t mode) {
 }
 
 void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table) {
+    begin_service();
     for (uint16_t i = 0; i < count && first + i < 256; ++i)
         for (uint8_t c = 0; c < 3; ++c) pc.screen.dac[(first + i) * 3 + c] = table[i * 3 + c] & 0x3F;
     changed();
@@ -411,6 +423,7 @@ void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table) {
 }
 
 void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) {
+    begin_service();
     if (offset >= frame_buffer_bytes) return;
     if (count > frame_buffer_bytes - offset) count = static_cast<uint16_t>(frame_buffer_bytes - offset);
     memcpy(&pc.screen.frame_buffer[offset], source, count);
@@ -420,22 +433,24 @@ void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) 
 // --- keyboard -------------------------------------------------------------
 
 bool key_waiting() {
+    // Whether the call before this one was an empty poll, taken before the
+    // prologue forgets it.
+    bool asked_again = pc.after_empty_poll;
+    begin_service();
     take_input();
-    if (pc.key_count > 0 || pc.scan_held) {
-        pc.polls_in_a_row = 0;
-        return true;
-    }
-    // A program that asks again with nothing done in between is waiting for
-    // a key: show the screen and sleep until the host has input.
-    if (++pc.polls_in_a_row > 1) {
+    if (pc.key_count == 0 && !pc.scan_held && asked_again) {
+        // Waiting for a key: show the screen and sleep until the host has
+        // input.
         host_present(pc.screen);
         wait_until(host_forever, true);
     }
-    return pc.key_count > 0;
+    bool waiting = pc.key_count > 0 || pc.scan_held;
+    pc.after_empty_poll = !waiting;
+    return waiting;
 }
 
 uint8_t get_key() {
-    pc.polls_in_a_row = 0;
+    begin_service();
     uint8_t result;
     if (pc.scan_held) {
         pc.scan_held = false;
@@ -458,7 +473,7 @@ uint8_t get_key() {
 // --- timer and speaker ----------------------------------------------------
 
 void pause_ms(uint16_t ms) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     // Each pause ends a complete picture: this is when it is shown.
     host_present(pc.screen);
     if (ms == 0) return;
@@ -466,36 +481,39 @@ void pause_ms(uint16_t ms) {
 }
 
 void tone_on(uint16_t hz) {
+    begin_service();
     if (hz <= 18) return;
     host_tone(static_cast<uint16_t>(pit_hz / hz));
 }
 
 void tone_off() {
+    begin_service();
     host_tone(0);
 }
 
 // --- text console ---------------------------------------------------------
 
 void set_text_cursor(uint8_t column, uint8_t row) {
+    begin_service();
     if (column < 1 || column > pc.console.columns || row < 1 || row > pc.console.rows) return;
     move_cursor(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
 void write_text(const char* text) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     put_text(text);
     act_on_break();
 }
 
 void write_line(const char* text) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     put_text(text);
     put_text("\r\n");
     act_on_break();
 }
 
 void clear_text_screen() {
-    pc.polls_in_a_row = 0;
+    begin_service();
     blank_text(pc.console.attribute);
     move_cursor(0, 0);
 }
@@ -503,10 +521,12 @@ void clear_text_screen() {
 // --- heap -----------------------------------------------------------------
 
 uint32_t free_memory() {
+    begin_service();
     return free_list_total(pc.free);
 }
 
 uint8_t* allocate_block(uint16_t bytes) {
+    begin_service();
     uint32_t offset;
     if (!free_list_take(&pc.free, bytes, &offset)) {
         pc.fault_place = PlaceAllocate;
@@ -517,6 +537,7 @@ uint8_t* allocate_block(uint16_t bytes) {
 }
 
 void release_block(uint8_t* block, uint16_t bytes) {
+    begin_service();
     const uint8_t* heap = pc.arena;
     bool inside = block >= heap && block <= heap + pc.heap_bytes &&
                   static_cast<uint32_t>(block - heap) + bytes <= pc.heap_bytes;
@@ -530,6 +551,7 @@ void release_block(uint8_t* block, uint16_t bytes) {
 // --- files ----------------------------------------------------------------
 
 uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
+    begin_service();
     observe(PcEvent::FileOpened, record_size, name);
     // Names are plain names of the current directory.
     if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
@@ -567,6 +589,7 @@ uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
 }
 
 uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
+    begin_service();
     int* slot = handle_slot(file.handle);
     if (slot == nullptr) return failed(error_invalid_handle, PlaceRead);
     size_t wanted = static_cast<size_t>(count) * file.record_size;
@@ -583,6 +606,7 @@ uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
 }
 
 uint16_t close_file(RecordFile file) {
+    begin_service();
     int* slot = handle_slot(file.handle);
     if (slot == nullptr) return failed(error_invalid_handle, PlaceClose);
     int result = close(*slot);

@@ -2,23 +2,19 @@
 // the BIOS keyboard buffer, the text console (drawn into the frame buffer
 // in mode 13h, as the BIOS teletype does), a heap of exact-size blocks,
 // DOS-style files in the current directory, the fatal stop and Ctrl-Break.
-// Everything that touches the real machine goes through host.h; the input
-// the host has gathered is taken at every key service, after every wait and
-// at power-on.
+// The files are the host's, read through the shared file module
+// (kit/files.h); everything else that touches the real machine goes
+// through host.h.  The input the host has gathered is taken at every key
+// service, after every wait and at power-on.
 #include "platform/pc/pc.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/common/console.h"
 #include "platform/common/free_list.h"
 #include "platform/pc/host.h"
+#include "platform/pc/kit/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -218,86 +214,6 @@ void act_on_break() {
 
 // --- files --------------------------------------------------------------
 
-// A plain name in the current directory; an exact-case match wins, else
-// the first name that differs only in letter case, in name order.
-bool find_file(const char* name, char* found, size_t capacity) {
-    struct stat info;
-    if (stat(name, &info) == 0) {
-        snprintf(found, capacity, "%s", name);
-        return true;
-    }
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return false;
-    bool any = false;
-    while (const dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, name) != 0) continue;
-        if (!any || strcmp(entry->d_name, found) < 0) snprintf(found, capacity, "%s", entry->d_name);
-        any = true;
-    }
-    closedir(directory);
-    return any;
-}
-
-// DOS's critical error numbers that host errors stand for.
-constexpr uint8_t critical_not_ready = 0x02;
-constexpr uint8_t critical_read_fault = 0x0B;
-constexpr uint8_t critical_general_failure = 0x0C;
-constexpr uint16_t error_insufficient_memory = 8;
-
-enum class FileStep : uint8_t { Open, Read, Close };
-
-uint16_t critical(uint8_t number) {
-    return static_cast<uint16_t>(error_critical_base + number);
-}
-
-// A host error in the DOS code that a user of the program expects.  Names
-// are plain names of the current directory, so a name whose path goes
-// wrong on the host can only be a link that leads to no file.
-uint16_t dos_error(int error, FileStep step) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-        case ENAMETOOLONG: return error_file_not_found;
-        case EMFILE:
-        case ENFILE: return error_too_many_open_files;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case ENXIO:
-        case ENODEV:
-        case EOPNOTSUPP:
-        case EAGAIN:
-        case ETXTBSY:
-        case EROFS: return error_access_denied;
-        case EBADF: return error_invalid_handle;
-        case ENOMEM:
-        case ENOBUFS: return error_insufficient_memory;
-        // A medium or a network drive that is not there.
-        case ENOMEDIUM:
-        case ETIMEDOUT:
-        case EHOSTDOWN:
-        case EHOSTUNREACH:
-        case ENETDOWN:
-        case ENETUNREACH:
-        case ENOTCONN:
-        case ECONNREFUSED:
-        case ECONNRESET:
-        case ESTALE: return critical(critical_not_ready);
-        case EIO: return critical(critical_read_fault);
-        default: return critical(step == FileStep::Read ? critical_read_fault : critical_general_failure);
-    }
-}
-
-// Host calls that a signal may interrupt are simply made again.
-template <typename Call>
-auto again_on_interrupt(Call call) {
-    for (;;) {
-        auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
-
 int* handle_slot(uint16_t handle) {
     if (handle < first_dos_handle || handle >= first_dos_handle + dos_handle_count) return nullptr;
     int* slot = &pc.host_fd[handle - first_dos_handle];
@@ -316,7 +232,7 @@ uint16_t failed(uint16_t code, ServicePlace place) {
 void pc_power_on(uint32_t heap_bytes) {
     // Only the files of an earlier run are ours to close.
     for (int& fd : pc.host_fd) {
-        if (pc.powered && fd >= 0) close(fd);
+        if (pc.powered && fd >= 0) close_plain(fd);
         fd = -1;
     }
     pc.powered = true;
@@ -564,25 +480,15 @@ uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
         }
     if (slot == nullptr) return failed(error_too_many_open_files, PlaceOpen);
 
-    char path[256];
-    if (!find_file(name, path, sizeof path)) return failed(error_file_not_found, PlaceOpen);
-    // Only a plain file is a picture.  Anything else is turned away before it
-    // is opened, since opening a FIFO waits for a writer and opening a
-    // device can start it; and what is opened, without waiting, is looked
-    // at once more, in case the name was replaced in between.
-    struct stat info;
-    if (again_on_interrupt([&] { return stat(path, &info); }) != 0)
-        return failed(dos_error(errno, FileStep::Open), PlaceOpen);
-    if (!S_ISREG(info.st_mode)) return failed(error_access_denied, PlaceOpen);
-    // Pictures are only read, so a read-only file opens as well as any.
-    int fd = again_on_interrupt([&] { return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (fd < 0) return failed(dos_error(errno, FileStep::Open), PlaceOpen);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return failed(error_access_denied, PlaceOpen);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    *slot = fd;
+    // An exact-case match wins, else the first name that differs only in
+    // letter case, in name order.
+    char found[256];
+    if (!find_any_case(".", name, found, sizeof found)) return failed(error_file_not_found, PlaceOpen);
+    // Only a plain file is a picture: anything else is turned away.
+    PlainOpen opened = open_plain(found);
+    if (opened.fd < 0)
+        return failed(opened.error != 0 ? dos_error(opened.error, FileStep::Open) : error_access_denied, PlaceOpen);
+    *slot = opened.fd;
     file->handle = static_cast<uint16_t>(first_dos_handle + (slot - pc.host_fd));
     file->record_size = record_size;
     return 0;
@@ -593,14 +499,9 @@ uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
     int* slot = handle_slot(file.handle);
     if (slot == nullptr) return failed(error_invalid_handle, PlaceRead);
     size_t wanted = static_cast<size_t>(count) * file.record_size;
-    size_t got = 0;
-    while (got < wanted) {
-        ssize_t n = read(*slot, buffer + got, wanted - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed(dos_error(errno, FileStep::Read), PlaceRead);
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
+    int error;
+    size_t got = read_fully(*slot, buffer, wanted, &error);
+    if (error != 0) return failed(dos_error(error, FileStep::Read), PlaceRead);
     if (got < wanted) return failed(error_short_read, PlaceRead);
     return 0;
 }
@@ -609,9 +510,8 @@ uint16_t close_file(RecordFile file) {
     begin_service();
     int* slot = handle_slot(file.handle);
     if (slot == nullptr) return failed(error_invalid_handle, PlaceClose);
-    int result = close(*slot);
+    int error = close_plain(*slot);
     *slot = -1;
-    // The descriptor is gone even when close was interrupted.
-    if (result != 0 && errno != EINTR) return failed(dos_error(errno, FileStep::Close), PlaceClose);
+    if (error != 0) return failed(dos_error(error, FileStep::Close), PlaceClose);
     return 0;
 }

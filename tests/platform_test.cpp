@@ -313,6 +313,82 @@ TEST(Keyboard, AnExtendedKeyReadsAsZeroThenItsScanCode) {
     EXPECT_FALSE(key_waiting());
 }
 
+// A program that polls the keyboard between other work must run as it does
+// on DOS, where key_waiting never waits: only two polls with no other
+// service between them are a program waiting for a key, which the PC
+// sleeps through until one comes.  Each case repeats its steps; the only
+// key comes long after the loop could have ended, and a poll that sees it
+// ends the run with status 1.
+namespace idle {
+
+constexpr int rounds = 20;
+constexpr uint64_t key_at_ms = 60000;
+uint8_t* block;
+RecordFile file;
+uint8_t bytes[16] = {1, 2, 3};
+
+void poll() {
+    if (key_waiting()) end_program(1);
+}
+
+using Step = void (*)();
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool waits;
+};
+const Case* current;
+
+int run_steps() {
+    start_platform();
+    for (int round = 0; round < rounds; ++round)
+        for (Step step : current->steps) step();
+    end_program(0);
+}
+
+}  // namespace idle
+
+TEST(Keyboard, OnlyTwoPollsInARowWaitForAKey) {
+    using namespace idle;
+    FixtureDir dir;
+    write_bytes("A.IMG", {1, 2, 3, 4});
+    const Case cases[] = {
+        {"write_frame_buffer", {[] { write_frame_buffer(0, bytes, sizeof bytes); }, poll}, false},
+        {"load_dac_block", {[] { load_dac_block(0, 1, bytes); }, poll}, false},
+        {"set_video_mode", {[] { set_video_mode(graphics_mode); }, poll}, false},
+        {"set_text_cursor", {[] { set_text_cursor(1, 1); }, poll}, false},
+        {"write_text, write_line", {[] { write_text("a"); }, poll, [] { write_line("b"); }, poll}, false},
+        {"clear_text_screen", {clear_text_screen, poll}, false},
+        {"pause_ms", {[] { pause_ms(0); }, poll}, false},
+        {"tone_on, tone_off", {[] { tone_on(440); }, poll, tone_off, poll}, false},
+        {"get_key", {[] { pc_type_key('a', 0x1E); }, [] { get_key(); }, poll}, false},
+        {"free_memory", {[] { free_memory(); }, poll}, false},
+        {"allocate_block, release_block",
+         {[] { block = allocate_block(16); }, poll, [] { release_block(block, 16); }, poll}, false},
+        {"open_file, read_block, close_file",
+         {[] { open_file("A.IMG", 4, &file); }, poll, [] { read_block(file, bytes, 1); }, poll,
+          [] { close_file(file); }, poll},
+         false},
+        {"key_waiting, key_waiting", {poll, poll}, true},
+        {"write_frame_buffer, key_waiting, key_waiting",
+         {[] { write_frame_buffer(0, bytes, sizeof bytes); }, poll, poll}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        SimConfig config;
+        config.script = {sim_key(key_at_ms, 'k', 0x25)};
+        SimRecord r = sim_run(run_steps, config);
+        if (c.waits) {
+            EXPECT_EQ(r.status, 1) << "the poll did not wait for the key";
+            EXPECT_EQ(r.ended_at_us, key_at_ms * 1000);
+        } else {
+            EXPECT_EQ(r.status, 0) << "a poll waited for a key";
+            EXPECT_LT(r.ended_at_us, key_at_ms * 1000);
+        }
+    }
+}
+
 // --- files ----------------------------------------------------------------
 
 TEST(Files, RecordsAreReadWholeOrReportedShort) {

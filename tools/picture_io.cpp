@@ -3,13 +3,11 @@
 // appear whole or not at all.
 #include "tools/picture_io.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <limits.h>
 #include <png.h>
 #include <signal.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/pc/kit/files.h"
 #include "platform/pc/kit/picture.h"
 
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
@@ -30,17 +29,21 @@ std::vector<uint8_t> palette_colours(ColourScheme scheme) {
     return colours;
 }
 
-std::string kind_of(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) return "a folder";
-    if (S_ISFIFO(info.st_mode)) return "a FIFO";
-    if (S_ISSOCK(info.st_mode)) return "a socket";
-    if (S_ISCHR(info.st_mode)) return "a character device";
-    if (S_ISBLK(info.st_mode)) return "a block device";
-    if (S_ISREG(info.st_mode)) return "a plain file";
+namespace {
+
+std::string kind_words(FileKind kind) {
+    switch (kind) {
+        case FileKind::Plain: return "a plain file";
+        case FileKind::Folder: return "a folder";
+        case FileKind::Fifo: return "a FIFO";
+        case FileKind::Socket: return "a socket";
+        case FileKind::CharacterDevice: return "a character device";
+        case FileKind::BlockDevice: return "a block device";
+        case FileKind::Other:
+        case FileKind::Missing: break;
+    }
     return "not a plain file";
 }
-
-namespace {
 
 std::string reason(int error_number) {
     return std::strerror(error_number);
@@ -52,44 +55,15 @@ std::string size_text(uint64_t width, uint64_t height) {
 
 // --- inputs -------------------------------------------------------------------
 
-// Opens a plain file for reading.  What the name is, is looked at before it
-// is opened, since opening a FIFO waits for a writer and opening a device
-// can start it; what was opened, without waiting, is looked at once more.
+// Opens a plain file for reading, as the programs open their pictures.
 int open_input(const std::string& path, std::string* error) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        *error = "cannot read " + path + ": " + reason(errno);
-        return -1;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *error = "cannot read " + path + ": " + kind_of(info) + ", not a plain file";
-        return -1;
-    }
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot read " + path + ": " + reason(errno);
-        return -1;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        *error = "cannot read " + path + ": not a plain file";
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// Up to size bytes; how many were read, or -1 with errno.
-ssize_t read_up_to(int fd, uint8_t* buffer, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
+    PlainOpen opened = open_plain(path.c_str());
+    if (opened.fd >= 0) return opened.fd;
+    if (opened.error != 0)
+        *error = "cannot read " + path + ": " + reason(opened.error);
+    else
+        *error = "cannot read " + path + ": " + kind_words(opened.kind) + ", not a plain file";
+    return -1;
 }
 
 // Whether a picture of width x height is the one wanted (any, up to the
@@ -145,9 +119,10 @@ void png_warned(png_structp, png_const_charp) {}
 
 
 void png_read_bytes(png_structp png, png_bytep data, png_size_t length) {
-    ssize_t got = read_up_to(*static_cast<int*>(png_get_io_ptr(png)), data, length);
-    if (got < 0) png_error(png, std::strerror(errno));
-    if (static_cast<size_t>(got) < length) png_error(png, "the file ends too early");
+    int failure;
+    size_t got = read_fully(*static_cast<int*>(png_get_io_ptr(png)), data, length, &failure);
+    if (failure != 0) png_error(png, std::strerror(failure));
+    if (got < length) png_error(png, "the file ends too early");
 }
 
 // The header first: a PNG of the wrong size is refused before anything is
@@ -205,8 +180,9 @@ bool read_png(Reading* r) {
 }
 
 int gif_read_bytes(GifFileType* gif, GifByteType* data, int length) {
-    ssize_t got = read_up_to(*static_cast<int*>(gif->UserData), data, static_cast<size_t>(length));
-    return got < 0 ? 0 : static_cast<int>(got);
+    int failure;
+    size_t got = read_fully(*static_cast<int*>(gif->UserData), data, static_cast<size_t>(length), &failure);
+    return failure != 0 ? 0 : static_cast<int>(got);
 }
 
 // The first picture of a GIF; its size is checked from its descriptor,
@@ -270,7 +246,7 @@ bool read_gif(Reading* r) {
 bool plain_input(const std::string& path, std::string* error) {
     int fd = open_input(path, error);
     if (fd < 0) return false;
-    close(fd);
+    close_plain(fd);
     return true;
 }
 
@@ -283,14 +259,14 @@ bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pi
     int fd = open_input(path, error);
     if (fd < 0) return false;
     pixels->resize(size);
-    ssize_t got = read_up_to(fd, pixels->data(), size);
-    int saved = errno;
-    close(fd);
-    if (got < 0) {
-        *error = "cannot read " + path + ": " + reason(saved);
+    int failure;
+    size_t got = read_fully(fd, pixels->data(), size, &failure);
+    close_plain(fd);
+    if (failure != 0) {
+        *error = "cannot read " + path + ": " + reason(failure);
         return false;
     }
-    pixels->resize(static_cast<size_t>(got));
+    pixels->resize(got);
     return true;
 }
 
@@ -311,7 +287,7 @@ bool read_image(const std::string& path, int width, int height, Image* image, st
         r.message = path + " is not a PNG or GIF file";
         r.whole = true;
     }
-    close(r.fd);
+    close_plain(r.fd);
     if (!ok) *error = r.whole ? r.message : "cannot read " + path + ": " + r.message;
     return ok;
 }
@@ -595,16 +571,11 @@ bool same_file(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
+std::string kind_of(const struct stat& info) {
+    return kind_words(file_kind(info.st_mode));
+}
+
 std::string find_in_folder(const std::string& folder, const std::string& name) {
-    struct stat info;
-    if (stat((folder + "/" + name).c_str(), &info) == 0) return name;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return "";
-    std::string found;
-    while (const dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-        if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
-    }
-    closedir(directory);
-    return found;
+    char found[256];
+    return find_any_case(folder.c_str(), name.c_str(), found, sizeof found) ? found : "";
 }

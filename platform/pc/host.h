@@ -2,8 +2,10 @@
 //
 // A host (the SDL window, the browser, the test simulator) implements these
 // few functions and the emulated PC (pc.cpp) builds every platform service
-// on them.  The interface runs one way: the PC calls the host and takes its
-// input from it; no host calls into the PC.
+// on them, but for the files: those are the host's own, which the PC reads
+// through the shared file module (kit/files.h) on every host alike.  The
+// interface runs one way: the PC calls the host and takes its input from
+// it; no host calls into the PC.
 #pragma once
 
 #include <stddef.h>

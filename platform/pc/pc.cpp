@@ -2,24 +2,20 @@
 // the BIOS keyboard buffer, the text console (drawn into the frame buffer
 // in mode 13h, as the BIOS teletype does), a heap of exact-size blocks,
 // DOS-style files in the current directory, the fatal stop and Ctrl-Break.
-// Everything that touches the real machine goes through host.h; the input
-// the host has gathered is taken at every key service, after every wait and
-// at power-on.
+// The files are the host's, read through the shared file module
+// (kit/files.h); everything else that touches the real machine goes
+// through host.h.  The input the host has gathered is taken at every key
+// service, after every wait and at power-on.
 #include "platform/pc/pc.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/common/console.h"
 #include "platform/common/free_list.h"
 #include "platform/common/timer_chip.h"
 #include "platform/pc/host.h"
+#include "platform/pc/kit/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -60,7 +56,7 @@ struct Pc {
     bool scan_held;
     uint8_t held_scan;
     bool break_pending;
-    uint8_t polls_in_a_row;  // key_waiting calls with nothing in between
+    bool after_empty_poll;  // the service called last was a key_waiting that found no key
 
     uint8_t arena[largest_heap_bytes];
     uint32_t heap_bytes;
@@ -102,6 +98,14 @@ void load_default_dac() {
 void blank_text(uint8_t attribute) {
     for (auto& row : pc.screen.text)
         for (TextCell& cell : row) cell = {' ', attribute};
+}
+
+// Every platform service begins here, key_waiting too.  A key_waiting that
+// finds no key straight after another one is a program that does nothing
+// but wait for a key (on DOS it would spin there); any other service in
+// between, whatever it is, means the program is busy with something else.
+void begin_service() {
+    pc.after_empty_poll = false;
 }
 
 // --- keyboard -----------------------------------------------------------
@@ -210,86 +214,6 @@ void act_on_break() {
 
 // --- files --------------------------------------------------------------
 
-// A plain name in the current directory; an exact-case match wins, else
-// the first name that differs only in letter case, in name order.
-bool find_file(const char* name, char* found, size_t capacity) {
-    struct stat info;
-    if (stat(name, &info) == 0) {
-        snprintf(found, capacity, "%s", name);
-        return true;
-    }
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return false;
-    bool any = false;
-    while (const dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, name) != 0) continue;
-        if (!any || strcmp(entry->d_name, found) < 0) snprintf(found, capacity, "%s", entry->d_name);
-        any = true;
-    }
-    closedir(directory);
-    return any;
-}
-
-// DOS's critical error numbers that host errors stand for.
-constexpr uint8_t critical_not_ready = 0x02;
-constexpr uint8_t critical_read_fault = 0x0B;
-constexpr uint8_t critical_general_failure = 0x0C;
-constexpr uint16_t error_insufficient_memory = 8;
-
-enum class FileStep : uint8_t { Open, Read, Close };
-
-uint16_t critical(uint8_t number) {
-    return static_cast<uint16_t>(error_critical_base + number);
-}
-
-// A host error in the DOS code that a user of the program expects.  Names
-// are plain names of the current directory, so a name whose path goes
-// wrong on the host can only be a link that leads to no file.
-uint16_t dos_error(int error, FileStep step) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-        case ENAMETOOLONG: return error_file_not_found;
-        case EMFILE:
-        case ENFILE: return error_too_many_open_files;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case ENXIO:
-        case ENODEV:
-        case EOPNOTSUPP:
-        case EAGAIN:
-        case ETXTBSY:
-        case EROFS: return error_access_denied;
-        case EBADF: return error_invalid_handle;
-        case ENOMEM:
-        case ENOBUFS: return error_insufficient_memory;
-        // A medium or a network drive that is not there.
-        case ENOMEDIUM:
-        case ETIMEDOUT:
-        case EHOSTDOWN:
-        case EHOSTUNREACH:
-        case ENETDOWN:
-        case ENETUNREACH:
-        case ENOTCONN:
-        case ECONNREFUSED:
-        case ECONNRESET:
-        case ESTALE: return critical(critical_not_ready);
-        case EIO: return critical(critical_read_fault);
-        default: return critical(step == FileStep::Read ? critical_read_fault : critical_general_failure);
-    }
-}
-
-// Host calls that a signal may interrupt are simply made again.
-template <typename Call>
-auto again_on_interrupt(Call call) {
-    for (;;) {
-        auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
-
 int* handle_slot(uint16_t handle) {
     if (handle < first_dos_handle || handle >= first_dos_handle + dos_handle_count) return nullptr;
     int* slot = &pc.host_fd[handle - first_dos_handle];
@@ -308,7 +232,7 @@ uint16_t failed(uint16_t code, ServicePlace place) {
 void pc_power_on(uint32_t heap_bytes) {
     // Only the files of an earlier run are ours to close.
     for (int& fd : pc.host_fd) {
-        if (pc.powered && fd >= 0) close(fd);
+        if (pc.powered && fd >= 0) close_plain(fd);
         fd = -1;
     }
     pc.powered = true;
@@ -322,7 +246,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.key_count = 0;
     pc.scan_held = false;
     pc.break_pending = false;
-    pc.polls_in_a_row = 0;
+    pc.after_empty_poll = false;
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
     free_list_reset(&pc.free, pc.free_room, most_free_ranges(largest_heap_bytes), pc.heap_bytes);
     pc.fault_place = 0;
@@ -362,6 +286,7 @@ uint8_t pc_keys_waiting(uint16_t* keys, uint8_t capacity) {
 // --- start and end --------------------------------------------------------
 
 void start_platform() {
+    begin_service();
     if (!pc.powered) pc_power_on(conventional_heap_bytes);
     host_start();
     uint8_t mode = pc.screen.mode;
@@ -373,10 +298,12 @@ void start_platform() {
 }
 
 void end_program(uint8_t status) {
+    begin_service();
     end_with(status);
 }
 
 void fatal_stop(uint16_t code) {
+    begin_service();
     char report[40];
     int length = snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
                           static_cast<unsigned>(code & 0xFF), static_cast<unsigned>(service_segment),
@@ -389,7 +316,7 @@ void fatal_stop(uint16_t code) {
 // --- display --------------------------------------------------------------
 
 void set_video_mode(uint8_t mode) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     pc.screen.mode = mode;
     if (mode == graphics_mode) {
         memset(pc.screen.frame_buffer, 0, sizeof pc.screen.frame_buffer);
@@ -404,6 +331,7 @@ void set_video_mode(uint8_t mode) {
 }
 
 void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table) {
+    begin_service();
     for (uint16_t i = 0; i < count && first + i < 256; ++i)
         for (uint8_t c = 0; c < 3; ++c) pc.screen.dac[(first + i) * 3 + c] = table[i * 3 + c] & 0x3F;
     changed();
@@ -411,6 +339,7 @@ void load_dac_block(uint16_t first, uint16_t count, const uint8_t* table) {
 }
 
 void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) {
+    begin_service();
     if (offset >= frame_buffer_bytes) return;
     if (count > frame_buffer_bytes - offset) count = static_cast<uint16_t>(frame_buffer_bytes - offset);
     memcpy(&pc.screen.frame_buffer[offset], source, count);
@@ -420,22 +349,24 @@ void write_frame_buffer(uint16_t offset, const uint8_t* source, uint16_t count) 
 // --- keyboard -------------------------------------------------------------
 
 bool key_waiting() {
+    // Whether the call before this one was an empty poll, taken before the
+    // prologue forgets it.
+    bool asked_again = pc.after_empty_poll;
+    begin_service();
     take_input();
-    if (pc.key_count > 0 || pc.scan_held) {
-        pc.polls_in_a_row = 0;
-        return true;
-    }
-    // A program that asks again with nothing done in between is waiting for
-    // a key: show the screen and sleep until the host has input.
-    if (++pc.polls_in_a_row > 1) {
+    if (pc.key_count == 0 && !pc.scan_held && asked_again) {
+        // Waiting for a key: show the screen and sleep until the host has
+        // input.
         host_present(pc.screen);
         wait_until(host_forever, true);
     }
-    return pc.key_count > 0;
+    bool waiting = pc.key_count > 0 || pc.scan_held;
+    pc.after_empty_poll = !waiting;
+    return waiting;
 }
 
 uint8_t get_key() {
-    pc.polls_in_a_row = 0;
+    begin_service();
     uint8_t result;
     if (pc.scan_held) {
         pc.scan_held = false;
@@ -458,7 +389,7 @@ uint8_t get_key() {
 // --- timer and speaker ----------------------------------------------------
 
 void pause_ms(uint16_t ms) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     // Each pause ends a complete picture: this is when it is shown.
     host_present(pc.screen);
     if (ms == 0) return;
@@ -466,36 +397,39 @@ void pause_ms(uint16_t ms) {
 }
 
 void tone_on(uint16_t hz) {
+    begin_service();
     if (hz <= highest_ignored_tone_hz) return;
     host_tone(tone_divisor(hz));
 }
 
 void tone_off() {
+    begin_service();
     host_tone(0);
 }
 
 // --- text console ---------------------------------------------------------
 
 void set_text_cursor(uint8_t column, uint8_t row) {
+    begin_service();
     if (column < 1 || column > pc.console.columns || row < 1 || row > pc.console.rows) return;
     move_cursor(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
 void write_text(const char* text) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     put_text(text);
     act_on_break();
 }
 
 void write_line(const char* text) {
-    pc.polls_in_a_row = 0;
+    begin_service();
     put_text(text);
     put_text("\r\n");
     act_on_break();
 }
 
 void clear_text_screen() {
-    pc.polls_in_a_row = 0;
+    begin_service();
     blank_text(pc.console.attribute);
     move_cursor(0, 0);
 }
@@ -503,10 +437,12 @@ void clear_text_screen() {
 // --- heap -----------------------------------------------------------------
 
 uint32_t free_memory() {
+    begin_service();
     return free_list_total(pc.free);
 }
 
 uint8_t* allocate_block(uint16_t bytes) {
+    begin_service();
     uint32_t offset;
     if (!free_list_take(&pc.free, bytes, &offset)) {
         pc.fault_place = PlaceAllocate;
@@ -517,6 +453,7 @@ uint8_t* allocate_block(uint16_t bytes) {
 }
 
 void release_block(uint8_t* block, uint16_t bytes) {
+    begin_service();
     const uint8_t* heap = pc.arena;
     bool inside = block >= heap && block <= heap + pc.heap_bytes &&
                   static_cast<uint32_t>(block - heap) + bytes <= pc.heap_bytes;
@@ -530,6 +467,7 @@ void release_block(uint8_t* block, uint16_t bytes) {
 // --- files ----------------------------------------------------------------
 
 uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
+    begin_service();
     observe(PcEvent::FileOpened, record_size, name);
     // Names are plain names of the current directory.
     if (name[0] == '\0' || strpbrk(name, "/\\:") != nullptr) return failed(error_path_not_found, PlaceOpen);
@@ -542,52 +480,38 @@ uint16_t open_file(const char* name, uint16_t record_size, RecordFile* file) {
         }
     if (slot == nullptr) return failed(error_too_many_open_files, PlaceOpen);
 
-    char path[256];
-    if (!find_file(name, path, sizeof path)) return failed(error_file_not_found, PlaceOpen);
-    // Only a plain file is a picture.  Anything else is turned away before it
-    // is opened, since opening a FIFO waits for a writer and opening a
-    // device can start it; and what is opened, without waiting, is looked
-    // at once more, in case the name was replaced in between.
-    struct stat info;
-    if (again_on_interrupt([&] { return stat(path, &info); }) != 0)
-        return failed(dos_error(errno, FileStep::Open), PlaceOpen);
-    if (!S_ISREG(info.st_mode)) return failed(error_access_denied, PlaceOpen);
-    // Pictures are only read, so a read-only file opens as well as any.
-    int fd = again_on_interrupt([&] { return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (fd < 0) return failed(dos_error(errno, FileStep::Open), PlaceOpen);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return failed(error_access_denied, PlaceOpen);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    *slot = fd;
+    // An exact-case match wins, else the first name that differs only in
+    // letter case, in name order.
+    char found[256];
+    if (!find_any_case(".", name, found, sizeof found)) return failed(error_file_not_found, PlaceOpen);
+    // Only a plain file is a picture: anything else is turned away.
+    PlainOpen opened = open_plain(found);
+    if (opened.fd < 0)
+        return failed(opened.error != 0 ? dos_error(opened.error, FileStep::Open) : error_access_denied, PlaceOpen);
+    *slot = opened.fd;
     file->handle = static_cast<uint16_t>(first_dos_handle + (slot - pc.host_fd));
     file->record_size = record_size;
     return 0;
 }
 
 uint16_t read_block(RecordFile file, uint8_t* buffer, uint16_t count) {
+    begin_service();
     int* slot = handle_slot(file.handle);
     if (slot == nullptr) return failed(error_invalid_handle, PlaceRead);
     size_t wanted = static_cast<size_t>(count) * file.record_size;
-    size_t got = 0;
-    while (got < wanted) {
-        ssize_t n = read(*slot, buffer + got, wanted - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed(dos_error(errno, FileStep::Read), PlaceRead);
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
+    int error;
+    size_t got = read_fully(*slot, buffer, wanted, &error);
+    if (error != 0) return failed(dos_error(error, FileStep::Read), PlaceRead);
     if (got < wanted) return failed(error_short_read, PlaceRead);
     return 0;
 }
 
 uint16_t close_file(RecordFile file) {
+    begin_service();
     int* slot = handle_slot(file.handle);
     if (slot == nullptr) return failed(error_invalid_handle, PlaceClose);
-    int result = close(*slot);
+    int error = close_plain(*slot);
     *slot = -1;
-    // The descriptor is gone even when close was interrupted.
-    if (result != 0 && errno != EINTR) return failed(dos_error(errno, FileStep::Close), PlaceClose);
+    if (error != 0) return failed(dos_error(error, FileStep::Close), PlaceClose);
     return 0;
 }

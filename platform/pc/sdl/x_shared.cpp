@@ -23,6 +23,8 @@
 #include <sys/shm.h>
 #include <time.h>
 
+#include "platform/pc/sdl/sdl_host.h"
+
 namespace {
 
 struct Shared {
@@ -49,12 +51,6 @@ constexpr uint64_t looking_interval_us = 1000;
 int note_attach_error(Display*, XErrorEvent*) {
     g_attach_failed = true;
     return 0;
-}
-
-uint64_t clock_us() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
 }
 
 // Whether the server has dealt with every request up to the last copy.
@@ -201,7 +197,7 @@ bool x_shared_input_waiting() {
     if (XEventsQueued(display, QueuedAlready) == 0) {
         // The PC asks several times a frame, all at once; the connection is
         // looked at once a millisecond at most.
-        uint64_t now = clock_us();
+        uint64_t now = clock_now_us();
         if (now - g_shared.last_looked_us < looking_interval_us) return false;
         g_shared.last_looked_us = now;
         pollfd p{ConnectionNumber(display), POLLIN, 0};
@@ -217,7 +213,7 @@ bool x_shared_input_waiting() {
 }
 
 void x_shared_wait(uint64_t deadline_us) {
-    uint64_t now = clock_us();
+    uint64_t now = clock_now_us();
     if (now >= deadline_us) return;
     Display* display = g_shared.display;
     // Whatever Xlib has read already would never wake the poll.

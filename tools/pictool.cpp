@@ -1,6 +1,8 @@
 // pictool.cpp -- the picture tool: image files to PNG and back, a check of
 // a program's folder, and an export of the whole animation as the program
-// shows it.
+// shows it.  One table of commands gives the dispatch, the help and the
+// count of each command's arguments; the options go through the reader
+// that the window programs use.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/kit/command_line.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "tools/picture_io.h"
@@ -19,60 +22,25 @@
 
 namespace {
 
-constexpr int status_failed = 1;
-constexpr int status_usage = 2;
+// The options of all commands, in the order of their ids; each command
+// takes --help and those that its entry in the table of commands names.
+enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared };
 
-constexpr char usage_text[] =
-    "usage: pictool COMMAND [OPTIONS] ARGUMENTS\n"
-    "\n"
-    "Commands:\n"
-    "  to-png   [--scheme N] (--program PROGRAM | --size WxH) IN.img OUT.png\n"
-    "           An image file as an indexed PNG whose palette is the scheme's.\n"
-    "           With --program the size comes from IN's file name in that\n"
-    "           program's set.  Only the bytes of the picture are read.\n"
-    "  from-png [--scheme N] [--shared object|fixed] (--program PROGRAM | --size WxH)\n"
-    "           IN.png|IN.gif OUT.img\n"
-    "           A PNG or GIF (its first picture) as an image file.  An indexed\n"
-    "           file whose palette is that of a scheme, as to-png writes it,\n"
-    "           gives its indices as they stand.  Any other gives each pixel\n"
-    "           the nearest entry of --scheme's palette; in every scheme but 4\n"
-    "           the recolourable object's entries 109 to 143 have the colours\n"
-    "           of a fixed ramp, and --shared tells which such a colour takes:\n"
-    "           object (the default) keeps it in 109 to 143, so that it\n"
-    "           follows the arrow keys, fixed takes the fixed ramp's entry.\n"
-    "           The picture must have the target size (with --program, that\n"
-    "           of OUT's file name), which is checked before it is decoded.\n"
-    "           Tells how many pixels had no exact colour.\n"
-    "  check    PROGRAM FOLDER\n"
-    "           Every file PROGRAM would load from FOLDER, in load order, with\n"
-    "           what is wrong with it, and how the program would end.  Exit\n"
-    "           status 1 when it would not play.\n"
-    "  export   [--scheme N] [--frame N] [--stretch] PROGRAM FOLDER OUT.gif|OUT.png\n"
-    "           The animation as PROGRAM shows it: an animated GIF with the\n"
-    "           first pause as frame time, or frame N (from 0) as a PNG.\n"
-    "           --stretch repeats every fifth row, 320x240, for the 4:3 shape\n"
-    "           of the screen the programs are made for.\n"
-    "  info     PROGRAM\n"
-    "           Every file PROGRAM loads, in load order, with its width x height,\n"
-    "           byte size and place on the 320x200 screen.\n"
-    "  import   [--scheme N] PROGRAM SOURCE FOLDER\n"
-    "           A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
-    "           PNGs, one a frame in name order (numbers by value), with\n"
-    "           backdrop.png as the backdrop (else the first frame serves), or an\n"
-    "           animated GIF with PROGRAM's number of frames.  Each screen is cut\n"
-    "           into the set's pictures and each pixel takes the nearest palette\n"
-    "           entry; in the moving pictures a colour that the recolourable ramp\n"
-    "           shows as well as a fixed one goes to the ramp.  --scheme: the\n"
-    "           colour the main object has in SOURCE.\n"
-    "\n"
-    "Inputs must be plain files.  An output is written whole or not at all:\n"
-    "into a temporary file beside it, then renamed over it.  An output that\n"
-    "is one of the inputs is refused.\n"
-    "\n"
-    "PROGRAM is anim1 ... anim4.  --scheme is the colour of entries 108 to 143,\n"
-    "1 blue, 2 green, 3 cyan, 4 red (the default), 5 magenta, 6 yellow, 7 grey.\n";
+constexpr LongOption tool_options[] = {
+    {"help", false, Help, 'h'},
+    {"scheme", true, Scheme},
+    {"program", true, Program},
+    {"size", true, Size},
+    {"frame", true, Frame},
+    {"stretch", false, Stretch},
+    {"shared", true, Shared},
+};
+static_assert(tool_options[Shared].id == Shared, "an option's id is its place in the table");
+
+constexpr unsigned with(OptionId id) { return 1u << id; }
 
 struct Options {
+    bool help = false;
     int scheme = start_scheme;
     std::string program;  // --program
     int width = 0, height = 0;  // --size
@@ -82,15 +50,26 @@ struct Options {
     std::vector<std::string> arguments;
 };
 
-int usage_error(const std::string& message) {
-    std::fprintf(stderr, "pictool: %s\nTry 'pictool --help'.\n", message.c_str());
-    return status_usage;
-}
+// A command of the tool, run with its options and arguments once they are
+// read and counted.
+struct Command {
+    const char* name;
+    unsigned options;  // with() of each option besides --help
+    size_t least_arguments, most_arguments;
+    const char* needs;     // the arguments in words, for a count that is wrong
+    const char* synopsis;  // options and arguments, as the help shows them
+    const char* help;      // what the command does, line by line
+    int (*run)(const Options& options);
+};
 
-int failure(const std::string& message) {
-    std::fprintf(stderr, "pictool: %s\n", message.c_str());
-    return status_failed;
-}
+// After the commands, for them all.
+constexpr char notes_text[] =
+    "Inputs must be plain files.  An output is written whole or not at all:\n"
+    "into a temporary file beside it, then renamed over it.  An output that\n"
+    "is one of the inputs is refused.\n"
+    "\n"
+    "PROGRAM is anim1 ... anim4.  --scheme is the colour of entries 108 to 143,\n"
+    "1 blue, 2 green, 3 cyan, 4 red (the default), 5 magenta, 6 yellow, 7 grey.\n";
 
 bool parse_number(const std::string& text, int low, int high, int* value) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -104,46 +83,31 @@ bool parse_size(const std::string& text, int* width, int* height) {
            parse_number(text.substr(x + 1), 1, 200, height);
 }
 
-// Reads options and arguments after the command; the message tells what
-// was wrong.
-bool parse_options(int argc, char** argv, const std::string& allowed, Options* options, std::string* message) {
-    for (int i = 2; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
-            options->arguments.push_back(word);
-            continue;
-        }
-        if (allowed.find(word + " ") == std::string::npos) {
-            *message = "unknown option '" + word + "' for " + argv[1];
-            return false;
-        }
-        if (word == "--stretch") {
-            options->stretch = true;
-            continue;
-        }
-        if (i + 1 == argc) {
-            *message = "option " + word + " needs a value";
-            return false;
-        }
-        std::string value = argv[++i];
-        bool good = true;
-        if (word == "--scheme") good = parse_number(value, first_scheme, last_scheme, &options->scheme);
-        if (word == "--frame") good = parse_number(value, 0, max_frames - 1, &options->frame);
-        if (word == "--size") good = parse_size(value, &options->width, &options->height);
-        if (word == "--shared") {
+// One option as the shared reader meets it; the value is checked here,
+// where its meaning is known.
+bool take_option(int id, const std::string& value, Options* options, std::string* error) {
+    bool good = true;
+    switch (id) {
+        case Help: options->help = true; break;
+        case Stretch: options->stretch = true; break;
+        case Scheme: good = parse_number(value, first_scheme, last_scheme, &options->scheme); break;
+        case Frame: good = parse_number(value, 0, max_frames - 1, &options->frame); break;
+        case Size: good = parse_size(value, &options->width, &options->height); break;
+        case Shared:
             good = value == "object" || value == "fixed";
             options->shared_fixed = value == "fixed";
-        }
-        if (word == "--program") {
+            break;
+        case Program:
             options->program = value;
             good = find_program(value) != nullptr;
-        }
-        if (!good) {
-            *message = "bad value '" + value + "' for " + word;
-            return false;
-        }
+            break;
     }
-    return true;
+    if (!good) *error = "bad value '" + value + "' for --" + tool_options[id].name;
+    return good;
+}
+
+int unknown_program(const std::string& name) {
+    return fail(status_usage, "unknown program '" + name + "' (anim1 ... anim4)");
 }
 
 std::string base_name(const std::string& path) {
@@ -190,20 +154,21 @@ bool is_input(const std::string& output, const std::string& input, std::string* 
 }
 
 int to_png(const Options& options) {
-    if (options.arguments.size() != 2) return usage_error("to-png needs IN.img and OUT.png");
     const std::string& input = options.arguments[0];
     const std::string& output = options.arguments[1];
     int width, height;
     std::string message;
-    if (!picture_size(options, input, &width, &height, &message)) return usage_error(message);
-    if (is_input(output, input, &message)) return usage_error(message);
+    if (!picture_size(options, input, &width, &height, &message)) return fail(status_usage, message);
+    if (is_input(output, input, &message)) return fail(status_usage, message);
     size_t size = static_cast<size_t>(width) * height;
     std::vector<uint8_t> pixels;
-    if (!read_picture(input, size, &pixels, &message)) return failure(message);
+    if (!read_picture(input, size, &pixels, &message)) return fail(status_failed, message);
     if (pixels.size() < size)
-        return failure(input + " holds " + std::to_string(pixels.size()) + " bytes, " + std::to_string(width) + "x" +
-                       std::to_string(height) + " needs " + std::to_string(size));
-    if (!write_png(output, width, height, pixels, palette_colours(options.scheme), &message)) return failure(message);
+        return fail(status_failed, input + " holds " + std::to_string(pixels.size()) + " bytes, " +
+                                       std::to_string(width) + "x" + std::to_string(height) + " needs " +
+                                       std::to_string(size));
+    if (!write_png(output, width, height, pixels, palette_colours(options.scheme), &message))
+        return fail(status_failed, message);
     return 0;
 }
 
@@ -250,15 +215,14 @@ int nearest_entry(const uint8_t* rgb, const std::vector<uint8_t>& colours, bool 
 }
 
 int from_png(const Options& options) {
-    if (options.arguments.size() != 2) return usage_error("from-png needs IN.png and OUT.img");
     const std::string& input = options.arguments[0];
     const std::string& output = options.arguments[1];
     int width, height;
     std::string message;
-    if (!picture_size(options, output, &width, &height, &message)) return usage_error(message);
-    if (is_input(output, input, &message)) return usage_error(message);
+    if (!picture_size(options, output, &width, &height, &message)) return fail(status_usage, message);
+    if (is_input(output, input, &message)) return fail(status_usage, message);
     Image image;
-    if (!read_image(input, width, height, &image, &message)) return failure(message);
+    if (!read_image(input, width, height, &image, &message)) return fail(status_failed, message);
 
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
     size_t inexact = 0;
@@ -273,7 +237,7 @@ int from_png(const Options& options) {
             if (distance > 0) ++inexact;
         }
     }
-    if (!write_picture(output, pixels, &message)) return failure(message);
+    if (!write_picture(output, pixels, &message)) return fail(status_failed, message);
     std::printf("%s: %dx%d, %zu pixels had no exact colour", output.c_str(), width, height, inexact);
     if (scheme != 0) std::printf(" (the indices as they stand: the palette is that of scheme %d)", scheme);
     std::printf("\n");
@@ -340,20 +304,20 @@ void print_verdict(const std::string& program, const AnimationSet& set, const Fo
 }
 
 int check(const Options& options) {
-    if (options.arguments.size() != 2) return usage_error("check needs PROGRAM and FOLDER");
     const std::string& program = options.arguments[0];
     const std::string& folder = options.arguments[1];
     const AnimationSet* set = find_program(program);
-    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
+    if (set == nullptr) return unknown_program(program);
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return failure("no folder " + folder);
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return fail(status_failed, "no folder " + folder);
 
     std::vector<SetFile> files = set_files(*set);
     FolderRun run;
     std::vector<FileLoad> loads;
     std::string message;
     if (!run_in_folder(*set, folder, &run, &message) || !load_each(folder, files, &loads, &message))
-        return failure(message);
+        return fail(status_failed, message);
 
     std::printf("%s in %s: %zu files in load order\n", program.c_str(), folder.c_str(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
@@ -380,26 +344,26 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 
 int export_animation(const Options& options) {
-    if (options.arguments.size() != 3) return usage_error("export needs PROGRAM, FOLDER and OUT.gif or OUT.png");
     const std::string& program = options.arguments[0];
     const std::string& output = options.arguments[2];
     const AnimationSet* set = find_program(program);
-    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
+    if (set == nullptr) return unknown_program(program);
     bool gif = ends_with(output, ".gif");
-    if (!gif && !ends_with(output, ".png")) return usage_error("the output must be a .gif or a .png file");
-    if (gif && options.frame >= 0) return usage_error("--frame is for a .png output");
+    if (!gif && !ends_with(output, ".png")) return fail(status_usage, "the output must be a .gif or a .png file");
+    if (gif && options.frame >= 0) return fail(status_usage, "--frame is for a .png output");
     if (options.frame >= set->frame_count)
-        return usage_error(program + " has frames 0 to " + std::to_string(set->frame_count - 1));
+        return fail(status_usage, program + " has frames 0 to " + std::to_string(set->frame_count - 1));
 
     const std::string& folder = options.arguments[1];
     std::string message;
     for (const SetFile& file : set_files(*set)) {
         std::string disk_name = find_in_folder(folder, file.name);
-        if (!disk_name.empty() && is_input(output, folder + "/" + disk_name, &message)) return usage_error(message);
+        if (!disk_name.empty() && is_input(output, folder + "/" + disk_name, &message))
+            return fail(status_usage, message);
     }
     FolderRun run;
     if (!run_in_folder(*set, folder, &run, &message) || !played(*set, run))
-        return failure(program + " would not play from " + folder + "; see pictool check");
+        return fail(status_failed, program + " would not play from " + folder + "; see pictool check");
 
     std::vector<std::vector<uint8_t>> frames = std::move(run.frames);
     if (options.frame >= 0) frames = {frames[options.frame]};
@@ -412,57 +376,186 @@ int export_animation(const Options& options) {
     bool written = gif ? write_gif(output, 320, height, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
                                    &message)
                        : write_png(output, 320, height, frames.front(), colours, &message);
-    return written ? 0 : failure(message);
+    return written ? 0 : fail(status_failed, message);
 }
 
-// info and import: the program's set, then the command's own function.
-int set_command(const std::string& command, const Options& options) {
-    size_t wanted = command == "info" ? 1 : 3;
-    if (options.arguments.size() != wanted)
-        return usage_error(command == "info" ? "info needs PROGRAM" : "import needs PROGRAM, SOURCE and FOLDER");
+int set_info(const Options& options) {
+    const AnimationSet* set = find_program(options.arguments[0]);
+    return set == nullptr ? unknown_program(options.arguments[0]) : print_set_info(options.arguments[0], *set);
+}
+
+int set_import(const Options& options) {
     const std::string& program = options.arguments[0];
     const AnimationSet* set = find_program(program);
-    if (set == nullptr) return usage_error("unknown program '" + program + "' (anim1 ... anim4)");
-    if (command == "info") return print_set_info(program, *set);
+    if (set == nullptr) return unknown_program(program);
     return import_set(program, *set, options.arguments[1], options.arguments[2],
                       static_cast<ColourScheme>(options.scheme));
+}
+
+int help(const Options& options);
+
+constexpr Command commands[] = {
+    {"to-png", with(Scheme) | with(Program) | with(Size), 2, 2, "IN.img and OUT.png",
+     "[--scheme N] (--program PROGRAM | --size WxH) IN.img OUT.png",
+     "An image file as an indexed PNG whose palette is the scheme's.\n"
+     "With --program the size comes from IN's file name in that\n"
+     "program's set.  Only the bytes of the picture are read.\n",
+     to_png},
+    {"from-png", with(Scheme) | with(Shared) | with(Program) | with(Size), 2, 2, "IN.png and OUT.img",
+     "[--scheme N] [--shared object|fixed] (--program PROGRAM | --size WxH) IN.png|IN.gif OUT.img",
+     "A PNG or GIF (its first picture) as an image file.  An indexed\n"
+     "file whose palette is that of a scheme, as to-png writes it,\n"
+     "gives its indices as they stand.  Any other gives each pixel\n"
+     "the nearest entry of --scheme's palette; in every scheme but 4\n"
+     "the recolourable object's entries 109 to 143 have the colours\n"
+     "of a fixed ramp, and --shared tells which such a colour takes:\n"
+     "object (the default) keeps it in 109 to 143, so that it\n"
+     "follows the arrow keys, fixed takes the fixed ramp's entry.\n"
+     "The picture must have the target size (with --program, that\n"
+     "of OUT's file name), which is checked before it is decoded.\n"
+     "Tells how many pixels had no exact colour.\n",
+     from_png},
+    {"check", 0, 2, 2, "PROGRAM and FOLDER", "PROGRAM FOLDER",
+     "Every file PROGRAM would load from FOLDER, in load order, with\n"
+     "what is wrong with it, and how the program would end.  Exit\n"
+     "status 1 when it would not play.\n",
+     check},
+    {"export", with(Scheme) | with(Frame) | with(Stretch), 3, 3, "PROGRAM, FOLDER and OUT.gif or OUT.png",
+     "[--scheme N] [--frame N] [--stretch] PROGRAM FOLDER OUT.gif|OUT.png",
+     "The animation as PROGRAM shows it: an animated GIF with the\n"
+     "first pause as frame time, or frame N (from 0) as a PNG.\n"
+     "--stretch repeats every fifth row, 320x240, for the 4:3 shape\n"
+     "of the screen the programs are made for.\n",
+     export_animation},
+    {"info", 0, 1, 1, "PROGRAM", "PROGRAM",
+     "Every file PROGRAM loads, in load order, with its width x height,\n"
+     "byte size and place on the 320x200 screen.\n",
+     set_info},
+    {"import", with(Scheme), 3, 3, "PROGRAM, SOURCE and FOLDER", "[--scheme N] PROGRAM SOURCE FOLDER",
+     "A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
+     "PNGs, one a frame in name order (numbers by value), with\n"
+     "backdrop.png as the backdrop (else the first frame serves), or an\n"
+     "animated GIF with PROGRAM's number of frames.  Each screen is cut\n"
+     "into the set's pictures and each pixel takes the nearest palette\n"
+     "entry; in the moving pictures a colour that the recolourable ramp\n"
+     "shows as well as a fixed one goes to the ramp.  --scheme: the\n"
+     "colour the main object has in SOURCE.\n",
+     set_import},
+    {"help", 0, 0, 1, "at most one COMMAND", "[COMMAND]",
+     "This help, or that of one command alone, as 'pictool COMMAND --help'\n"
+     "shows it too.\n",
+     help},
+};
+
+const Command* find_command(const std::string& name) {
+    for (const Command& command : commands)
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+// The words of a synopsis after start, broken between the bracketed groups
+// so that no line is wider than a terminal; a line after the first begins
+// at column indent.
+std::string wrapped(std::string start, const std::string& words, size_t indent) {
+    constexpr size_t widest = 79;
+    std::string text, line = std::move(start);
+    bool line_used = true;  // the start counts: a line is never only the indent
+    size_t from = 0, depth = 0;
+    for (size_t i = 0; i <= words.size(); ++i) {
+        if (i < words.size() && (words[i] != ' ' || depth > 0)) {
+            if (words[i] == '(' || words[i] == '[') ++depth;
+            if (words[i] == ')' || words[i] == ']') --depth;
+            continue;
+        }
+        std::string group = words.substr(from, i - from);
+        from = i + 1;
+        if (line_used && line.size() + 1 + group.size() > widest) {
+            text += line + "\n";
+            line = std::string(indent - 1, ' ');
+        }
+        line += " " + group;
+        line_used = true;
+    }
+    return text + line + "\n";
+}
+
+// Each line of text, indented.
+std::string indented(const char* text, size_t indent) {
+    std::string result;
+    for (const char* line = text; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        result += std::string(indent, ' ') + std::string(line, end) + "\n";
+        line = end + 1;
+    }
+    return result;
+}
+
+// The help of all commands, or of one.
+int print_help(const Command* command) {
+    std::string text;
+    if (command != nullptr) {
+        text = wrapped(std::string("usage: pictool ") + command->name, command->synopsis, 11) +
+               indented(command->help, 0);
+    } else {
+        text = "usage: pictool COMMAND [OPTIONS] ARGUMENTS\n\nCommands:\n";
+        for (const Command& each : commands) {
+            char name[16];
+            std::snprintf(name, sizeof name, "  %-8s", each.name);
+            text += wrapped(name, each.synopsis, 11) + indented(each.help, 11);
+        }
+    }
+    std::fputs((text + "\n" + notes_text).c_str(), stdout);
+    return 0;
+}
+
+int help(const Options& options) {
+    if (options.arguments.empty()) return print_help(nullptr);
+    const Command* command = find_command(options.arguments[0]);
+    if (command == nullptr) return fail(status_usage, "unknown command '" + options.arguments[0] + "'");
+    return print_help(command);
 }
 
 // What the tool tells must reach its reader: standard output on a full
 // device is a failure.
 int finished(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "pictool: cannot write the standard output: %s\n", std::strerror(errno));
-        return status_failed;
-    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        return fail(status_failed, std::string("cannot write the standard output: ") + std::strerror(errno));
     return status;
 }
 
 }  // namespace
 
+int fail(int status, const std::string& message) {
+    if (status == status_usage) return refuse_command_line("pictool", message);
+    std::fprintf(stderr, "pictool: %s\n", message.c_str());
+    return status;
+}
+
 int main(int argc, char** argv) {
-    if (argc < 2) return usage_error("no command given");
-    std::string command = argv[1];
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || command == "help") {
-            std::fputs(usage_text, stdout);
-            return finished(0);
-        }
     Options options;
-    std::string message;
-    std::string allowed = command == "to-png"     ? "--scheme --program --size "
-                          : command == "from-png" ? "--scheme --shared --program --size "
-                          : command == "export"   ? "--scheme --frame --stretch "
-                          : command == "import"   ? "--scheme "
-                                                  : "";
-    if (command != "to-png" && command != "from-png" && command != "check" && command != "export" &&
-        command != "info" && command != "import")
-        return usage_error("unknown command '" + command + "'");
-    if (!parse_options(argc, argv, allowed, &options, &message)) return usage_error(message);
-    int status = command == "to-png"                        ? to_png(options)
-                 : command == "from-png"                    ? from_png(options)
-                 : command == "check"                       ? check(options)
-                 : command == "info" || command == "import" ? set_command(command, options)
-                                                            : export_animation(options);
-    return finished(status);
+    auto take = [&options](int id, const std::string& value, std::string* error) {
+        return take_option(id, value, &options, error);
+    };
+    // Before the command only --help, which is the first of the options.
+    std::vector<std::string> words;
+    std::string error;
+    if (!parse_command_line(argc, argv, 1, std::span(tool_options, 1), OperandOrder::StopAtFirst, take, &words,
+                            &error))
+        return fail(status_usage, error);
+    if (options.help) return finished(print_help(nullptr));
+    if (words.empty()) return fail(status_usage, "no command given");
+    const Command* command = find_command(words.front());
+    if (command == nullptr) return fail(status_usage, "unknown command '" + words.front() + "'");
+
+    std::vector<LongOption> allowed;
+    for (const LongOption& option : tool_options)
+        if (((command->options | with(Help)) & with(static_cast<OptionId>(option.id))) != 0) allowed.push_back(option);
+    int after_command = argc - static_cast<int>(words.size()) + 1;
+    if (!parse_command_line(argc, argv, after_command, allowed, OperandOrder::Permute, take, &options.arguments,
+                            &error))
+        return fail(status_usage, error);
+    if (options.help) return finished(print_help(command));
+    if (options.arguments.size() < command->least_arguments || options.arguments.size() > command->most_arguments)
+        return fail(status_usage, std::string(command->name) + " needs " + command->needs);
+    return finished(command->run(options));
 }

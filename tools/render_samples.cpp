@@ -3,43 +3,44 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/pc/kit/command_line.h"
 #include "tools/samples.h"
 
 namespace {
 
-void usage(FILE* out) {
-    std::fputs(
-        "usage: render_samples FOLDER [PROGRAM...]\n"
-        "Renders the sample pictures of each PROGRAM (anim1 ... anim4; all four\n"
-        "when none is named) into FOLDER/PROGRAM/.\n",
-        out);
-}
+constexpr LongOption options[] = {{"help", false, 0, 'h'}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        usage(stdout);
+    bool help = false;
+    std::vector<std::string> operands;
+    std::string error;
+    auto take = [&help](int, const std::string&, std::string*) {
+        help = true;  // the only option
+        return true;
+    };
+    if (!parse_command_line(argc, argv, 1, options, OperandOrder::Permute, take, &operands, &error))
+        return refuse_command_line("render_samples", error);
+    if (help) {
+        std::fputs(
+            "usage: render_samples FOLDER [PROGRAM...]\n"
+            "Renders the sample pictures of each PROGRAM (anim1 ... anim4; all four\n"
+            "when none is named) into FOLDER/PROGRAM/.\n",
+            stdout);
         return 0;
     }
-    if (argc < 2) {
-        usage(stderr);
-        return 2;
-    }
-    std::string top = argv[1];
+    if (operands.empty()) return refuse_command_line("render_samples", "no FOLDER given");
+    const std::string& top = operands.front();
     std::vector<uint8_t> programs;
-    for (int i = 2; i < argc; ++i) {
-        const AnimationSet* set = find_program(argv[i]);
-        if (set == nullptr) {
-            std::fprintf(stderr, "render_samples: unknown program '%s' (anim1 ... anim4)\n", argv[i]);
-            return 2;
-        }
-        programs.push_back(static_cast<uint8_t>(argv[i][4] - '0'));
+    for (size_t i = 1; i < operands.size(); ++i) {
+        if (find_program(operands[i]) == nullptr)
+            return refuse_command_line("render_samples", "unknown program '" + operands[i] + "' (anim1 ... anim4)");
+        programs.push_back(static_cast<uint8_t>(operands[i][4] - '0'));
     }
     if (programs.empty()) programs = {1, 2, 3, 4};
 

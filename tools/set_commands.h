@@ -1,12 +1,22 @@
 // set_commands.h -- the picture tool's commands for making a set: what
 // each file of a program must be (info), and a whole set from pictures
-// made elsewhere (import).
+// made elsewhere (import); and the tool's word on a failure, which all its
+// commands share.
 #pragma once
 
 #include <string>
 
 #include "player/animation_set.h"
 #include "player/palette.h"
+
+// The tool's exit statuses besides 0: the work failed, or the command line
+// is not one it takes.
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+// Says "pictool: message" on standard error, for status_usage followed by
+// where to read more, and returns status.
+int fail(int status, const std::string& message);
 
 // Prints every file of the program's set in load order with its width x
 // height, byte size and place on the screen.  Returns the exit status.

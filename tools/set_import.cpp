@@ -27,11 +27,6 @@ constexpr char backdrop_png[] = "backdrop.png";
 
 using Screen = std::vector<uint8_t>;  // red, green, blue, row by row
 
-bool fail(const std::string& message) {
-    std::fprintf(stderr, "pictool: %s\n", message.c_str());
-    return false;
-}
-
 bool ends_with_png(const std::string& name) {
     if (name.size() < 5) return false;
     std::string end = name.substr(name.size() - 4);
@@ -64,18 +59,19 @@ bool number_order(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
-bool read_screen_png(const std::string& path, Screen* screen) {
+// The readers return the exit status: 0 when they have read it all.
+int read_screen_png(const std::string& path, Screen* screen) {
     Image image;
     std::string error;
-    if (!read_image(path, width, height, &image, &error)) return fail(error);
+    if (!read_image(path, width, height, &image, &error)) return fail(status_failed, error);
     *screen = std::move(image.rgb);
-    return true;
+    return 0;
 }
 
 // The PNGs of a folder: the frames in number order, and the backdrop.
-bool read_png_folder(const std::string& folder, bool wants_backdrop, std::vector<Screen>* frames, Screen* backdrop) {
+int read_png_folder(const std::string& folder, bool wants_backdrop, std::vector<Screen>* frames, Screen* backdrop) {
     DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return fail("cannot read " + folder + ": " + std::strerror(errno));
+    if (directory == nullptr) return fail(status_failed, "cannot read " + folder + ": " + std::strerror(errno));
     std::vector<std::string> names;
     bool has_backdrop = false;
     while (const dirent* entry = readdir(directory)) {
@@ -90,30 +86,31 @@ bool read_png_folder(const std::string& folder, bool wants_backdrop, std::vector
     std::sort(names.begin(), names.end(), number_order);
     frames->resize(names.size());
     for (size_t i = 0; i < names.size(); ++i)
-        if (!read_screen_png(folder + "/" + names[i], &(*frames)[i])) return false;
-    if (has_backdrop && !wants_backdrop) return fail("the set has no backdrop, but " + folder + " has backdrop.png");
+        if (int status = read_screen_png(folder + "/" + names[i], &(*frames)[i])) return status;
+    if (has_backdrop && !wants_backdrop)
+        return fail(status_failed, "the set has no backdrop, but " + folder + " has backdrop.png");
     if (has_backdrop) return read_screen_png(folder + "/" + backdrop_png, backdrop);
-    return true;
+    return 0;
 }
 
 // The screens of an animated GIF, each frame drawn over what the ones
 // before it left, as a viewer shows them.
-bool read_gif_frames(const std::string& path, std::vector<Screen>* frames) {
+int read_gif_frames(const std::string& path, std::vector<Screen>* frames) {
     int code = 0;
     std::string error;
-    if (!plain_input(path, &error)) return fail(error);
+    if (!plain_input(path, &error)) return fail(status_failed, error);
     GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
-    if (gif == nullptr) return fail("cannot read " + path + ": " + gif_error_text(code));
+    if (gif == nullptr) return fail(status_failed, "cannot read " + path + ": " + gif_error_text(code));
     // The screen's size comes first, before any picture is decoded.
     if (gif->SWidth != width || gif->SHeight != height) {
         std::string size = std::to_string(gif->SWidth) + "x" + std::to_string(gif->SHeight);
         DGifCloseFile(gif, &code);
-        return fail(path + " is " + size + ", the picture must be 320x200");
+        return fail(status_failed, path + " is " + size + ", the picture must be 320x200");
     }
     if (DGifSlurp(gif) != GIF_OK) {
         std::string message = gif_error_text(gif->Error);
         DGifCloseFile(gif, &code);
-        return fail("cannot read " + path + ": " + message);
+        return fail(status_failed, "cannot read " + path + ": " + message);
     }
     Screen canvas(screen_bytes, 0);
     if (gif->SColorMap != nullptr && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
@@ -121,15 +118,15 @@ bool read_gif_frames(const std::string& path, std::vector<Screen>* frames) {
         for (size_t p = 0; p < canvas.size(); p += 3) canvas[p] = c.Red, canvas[p + 1] = c.Green, canvas[p + 2] = c.Blue;
     }
     Screen background = canvas;
-    bool ok = true;
-    for (int i = 0; i < gif->ImageCount && ok; ++i) {
+    int status = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         const GifImageDesc& desc = image.ImageDesc;
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
         GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
         DGifSavedExtensionToGCB(gif, i, &control);
         if (map == nullptr) {
-            ok = fail(path + ": frame " + std::to_string(i) + " has no colours");
+            status = fail(status_failed, path + ": frame " + std::to_string(i) + " has no colours");
             break;
         }
         Screen before = canvas;
@@ -153,7 +150,7 @@ bool read_gif_frames(const std::string& path, std::vector<Screen>* frames) {
                                 &background[(static_cast<size_t>(y) * width + x) * 3], 3);
     }
     DGifCloseFile(gif, &code);
-    return ok;
+    return status;
 }
 
 // The nearest palette entry of each colour, looked up once per colour.
@@ -225,30 +222,24 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     bool wants_backdrop = set.backdrop_file != nullptr;
     std::vector<Screen> frames;
     Screen backdrop;
-    bool read = is_folder(source) ? read_png_folder(source, wants_backdrop, &frames, &backdrop)
-                                  : read_gif_frames(source, &frames);
-    if (!read) return 1;
-    if (frames.size() != set.frame_count) {
-        fail(source + " has " + std::to_string(frames.size()) + " frames, " + program + " has " +
-             std::to_string(set.frame_count) + (is_folder(source) && wants_backdrop ? " (and backdrop.png)" : ""));
-        return 1;
-    }
+    int status = is_folder(source) ? read_png_folder(source, wants_backdrop, &frames, &backdrop)
+                                   : read_gif_frames(source, &frames);
+    if (status != 0) return status;
+    if (frames.size() != set.frame_count)
+        return fail(status_failed, source + " has " + std::to_string(frames.size()) + " frames, " + program +
+                                       " has " + std::to_string(set.frame_count) +
+                                       (is_folder(source) && wants_backdrop ? " (and backdrop.png)" : ""));
     if (wants_backdrop && backdrop.empty()) backdrop = frames[0];
 
-    if (!is_folder(folder) && mkdir(folder.c_str(), 0777) != 0) {
-        fail("cannot make " + folder + ": " + std::strerror(errno));
-        return 1;
-    }
+    if (!is_folder(folder) && mkdir(folder.c_str(), 0777) != 0)
+        return fail(status_failed, "cannot make " + folder + ": " + std::strerror(errno));
     Reducer reducer(scheme);
     std::vector<SetFile> files = set_files(set);
     for (const SetFile& file : files) {
         const Screen& screen = file.frame < 0 ? backdrop : frames[static_cast<size_t>(file.frame)];
         std::string path = folder + "/" + file.name;
         std::string error;
-        if (!write_picture(path, cut(screen, file, reducer), &error)) {
-            fail(error);
-            return 1;
-        }
+        if (!write_picture(path, cut(screen, file, reducer), &error)) return fail(status_failed, error);
     }
     std::printf("%s: %zu files written to %s; %zu pixels had no exact colour, %zu are in the recolourable ramp\n",
                 program.c_str(), files.size(), folder.c_str(), reducer.inexact, reducer.in_ramp);
@@ -256,9 +247,7 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     // The program itself says whether it plays them.
     FolderRun run;
     std::string message;
-    if (!run_in_folder(set, folder, &run, &message) || !played(set, run)) {
-        fail(program + " would not play " + folder + "; see pictool check");
-        return 1;
-    }
+    if (!run_in_folder(set, folder, &run, &message) || !played(set, run))
+        return fail(status_failed, program + " would not play " + folder + "; see pictool check");
     return 0;
 }

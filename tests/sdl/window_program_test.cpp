@@ -1,15 +1,79 @@
 // window_program_test.cpp -- the host side of the window programs without a
-// window: the command line, and the line a fatal stop adds on standard
-// error.
+// window: the shared reader of command lines, the programs' command line
+// on it, and the line a fatal stop adds on standard error.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/options.h"
 
 namespace {
+
+// A table in which one name is a prefix of another, an option with a value
+// has a short name, and the handler refuses one value.
+constexpr LongOption reader_options[] = {
+    {"all", false, 1, 'a'}, {"bee", true, 2, 'b'}, {"beetle", false, 3}, {"cat", true, 4}};
+
+struct ReaderCase {
+    std::vector<const char*> words;
+    OperandOrder order;
+    const char* taken;  // each option the handler got, as "id:value "
+    std::vector<std::string> operands;
+    const char* error;  // nullptr: the line is read
+};
+
+TEST(CommandLine, OptionsReachTheHandlerInTheirOrderAndOperandsComeBackInTheirs) {
+    constexpr OperandOrder permute = OperandOrder::Permute, stop = OperandOrder::StopAtFirst;
+    const ReaderCase cases[] = {
+        {{"x", "--all", "y", "--bee=v", "z"}, permute, "1: 2:v ", {"x", "y", "z"}, nullptr},
+        {{"--all", "x", "--bee=v", "z"}, stop, "1: ", {"x", "--bee=v", "z"}, nullptr},
+        {{"-ab", "v", "--", "--all", "-"}, permute, "1: 2:v ", {"--all", "-"}, nullptr},
+        {{"-bv", "-", "--bee", "--cat"}, stop, "2:v ", {"-", "--bee", "--cat"}, nullptr},
+        {{"--bee", "--cat", "--beet", "--cat="}, permute, "2:--cat 3: 4: ", {}, nullptr},
+        {{"--be"}, permute, "", {}, "option '--be' is ambiguous; possibilities: '--bee' '--beetle'"},
+        {{"--all=1"}, permute, "", {}, "option '--all' doesn't allow an argument"},
+        {{"--nope=3"}, permute, "", {}, "unrecognized option '--nope'"},
+        {{"x", "--cat"}, permute, "", {"x"}, "option '--cat' requires an argument"},
+        {{"-ab"}, permute, "1: ", {}, "option requires an argument -- 'b'"},
+        {{"-ax"}, permute, "1: ", {}, "invalid option -- 'x'"},
+        {{"--all", "--cat=dog", "--bee=v"}, permute, "1: ", {}, "no dogs"},
+    };
+    for (const ReaderCase& c : cases) {
+        std::vector<const char*> argv = {"tool"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        std::string trace;
+        for (const char* word : c.words) trace += std::string(word) + " ";
+        SCOPED_TRACE(trace);
+        std::string taken;
+        auto take = [&taken](int id, const std::string& value, std::string* error) {
+            if (value == "dog") {
+                *error = "no dogs";
+                return false;
+            }
+            taken += std::to_string(id) + ":" + value + " ";
+            return true;
+        };
+        std::vector<std::string> operands;
+        std::string error;
+        bool read = parse_command_line(static_cast<int>(argv.size()), argv.data(), 1, reader_options, c.order, take,
+                                       &operands, &error);
+        EXPECT_EQ(read, c.error == nullptr);
+        EXPECT_EQ(error, c.error == nullptr ? "" : c.error);
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(operands, c.operands);
+    }
+}
+
+TEST(CommandLine, ARefusalIsTheReasonAndWhereToReadMore) {
+    testing::internal::CaptureStderr();
+    int status = refuse_command_line("anim3", "unrecognized option '--bogus'");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "anim3: unrecognized option '--bogus'\nTry 'anim3 --help' for more information.\n");
+    EXPECT_EQ(status, 2);
+}
 
 struct GoodLine {
     std::vector<const char*> words;
@@ -72,6 +136,7 @@ TEST(WindowOptions, AnythingElseIsRefusedWithTheReason) {
         {{"--"}, nullptr},
         {{"--", "RBALL0.img"}, "unexpected argument 'RBALL0.img'"},
         {{"RBALL0.img"}, "unexpected argument 'RBALL0.img'"},
+        {{"RBALL0.img", "--bogus"}, "unexpected argument 'RBALL0.img'"},
         {{"-f"}, "invalid option -- 'f'"},
         {{"--window"}, "option '--window' requires an argument"},
         {{"--window=640"}, "invalid window size '640'"},

@@ -531,8 +531,8 @@ case $test_case in
 
   options)
     # --help and --version read no file and open no window; a command line
-    # that is not ours gives usage on standard error and status 2 before
-    # anything else happens.
+    # that is not ours gives the reason and where to read more on standard
+    # error, and status 2, before anything else happens.
     mkdir "$work/empty"
     run_bare() {
       local n=$1
@@ -555,8 +555,10 @@ case $test_case in
       "--mute=yes"; do
       # shellcheck disable=SC2086
       run_bare 2 $bad
-      [ "$status" -eq 2 ] && [ ! -s "$work/out" ] && grep -q "^Usage: anim2" "$work/err" &&
-        [ "$(head -1 "$work/err" | cut -c1-7)" = "anim2: " ] || fail "'$bad': status $status, or no usage"
+      [ "$status" -eq 2 ] && [ ! -s "$work/out" ] && [ "$(wc -l <"$work/err")" -eq 2 ] &&
+        [ "$(head -1 "$work/err" | cut -c1-7)" = "anim2: " ] &&
+        [ "$(tail -1 "$work/err")" = "Try 'anim2 --help' for more information." ] ||
+        fail "'$bad': status $status, or not the reason and the hint"
     done
     # Before anything else: in a folder that would play, with no display.
     mkdir "$work/set"

@@ -86,19 +86,30 @@ TEST_F(Pictool, AnswersHelpAndRejectsBadCommandLines) {
         std::string says;
     };
     const Case cases[] = {
-        {"--help", 0, "usage: pictool"},
-        {"check --help", 0, "usage: pictool"},
+        {"--help", 0, "usage: pictool COMMAND"},
+        {"-h check", 0, "usage: pictool COMMAND"},
+        {"check --help", 0, "usage: pictool check PROGRAM FOLDER\n"},
+        {"help from-png", 0, "usage: pictool from-png [--scheme N]"},
         {"", 2, "no command given"},
+        {"--bogus check", 2, "unrecognized option '--bogus'"},
         {"frobnicate", 2, "unknown command 'frobnicate'"},
+        {"frobnicate --help", 2, "unknown command 'frobnicate'"},
+        {"help to-png from-png", 2, "help needs at most one COMMAND"},
+        {"help frobnicate", 2, "unknown command 'frobnicate'"},
         {"to-png a.img b.png", 2, "give either --program or --size"},
         {"to-png --program anim1 --size 2x2 a.img b.png", 2, "give either --program or --size"},
         {"to-png --scheme 8 --size 2x2 a.img b.png", 2, "bad value '8' for --scheme"},
+        {"to-png --sc=8 --size=2x2 a.img b.png", 2, "bad value '8' for --scheme"},
+        {"to-png --s 2x2 a.img b.png", 2, "option '--s' is ambiguous; possibilities: '--scheme' '--size'"},
         {"to-png --size 321x2 a.img b.png", 2, "bad value '321x2' for --size"},
         {"to-png --program anim9 a.img b.png", 2, "bad value 'anim9' for --program"},
-        {"to-png --frame 1 --size 2x2 a.img b.png", 2, "unknown option '--frame' for to-png"},
+        {"to-png --frame 1 --size 2x2 a.img b.png", 2, "unrecognized option '--frame'"},
         {"to-png --size 2x2 a.img", 2, "to-png needs IN.img and OUT.png"},
-        {"from-png --size", 2, "option --size needs a value"},
+        {"to-png --size 2x2 -x a.img b.png", 2, "invalid option -- 'x'"},
+        {"to-png --size 2x2 -- -none.img b.png", 1, "cannot read -none.img"},
+        {"from-png --size", 2, "option '--size' requires an argument"},
         {"check anim5 .", 2, "unknown program 'anim5'"},
+        {"export --stretch=yes anim1 . out.png", 2, "option '--stretch' doesn't allow an argument"},
         {"export anim1 . out.bmp", 2, "must be a .gif or a .png"},
         {"export --frame 9 anim1 . out.png", 2, "anim1 has frames 0 to 8"},
         {"export --frame 1 anim1 . out.gif", 2, "--frame is for a .png output"},
@@ -107,7 +118,29 @@ TEST_F(Pictool, AnswersHelpAndRejectsBadCommandLines) {
         ToolRun run = run_pictool(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << " said: " << run.output;
+        // A command line the tool does not take gets one line and the hint,
+        // as the window programs answer one.
+        if (c.status != 2) continue;
+        std::string first = run.output.substr(0, run.output.find('\n') + 1);
+        EXPECT_EQ(first.rfind("pictool: ", 0), 0u) << run.output;
+        EXPECT_EQ(run.output.substr(first.size()), "Try 'pictool --help' for more information.\n") << c.arguments;
     }
+}
+
+// The help comes from the table of commands: each command there has its
+// own, and the whole help names them all.
+TEST_F(Pictool, EveryCommandHasItsHelp) {
+    ToolRun all = run_pictool("--help");
+    ASSERT_EQ(all.status, 0) << all.output;
+    for (const char* command : {"to-png", "from-png", "check", "export", "info", "import", "help"}) {
+        EXPECT_NE(all.output.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+        ToolRun one = run_pictool(std::string(command) + " --help");
+        EXPECT_EQ(one.status, 0) << command;
+        EXPECT_EQ(one.output.rfind(std::string("usage: pictool ") + command + " ", 0), 0u) << one.output;
+        EXPECT_EQ(one.output.find("Commands:"), std::string::npos) << one.output;
+    }
+    std::istringstream lines(all.output);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 // --- to-png -----------------------------------------------------------------

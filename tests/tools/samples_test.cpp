@@ -1,6 +1,7 @@
 // samples_test.cpp -- the rendered sample pictures: exact sizes, layers that
 // meet the backdrop without an edge, the object in the recolourable ramp,
-// seamless loops, and a renderer that gives the same bytes every time.
+// seamless loops, and a renderer that gives the same bytes every time and
+// answers a command line as the other tools do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,5 +134,25 @@ INSTANTIATE_TEST_SUITE_P(Programs, SampleSet, testing::Values(1, 2, 3, 4),
                          [](const testing::TestParamInfo<int>& info) {
                              return "anim" + std::to_string(info.param);
                          });
+
+TEST(RenderSamples, AnswersABadCommandLineWithTheReasonAndTheHint) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--bogus out", "render_samples: unrecognized option '--bogus'\n"},
+        {"", "render_samples: no FOLDER given\n"},
+        {"out anim1 anim5", "render_samples: unknown program 'anim5' (anim1 ... anim4)\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_render_samples(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.output, std::string(c.says) + "Try 'render_samples --help' for more information.\n");
+    }
+    ToolRun help = run_render_samples("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("usage: render_samples FOLDER [PROGRAM...]\n", 0), 0u) << help.output;
+}
 
 }  // namespace

@@ -45,6 +45,10 @@ ToolRun run_pictool_in(const std::string& directory, const std::string& argument
     return run_command("cd " + quoted(directory) + " && " + PICTOOL_PATH + " " + arguments);
 }
 
+ToolRun run_render_samples(const std::string& arguments) {
+    return run_command(std::string(RENDER_SAMPLES_PATH) + " " + arguments);
+}
+
 ToolRun run_program(uint8_t program, const std::string& folder) {
     const char* const paths[4] = {ANIM1_PATH, ANIM2_PATH, ANIM3_PATH, ANIM4_PATH};
     return run_command("cd " + quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + paths[program - 1]);

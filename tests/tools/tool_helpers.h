@@ -1,5 +1,5 @@
 // tool_helpers.h -- what the picture tool and sample tests share beyond the
-// test support library: running the tool and the programs, the samples.
+// test support library: running the tools and the programs, the samples.
 #pragma once
 
 #include <stdint.h>
@@ -20,6 +20,9 @@ ToolRun run_pictool_in(const std::string& directory, const std::string& argument
 // The same with the size of the files it writes limited to limit_bytes (a
 // multiple of 512).
 ToolRun run_pictool_with_file_limit(size_t limit_bytes, const std::string& arguments);
+
+// Runs the sample renderer with the given arguments (shell words).
+ToolRun run_render_samples(const std::string& arguments);
 
 // Runs the program animN of the build tree in folder, as a user starts it
 // there, but without a display: a program that gets past loading ends at

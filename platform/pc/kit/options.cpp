@@ -1,25 +1,20 @@
-// options.cpp -- the window programs' command line.
+// options.cpp -- the window programs' command line: what each option
+// means and which values it takes, over the shared reader.
 #include "platform/pc/kit/options.h"
 
-#include <string.h>
-
 #include <cstdlib>
+#include <vector>
+
+#include "platform/pc/kit/command_line.h"
 
 namespace {
 
-enum class Option { Help, Version, Fullscreen, Window, Scale, Mute, CaptureDir, Dir };
+enum OptionId { Help, Version, Fullscreen, Window, Scale, Mute, CaptureDir, Dir };
 
-struct OptionName {
-    const char* name;
-    Option option;
-    bool takes_value;
-};
-
-constexpr OptionName option_names[] = {
-    {"help", Option::Help, false},         {"version", Option::Version, false},
-    {"fullscreen", Option::Fullscreen, false}, {"window", Option::Window, true},
-    {"scale", Option::Scale, true},        {"mute", Option::Mute, false},
-    {"capture-dir", Option::CaptureDir, true}, {"dir", Option::Dir, true},
+constexpr LongOption window_options[] = {
+    {"help", false, Help, 'h'},        {"version", false, Version},   {"fullscreen", false, Fullscreen},
+    {"window", true, Window},          {"scale", true, Scale},        {"mute", false, Mute},
+    {"capture-dir", true, CaptureDir}, {"dir", true, Dir},
 };
 
 // A decimal number of at most five digits, no sign.
@@ -35,41 +30,19 @@ bool parse_size(const std::string& text, int* width, int* height) {
            parse_side(text.substr(x + 1), least_window_height, height);
 }
 
-// The option named by the text after "--": the exact name, else the only
-// one it abbreviates.
-const OptionName* find_option(const std::string& given, std::string* error) {
-    const OptionName* found = nullptr;
-    std::string candidates;
-    for (const OptionName& option : option_names) {
-        if (given == option.name) {
-            error->clear();
-            return &option;
-        }
-        if (strncmp(option.name, given.c_str(), given.size()) != 0) continue;
-        candidates += std::string(" '--") + option.name + "'";
-        if (found != nullptr) {
-            *error = "option '--" + given + "' is ambiguous; possibilities:";
-            continue;
-        }
-        found = &option;
-    }
-    if (!error->empty()) {
-        *error += candidates;
-        return nullptr;
-    }
-    if (found == nullptr) *error = "unrecognized option '--" + given + "'";
-    return found;
-}
-
-bool take_value(Option option, const std::string& value, WindowOptions* options, std::string* error) {
-    switch (option) {
-        case Option::Window:
+bool take_option(int id, const std::string& value, WindowOptions* options, std::string* error) {
+    switch (id) {
+        case Help: options->help = true; return true;
+        case Version: options->version = true; return true;
+        case Fullscreen: options->fullscreen = true; return true;
+        case Mute: options->mute = true; return true;
+        case Window:
             if (parse_size(value, &options->window_width, &options->window_height)) return true;
             *error = "invalid window size '" + value + "': give WIDTHxHEIGHT, at least " +
                      std::to_string(least_window_width) + "x" + std::to_string(least_window_height) +
                      ", at most " + std::to_string(largest_window_side) + " a side";
             return false;
-        case Option::Scale:
+        case Scale:
             if (value == "sharp") options->scale = ScaleMode::Sharp;
             else if (value == "integer") options->scale = ScaleMode::Integer;
             else if (value == "nearest") options->scale = ScaleMode::Nearest;
@@ -78,70 +51,33 @@ bool take_value(Option option, const std::string& value, WindowOptions* options,
                 return false;
             }
             return true;
-        case Option::CaptureDir:
-        case Option::Dir:
+        case CaptureDir:
+        case Dir:
             if (value.empty()) {
-                *error = std::string("option '--") + (option == Option::Dir ? "dir" : "capture-dir") +
-                         "' needs a folder";
+                *error = std::string("option '--") + (id == Dir ? "dir" : "capture-dir") + "' needs a folder";
                 return false;
             }
-            (option == Option::Dir ? options->dir : options->capture_dir) = value;
+            (id == Dir ? options->dir : options->capture_dir) = value;
             return true;
-        default: return true;
     }
+    return false;
 }
 
 }  // namespace
 
 bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error) {
     *options = WindowOptions{};
-    error->clear();
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word == "--") {
-            if (i + 1 < argc) *error = std::string("unexpected argument '") + argv[i + 1] + "'";
-            return i + 1 == argc;
-        }
-        if (word == "-h") {
-            options->help = true;
-            continue;
-        }
-        if (word.size() < 2 || word[0] != '-') {
-            *error = "unexpected argument '" + word + "'";
-            return false;
-        }
-        if (word[1] != '-') {
-            *error = std::string("invalid option -- '") + word[1] + "'";
-            return false;
-        }
-        size_t equals = word.find('=');
-        std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionName* option = find_option(name, error);
-        if (option == nullptr) return false;
-        std::string value;
-        if (option->takes_value) {
-            if (equals != std::string::npos) {
-                value = word.substr(equals + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                *error = std::string("option '--") + option->name + "' requires an argument";
-                return false;
-            }
-        } else if (equals != std::string::npos) {
-            *error = std::string("option '--") + option->name + "' doesn't allow an argument";
-            return false;
-        }
-        switch (option->option) {
-            case Option::Help: options->help = true; break;
-            case Option::Version: options->version = true; break;
-            case Option::Fullscreen: options->fullscreen = true; break;
-            case Option::Mute: options->mute = true; break;
-            default:
-                if (!take_value(option->option, value, options, error)) return false;
-        }
-    }
-    return true;
+    std::vector<std::string> operands;
+    // The programs take no operands: the first one is refused, and nothing
+    // after it is read.
+    auto take = [options](int id, const std::string& value, std::string* why) {
+        return take_option(id, value, options, why);
+    };
+    if (!parse_command_line(argc, argv, 1, window_options, OperandOrder::StopAtFirst, take, &operands, error))
+        return false;
+    if (operands.empty()) return true;
+    *error = "unexpected argument '" + operands.front() + "'";
+    return false;
 }
 
 std::string window_usage(const char* program) {

@@ -1,8 +1,8 @@
 // options.h -- the command line of the window programs, in the usual GNU
-// form: long options with "=VALUE" or the value as the next argument,
-// unambiguous abbreviations, "--" before operands (of which there are
-// none).  The engine takes nothing from the command line: these options
-// only set up the window around it.
+// form that command_line.h reads: long options with "=VALUE" or the value
+// as the next argument, unambiguous abbreviations, "--" before operands (of
+// which there are none).  The engine takes nothing from the command line:
+// these options only set up the window around it.
 #pragma once
 
 #include <string>

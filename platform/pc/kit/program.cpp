@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/options.h"
 
@@ -33,10 +34,7 @@ std::string absolute(const std::string& start, const std::string& path) {
 int run_window_program(const char* name, int (*entry)(), int argc, char** argv) {
     WindowOptions options;
     std::string error;
-    if (!parse_window_options(argc, argv, &options, &error)) {
-        fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), window_usage(name).c_str());
-        return status_usage;
-    }
+    if (!parse_window_options(argc, argv, &options, &error)) return refuse_command_line(name, error);
     if (options.help) {
         fputs(window_usage(name).c_str(), stdout);
         return 0;

@@ -79,8 +79,8 @@ bool parse_number(const std::string& text, int low, int high, int* value) {
 
 bool parse_size(const std::string& text, int* width, int* height) {
     size_t x = text.find('x');
-    return x != std::string::npos && parse_number(text.substr(0, x), 1, 320, width) &&
-           parse_number(text.substr(x + 1), 1, 200, height);
+    return x != std::string::npos && parse_number(text.substr(0, x), 1, screen_width, width) &&
+           parse_number(text.substr(x + 1), 1, screen_height, height);
 }
 
 // One option as the shared reader meets it; the value is checked here,
@@ -332,10 +332,14 @@ int check(const Options& options) {
     return played(*set, run) ? 0 : status_failed;
 }
 
-// 240 rows from 200: output row y shows screen row y * 5 / 6.
+// The screen as it is seen, at 4:3 in square pixels: 240 rows from 200,
+// output row y showing screen row y * 5 / 6.
+constexpr int stretched_height = screen_width * 3 / 4;
 std::vector<uint8_t> stretched(const std::vector<uint8_t>& screen) {
-    std::vector<uint8_t> tall(320 * 240);
-    for (int y = 0; y < 240; ++y) std::memcpy(&tall[y * 320], &screen[(y * 5 / 6) * 320], 320);
+    std::vector<uint8_t> tall(screen_width * stretched_height);
+    for (int y = 0; y < stretched_height; ++y)
+        std::memcpy(&tall[y * screen_width], &screen[(y * screen_height / stretched_height) * screen_width],
+                    screen_width);
     return tall;
 }
 
@@ -367,15 +371,15 @@ int export_animation(const Options& options) {
 
     std::vector<std::vector<uint8_t>> frames = std::move(run.frames);
     if (options.frame >= 0) frames = {frames[options.frame]};
-    int height = 200;
+    int height = screen_height;
     if (options.stretch) {
-        height = 240;
+        height = stretched_height;
         for (std::vector<uint8_t>& frame : frames) frame = stretched(frame);
     }
     std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
-    bool written = gif ? write_gif(output, 320, height, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
+    bool written = gif ? write_gif(output, screen_width, height, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
                                    &message)
-                       : write_png(output, 320, height, frames.front(), colours, &message);
+                       : write_png(output, screen_width, height, frames.front(), colours, &message);
     return written ? 0 : fail(status_failed, message);
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/platform.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int width = 320, height = 200;
+constexpr int width = screen_width, height = screen_height;
 constexpr size_t screen_bytes = static_cast<size_t>(width) * height * 3;
 constexpr char backdrop_png[] = "backdrop.png";
 

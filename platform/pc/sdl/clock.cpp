@@ -14,7 +14,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/window.h"
-#include "platform/pc/sdl/x_shared.h"
+#include "platform/pc/sdl/x11.h"
 
 namespace {
 

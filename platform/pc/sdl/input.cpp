@@ -12,7 +12,6 @@
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/pc/sdl/x11.h"
-#include "platform/pc/sdl/x_shared.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // surface.cpp -- the window's pixels: memory shared with the X server
-// where there is one that shares it (x_shared.cpp), else SDL's window
+// where there is one that shares it (x11.cpp), else SDL's window
 // surface, drawn into directly when it holds 32-bit pixels, else in a
 // picture of our own that is converted rectangle by rectangle.
 #include "platform/pc/sdl/surface.h"
@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/pc/sdl/x_shared.h"
+#include "platform/pc/sdl/x11.h"
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/x11.h"
-#include "platform/pc/sdl/x_shared.h"
 
 void (*host_sdl_presented)(const HostSdlPresent& present) = nullptr;
 

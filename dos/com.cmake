@@ -3,6 +3,11 @@
 # objects out with dos/com.ld.
 set(DOS_DIR ${PROJECT_SOURCE_DIR}/dos)
 set(DOS_OBJECT_DIR ${PROJECT_BINARY_DIR}/dos16)
+# Warnings are errors in the 16-bit code as in the rest (ANIM_WERROR).
+set(DOS_CXX_OPTIONS)
+if(ANIM_WERROR)
+  set(DOS_CXX_OPTIONS -Werror)
+endif()
 
 # The 16-bit object of a source, compiled in the calling directory.
 function(dos_compile out_var source)
@@ -17,7 +22,7 @@ function(dos_compile out_var source)
   else()
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${DOS_DIR}/cc16 ${CMAKE_CXX_COMPILER} ${source} ${object} ${PROJECT_SOURCE_DIR}
+      COMMAND ${DOS_DIR}/cc16 ${CMAKE_CXX_COMPILER} ${source} ${object} ${PROJECT_SOURCE_DIR} ${DOS_CXX_OPTIONS}
       DEPENDS ${source} ${DOS_DIR}/cc16 DEPFILE ${object}.d VERBATIM)
   endif()
   set(${out_var} ${object} PARENT_SCOPE)

@@ -47,9 +47,9 @@ function(dos_link output)
     DEPENDS ${ARGN} ${DOS_DIR}/com.ld VERBATIM)
 endfunction()
 
-# The sources of the DOS backend (platform/dos), and the paths of their
-# objects, which dos/ compiles.
-get_target_property(DOS_BACKEND_SOURCES platform_dos DOS_SOURCES)
+# The sources of the DOS backend (platform/dos with platform/common), and
+# the paths of their objects, which dos/ compiles.
+anim_sources_of(DOS_BACKEND_SOURCES platform_dos platform_common)
 set(DOS_BACKEND_OBJECTS)
 foreach(source ${DOS_BACKEND_SOURCES})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})

@@ -4,6 +4,20 @@
 set(DOS_DIR ${PROJECT_SOURCE_DIR}/dos)
 set(DOS_OBJECT_DIR ${PROJECT_BINARY_DIR}/dos16)
 
+# The 16-bit code comes from GNU g++ whatever compiles the rest: clang takes
+# -m16, but not the options of cc16 that keep the string instructions and the
+# loops as the DOS code needs them.  With another host compiler, the g++ on
+# the path.
+if(NOT ANIM_DOS_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ANIM_DOS_CXX ${CMAKE_CXX_COMPILER} CACHE FILEPATH "The g++ that compiles the DOS programs")
+endif()
+find_program(ANIM_DOS_CXX g++ DOC "The g++ that compiles the DOS programs")
+# Warnings are errors in the 16-bit code as in the rest (ANIM_WERROR).
+set(DOS_CXX_OPTIONS)
+if(ANIM_WERROR)
+  set(DOS_CXX_OPTIONS -Werror)
+endif()
+
 # The 16-bit object of a source, compiled in the calling directory.
 function(dos_compile out_var source)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
@@ -17,7 +31,7 @@ function(dos_compile out_var source)
   else()
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${DOS_DIR}/cc16 ${CMAKE_CXX_COMPILER} ${source} ${object} ${PROJECT_SOURCE_DIR}
+      COMMAND ${DOS_DIR}/cc16 ${ANIM_DOS_CXX} ${source} ${object} ${PROJECT_SOURCE_DIR} ${DOS_CXX_OPTIONS}
       DEPENDS ${source} ${DOS_DIR}/cc16 DEPFILE ${object}.d VERBATIM)
   endif()
   set(${out_var} ${object} PARENT_SCOPE)
@@ -33,9 +47,9 @@ function(dos_link output)
     DEPENDS ${ARGN} ${DOS_DIR}/com.ld VERBATIM)
 endfunction()
 
-# The sources of the DOS backend (platform/dos), and the paths of their
-# objects, which dos/ compiles.
-get_target_property(DOS_BACKEND_SOURCES platform_dos DOS_SOURCES)
+# The sources of the DOS backend (platform/dos with platform/common), and
+# the paths of their objects, which dos/ compiles.
+anim_sources_of(DOS_BACKEND_SOURCES platform_dos platform_common)
 set(DOS_BACKEND_OBJECTS)
 foreach(source ${DOS_BACKEND_SOURCES})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})

@@ -152,7 +152,8 @@ TEST(Sets, EachProgramsSetHoldsTheExpectedValueInEveryField) {
     for (int program = 1; program <= 4; ++program) {
         std::vector<std::pair<std::string, std::string>> actual = fields(*program_sets[program - 1]);
         for (const auto& [name, expected] : fields(expected_set(program))) {
-            auto found = std::find_if(actual.begin(), actual.end(), [&](const auto& f) { return f.first == name; });
+            const std::string& wanted = name;  // clang before 16 cannot capture a structured binding
+            auto found = std::find_if(actual.begin(), actual.end(), [&](const auto& f) { return f.first == wanted; });
             std::string in_sets = found == actual.end() ? "absent" : found->second;
             EXPECT_EQ(in_sets, expected) << "anim" << program << " " << name;
         }

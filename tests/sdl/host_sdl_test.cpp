@@ -263,7 +263,7 @@ TEST(HostSdlText, CellsShowGlyphsColoursBlinkAndCursor) {
     int ink = 0;
     for (int y = 0; y < cell_height; ++y) {
         for (int x = 0; x < 8; ++x) {
-            bool set = (vga_font['A'][y] & (0x80 >> x)) != 0;
+            bool set = (vga_font[uint8_t('A')][y] & (0x80 >> x)) != 0;
             ink += set;
             EXPECT_EQ(on.at(3, 2, x, y), set ? text_colours[14] : text_colours[1]);
         }

@@ -201,7 +201,7 @@ TEST(WebHostPicture, TextCellsInTheFontAndTheirColoursAsRgbaBytes) {
     int x0 = 3 * cell_width, y0 = 2 * cell_height;
     for (int line = 0; line < 16; ++line) {
         for (int x = 0; x < cell_width; ++x) {
-            bool set = x < 8 && (vga_font['A'][line] & (0x80 >> x)) != 0;
+            bool set = x < 8 && (vga_font[uint8_t('A')][line] & (0x80 >> x)) != 0;
             EXPECT_EQ(pixel(rgba, x0 + x, y0 + line), set ? "FFFF55FF" : "AA0000FF") << "line " << line << " x " << x;
         }
     }

@@ -536,7 +536,7 @@ struct ChangeCase {
     uint8_t mode;
     void (*change)(PcScreen& screen, bool* cursor_on, bool* blink_on);
     std::vector<Rect> want;  // the rectangles, in order
-    ChangePrices prices = default_prices;
+    int price = default_rectangle_price;
 };
 
 
@@ -551,6 +551,11 @@ void draw_outline(PcScreen& s, bool*, bool*) {
     fill_area(s, {100, 139, 40, 1}, 9);
     fill_area(s, {100, 101, 1, 38}, 9);
     fill_area(s, {139, 101, 1, 38}, 9);
+}
+
+void draw_step(PcScreen& s, bool*, bool*) {
+    fill_area(s, {0, 100, 50, 1}, 9);
+    fill_area(s, {0, 101, 40, 10}, 9);
 }
 
 Rect cell(int column, int row, int columns = 1) {
@@ -582,12 +587,15 @@ TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
          },
          {{10, 10, 2, 1}, {300, 190, 1, 1}}},
         {"an outline in a window of 640 x 480", graphics_mode, draw_outline, {{100, 100, 40, 40}},
-         change_prices(640, 480, graphics_width, graphics_height)},
-        // Where a picture pixel is a hundred window pixels, its inside is
-        // worth leaving out: tiles of four pixels, alike ones taken together.
-        {"an outline in a window of 3840 x 2160", graphics_mode, draw_outline,
-         {{100, 100, 40, 4}, {100, 104, 4, 32}, {136, 104, 4, 32}, {100, 136, 40, 4}},
-         change_prices(2880, 2160, graphics_width, graphics_height)},
+         rectangle_price(640, 480, graphics_width, graphics_height)},
+        // A step: a row of 50 pixels over ten of 40.  A rectangle of its own
+        // saves 100 picture pixels, which costs more than that where a
+        // picture pixel is a few window pixels, and far less where it is a
+        // hundred.
+        {"a step in a window of 640 x 480", graphics_mode, draw_step, {{0, 100, 50, 11}},
+         rectangle_price(640, 480, graphics_width, graphics_height)},
+        {"a step in a window of 3840 x 2160", graphics_mode, draw_step, {{0, 100, 50, 1}, {0, 101, 40, 10}},
+         rectangle_price(2880, 2160, graphics_width, graphics_height)},
         {"a register that no pixel uses", graphics_mode, [](PcScreen& s, bool*, bool*) { s.dac[99 * 3 + 1] ^= 5; },
          {}},
         {"a register's bits above the six", graphics_mode, [](PcScreen& s, bool*, bool*) { s.dac[3 * 3] |= 0x40; },
@@ -630,7 +638,7 @@ TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
 
         bool cursor_on = true, blink_on = true;
         c.change(screen, &cursor_on, &blink_on);
-        take_changes(&shown, screen, cursor_on, blink_on, &changes, c.prices);
+        take_changes(&shown, screen, cursor_on, blink_on, &changes, c.price);
         std::vector<Rect> got(changes.rects, changes.rects + changes.count);
         ASSERT_EQ(got.size(), c.want.size());
         for (size_t i = 0; i < got.size(); ++i) {
@@ -641,7 +649,7 @@ TEST(HostSdlChanges, APresentDrawsAgainWhatChangedAndNothingElse) {
         }
         // What was drawn is what is shown now: the same screen again draws
         // nothing.
-        take_changes(&shown, screen, cursor_on, blink_on, &changes, c.prices);
+        take_changes(&shown, screen, cursor_on, blink_on, &changes, c.price);
         EXPECT_EQ(changes.count, 0);
     }
 }

@@ -135,7 +135,8 @@ private:
 TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives) {
     // Twice the picture's width; bars left and right; bars above and below;
     // a size where both axes blend; four times the width; six times, where
-    // scattered changes are covered by tiles; one just above the smallest;
+    // a rectangle is cheap and rows are cut into many bands; one just above
+    // the smallest;
     // and the views of whole pixels, with and without whole factors.
     constexpr ScaleMode sharp = ScaleMode::Sharp;
     const Window sizes[] = {{640, 480, sharp},

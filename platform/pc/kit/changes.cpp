@@ -1,10 +1,7 @@
 // changes.cpp -- the rectangles where the emulated screen differs from what
 // the window shows: row by row the span of what changed, then the rows cut
 // into bands, each band one rectangle, where cutting saves more pixels than
-// a rectangle of its own costs.  Where rectangles are cheap (a picture
-// pixel is many window pixels), the changed pixels are also covered by
-// tiles of a few sizes, runs of them side by side and runs alike one above
-// the other taken together, and the cheapest cover is kept.
+// a rectangle of its own costs.
 #include "platform/pc/kit/changes.h"
 
 #include <string.h>
@@ -147,96 +144,12 @@ bool row_difference(const uint8_t* now, const uint8_t* was, int length, int* fir
     return true;
 }
 
-// Which columns of four pixels changed in each row, bit c of word c / 64,
-// for the tiles.
-constexpr int quads = graphics_width / 4;
-struct RowQuads {
-    uint64_t bits[(quads + 63) / 64];
-};
-
-bool quad_changed(const RowQuads& row, int c) {
-    return (row.bits[c / 64] >> (c % 64) & 1) != 0;
-}
-
-void mark_quads(const uint8_t* now, const uint8_t* was, int first, int last, RowQuads* row) {
-    for (int c = first / 4; c <= last / 4; ++c) {
-        uint32_t a, b;
-        memcpy(&a, now + c * 4, 4);
-        memcpy(&b, was + c * 4, 4);
-        if (a != b) row->bits[c / 64] |= uint64_t{1} << (c % 64);
-    }
-}
-
-// The changed pixels covered by tiles of width x height (a multiple of four
-// and a divisor of the picture's sides): in each row of tiles the runs of
-// changed ones, and a run exactly below one of the row above taken into
-// its rectangle.  False when that takes more rectangles than there are.
-bool tile_cover(const RowQuads* rows, int width, int height, Changes* cover) {
-    struct Run {
-        int first, end, rect;
-    };
-    constexpr int most_tiles = quads;
-    Run above[most_tiles], here[most_tiles];
-    int above_count = 0;
-    int per_tile = width / 4, tiles = graphics_width / width;
-    cover->count = 0;
-    cover->whole = false;
-    for (int top = 0; top < graphics_height; top += height) {
-        RowQuads band{};
-        for (int y = top; y < top + height; ++y)
-            for (size_t i = 0; i < sizeof band.bits / sizeof band.bits[0]; ++i) band.bits[i] |= rows[y].bits[i];
-        auto changed = [&](int tile) {
-            for (int c = tile * per_tile; c < (tile + 1) * per_tile; ++c)
-                if (quad_changed(band, c)) return true;
-            return false;
-        };
-        int here_count = 0;
-        for (int tile = 0; tile < tiles;) {
-            if (!changed(tile)) {
-                ++tile;
-                continue;
-            }
-            int first = tile;
-            while (tile < tiles && changed(tile)) ++tile;
-            int rect = -1;
-            for (int i = 0; i < above_count; ++i)
-                if (above[i].first == first && above[i].end == tile) rect = above[i].rect;
-            if (rect >= 0) {
-                cover->rects[rect].h += height;
-            } else {
-                if (cover->count == most_changes) return false;
-                rect = cover->count++;
-                cover->rects[rect] = {first * width, top, (tile - first) * width, height};
-            }
-            here[here_count++] = {first, tile, rect};
-        }
-        memcpy(above, here, sizeof(Run) * static_cast<size_t>(here_count));
-        above_count = here_count;
-    }
-    return true;
-}
-
-// In sixteenths of a picture pixel.
-long cover_cost(const Changes& cover, ChangePrices prices) {
-    long cost = 0;
-    for (int i = 0; i < cover.count; ++i) {
-        const Rect& r = cover.rects[i];
-        cost += 16 * (static_cast<long>(r.w) * r.h + prices.rectangle) + static_cast<long>(r.h) * prices.row_sixteenths;
-    }
-    return cost;
-}
-
 // Measured on a display without a graphics card: a rectangle costs the
-// server and the program about as much as 3,500 window pixels, and each
-// window row of it about 30 more.
-constexpr long rectangle_window_pixels = 3500, row_window_pixels = 30;
+// server and the program about as much as 3,500 window pixels.
+constexpr long rectangle_window_pixels = 3500;
 
-// Tiles are worth trying where a picture pixel is twenty window pixels or
-// more, so that a rectangle costs at most this many picture pixels.
-constexpr int tiles_below_cost = rectangle_window_pixels / 20;
-
-void graphics_changes(ShownScreen* shown, const PcScreen& screen, ChangePrices prices, Changes* changes) {
-    Collector collect(changes, prices.rectangle);
+void graphics_changes(ShownScreen* shown, const PcScreen& screen, int price, Changes* changes) {
+    Collector collect(changes, price);
     // The DAC registers whose colour changed recolour their pixels.
     bool recoloured[256] = {};
     bool any_recoloured = false;
@@ -249,10 +162,6 @@ void graphics_changes(ShownScreen* shown, const PcScreen& screen, ChangePrices p
         }
         memcpy(shown->dac, screen.dac, dac_bytes);
     }
-    // A recolouring is covered in bands: it comes with a key, not a frame.
-    bool tiles = prices.rectangle <= tiles_below_cost && !any_recoloured;
-    static RowQuads rows[graphics_height];
-    if (tiles) memset(rows, 0, sizeof rows);
     for (int y = 0; y < graphics_height; ++y) {
         const uint8_t* now = screen.frame_buffer + y * graphics_width;
         uint8_t* was = shown->frame_buffer + y * graphics_width;
@@ -271,25 +180,10 @@ void graphics_changes(ShownScreen* shown, const PcScreen& screen, ChangePrices p
                 }
         }
         if (last < first) continue;
-        if (tiles) mark_quads(now, was, first, last, &rows[y]);
         memcpy(was + first, now + first, static_cast<size_t>(last - first + 1));
         collect.add(first, y, last - first + 1, 1);
     }
     collect.finish();
-    if (!tiles || changes->count == 0) return;
-    long best = cover_cost(*changes, prices);
-    static Changes cover;  // scratch, as rows above: presents come one at a time
-    struct Shape {
-        int width, height;
-    };
-    const Shape shapes[] = {{4, 4}, {8, 4}, {8, 8}, {16, 8}};
-    for (const Shape& shape : shapes) {
-        if (!tile_cover(rows, shape.width, shape.height, &cover)) continue;
-        long cost = cover_cost(cover, prices);
-        if (cost >= best) continue;
-        best = cost;
-        *changes = cover;
-    }
 }
 
 // A cell's pixels change when its character or attribute does, when the
@@ -321,18 +215,17 @@ void text_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bo
 
 }  // namespace
 
-ChangePrices change_prices(int view_w, int view_h, int picture_w, int picture_h) {
-    if (view_w <= 0 || view_h <= 0 || picture_w <= 0 || picture_h <= 0) return default_prices;
+int rectangle_price(int view_w, int view_h, int picture_w, int picture_h) {
+    if (view_w <= 0 || view_h <= 0 || picture_w <= 0 || picture_h <= 0) return default_rectangle_price;
     long window_pixels = static_cast<long>(view_w) * view_h, picture_pixels = static_cast<long>(picture_w) * picture_h;
     long rectangle = rectangle_window_pixels * picture_pixels / window_pixels;
-    long row = 16 * row_window_pixels * picture_w / view_w;
     if (rectangle < 1) rectangle = 1;
-    if (rectangle > 8 * default_prices.rectangle) rectangle = 8 * default_prices.rectangle;
-    return {static_cast<int>(rectangle), static_cast<int>(row)};
+    if (rectangle > 8 * default_rectangle_price) rectangle = 8 * default_rectangle_price;
+    return static_cast<int>(rectangle);
 }
 
 void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bool blink_on, Changes* changes,
-                  ChangePrices prices) {
+                  int price) {
     bool graphics = screen.mode == graphics_mode;
     if (!shown->valid || shown->mode != screen.mode) {
         changes->count = 1;
@@ -344,9 +237,9 @@ void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bo
         memcpy(shown->text, screen.text, sizeof shown->text);
     } else {
         if (graphics) {
-            graphics_changes(shown, screen, prices, changes);
+            graphics_changes(shown, screen, price, changes);
         } else {
-            Collector collect(changes, prices.rectangle);
+            Collector collect(changes, price);
             text_changes(shown, screen, cursor_on, blink_on, collect);
             collect.finish();
         }

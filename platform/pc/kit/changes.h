@@ -21,19 +21,12 @@ struct ShownScreen {
 
 // Rectangles of the picture (mode 13h pixels, or text pixels of 8 x 16 a
 // cell), which may overlap.  Rows whose changes lie alike are taken
-// together, so that a few rectangles cover what changed with little more;
-// where a picture pixel is many window pixels, changes scattered over an
-// area are covered tile by tile instead, whichever costs less.
+// together, so that a few rectangles cover what changed with little more.
 constexpr int most_changes = 128;
-// What covering changes costs beyond their pixels, in picture pixels: each
-// rectangle (a request to the display, and window pixels shared with its
-// neighbours, drawn twice) and each of its rows (in sixteenths).
-struct ChangePrices {
-    int rectangle;
-    int row_sixteenths;
-};
-// For a picture pixel of about five window pixels.
-constexpr ChangePrices default_prices = {512, 0};
+// What a rectangle costs beyond its pixels, in picture pixels: a request
+// to the display, and window pixels shared with its neighbours, drawn
+// twice.  The default is for a picture pixel of about five window pixels.
+constexpr int default_rectangle_price = 512;
 struct Changes {
     int count;
     bool whole;  // the whole picture: nothing of it is shown yet
@@ -47,8 +40,8 @@ struct Changes {
 // or goes there, or when it blinks and the blink phase has turned.
 // Nothing shown, or another mode: the whole picture.
 void take_changes(ShownScreen* shown, const PcScreen& screen, bool cursor_on, bool blink_on, Changes* changes,
-                  ChangePrices prices = default_prices);
+                  int price = default_rectangle_price);
 
-// The prices for a view of view_w x view_h window pixels over a picture of
-// picture_w x picture_h.
-ChangePrices change_prices(int view_w, int view_h, int picture_w, int picture_h);
+// The price of a rectangle for a view of view_w x view_h window pixels over
+// a picture of picture_w x picture_h.
+int rectangle_price(int view_w, int view_h, int picture_w, int picture_h);

@@ -21,7 +21,7 @@ int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, 
     }
     Changes& changes = wp->changes;
     take_changes(&wp->shown, screen, blink_phase, blink_phase, &changes,
-                 change_prices(wp->view.w, wp->view.h, w, h));
+                 rectangle_price(wp->view.w, wp->view.h, w, h));
 
     // Mode 13h goes through the DAC as it is scaled; text is drawn first,
     // the cells that changed.

@@ -7,7 +7,8 @@
 #   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
 #         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
 #         options, diagnosis, silent-display, stopped-display,
-#         refused-display, few-descriptors, destroyed, closed-pipe
+#         refused-display, few-descriptors, destroyed, closed-pipe,
+#         shared-pixels
 set -euo pipefail
 
 test_case=$1
@@ -337,6 +338,13 @@ case $test_case in
     "$closer" --destroy "$window"
     expect_end 0
     [ ! -s "$work/err" ] || fail "something on standard error"
+    ;;
+
+  shared-pixels)
+    # On an X server that shares memory the pixels go through the shared
+    # image, and every present reaches the window whole.
+    start_x
+    "$helpers/shared_pixels" >"$work/out" 2>"$work/err" || fail "the shared pixels: $(cat "$work/err")"
     ;;
 
   closed-pipe)

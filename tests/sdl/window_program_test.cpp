@@ -92,12 +92,12 @@ TEST(WindowOptions, GnuLongOptionsWithValuesJoinedOrApartAndAbbreviated) {
         {{"--help"}, with([](WindowOptions& o) { o.help = true; })},
         {{"-h"}, with([](WindowOptions& o) { o.help = true; })},
         {{"--vers"}, with([](WindowOptions& o) { o.version = true; })},
-        {{"--fullscreen", "--mute"}, with([](WindowOptions& o) { o.fullscreen = o.mute = true; })},
-        {{"--window", "1024x768"}, with([](WindowOptions& o) { o.window_width = 1024, o.window_height = 768; })},
-        {{"--window=320x240"}, with([](WindowOptions& o) { o.window_width = 320, o.window_height = 240; })},
-        {{"--win=16384X16384"}, with([](WindowOptions& o) { o.window_width = o.window_height = 16384; })},
-        {{"--scale=integer"}, with([](WindowOptions& o) { o.scale = ScaleMode::Integer; })},
-        {{"--scale", "nearest"}, with([](WindowOptions& o) { o.scale = ScaleMode::Nearest; })},
+        {{"--fullscreen", "--mute"}, with([](WindowOptions& o) { o.window.fullscreen = o.window.muted = true; })},
+        {{"--window", "1024x768"}, with([](WindowOptions& o) { o.window.window_width = 1024, o.window.window_height = 768; })},
+        {{"--window=320x240"}, with([](WindowOptions& o) { o.window.window_width = 320, o.window.window_height = 240; })},
+        {{"--win=16384X16384"}, with([](WindowOptions& o) { o.window.window_width = o.window.window_height = 16384; })},
+        {{"--scale=integer"}, with([](WindowOptions& o) { o.window.scale = ScaleMode::Integer; })},
+        {{"--scale", "nearest"}, with([](WindowOptions& o) { o.window.scale = ScaleMode::Nearest; })},
         {{"--scale=nearest", "--scale=sharp"}, WindowOptions{}},
         {{"--dir", "my pictures"}, with([](WindowOptions& o) { o.dir = "my pictures"; })},
         {{"--dir=--mute"}, with([](WindowOptions& o) { o.dir = "--mute"; })},
@@ -115,11 +115,11 @@ TEST(WindowOptions, GnuLongOptionsWithValuesJoinedOrApartAndAbbreviated) {
         ASSERT_TRUE(parse_window_options(static_cast<int>(argv.size()), argv.data(), &got, &error)) << error;
         EXPECT_EQ(got.help, line.want.help);
         EXPECT_EQ(got.version, line.want.version);
-        EXPECT_EQ(got.fullscreen, line.want.fullscreen);
-        EXPECT_EQ(got.mute, line.want.mute);
-        EXPECT_EQ(got.window_width, line.want.window_width);
-        EXPECT_EQ(got.window_height, line.want.window_height);
-        EXPECT_EQ(static_cast<int>(got.scale), static_cast<int>(line.want.scale));
+        EXPECT_EQ(got.window.fullscreen, line.want.window.fullscreen);
+        EXPECT_EQ(got.window.muted, line.want.window.muted);
+        EXPECT_EQ(got.window.window_width, line.want.window.window_width);
+        EXPECT_EQ(got.window.window_height, line.want.window.window_height);
+        EXPECT_EQ(static_cast<int>(got.window.scale), static_cast<int>(line.want.window.scale));
         EXPECT_EQ(got.dir, line.want.dir);
         EXPECT_EQ(got.capture_dir, line.want.capture_dir);
     }

@@ -34,18 +34,18 @@ bool take_option(int id, const std::string& value, WindowOptions* options, std::
     switch (id) {
         case Help: options->help = true; return true;
         case Version: options->version = true; return true;
-        case Fullscreen: options->fullscreen = true; return true;
-        case Mute: options->mute = true; return true;
+        case Fullscreen: options->window.fullscreen = true; return true;
+        case Mute: options->window.muted = true; return true;
         case Window:
-            if (parse_size(value, &options->window_width, &options->window_height)) return true;
+            if (parse_size(value, &options->window.window_width, &options->window.window_height)) return true;
             *error = "invalid window size '" + value + "': give WIDTHxHEIGHT, at least " +
                      std::to_string(least_window_width) + "x" + std::to_string(least_window_height) +
                      ", at most " + std::to_string(largest_window_side) + " a side";
             return false;
         case Scale:
-            if (value == "sharp") options->scale = ScaleMode::Sharp;
-            else if (value == "integer") options->scale = ScaleMode::Integer;
-            else if (value == "nearest") options->scale = ScaleMode::Nearest;
+            if (value == "sharp") options->window.scale = ScaleMode::Sharp;
+            else if (value == "integer") options->window.scale = ScaleMode::Integer;
+            else if (value == "nearest") options->window.scale = ScaleMode::Nearest;
             else {
                 *error = "invalid scaling '" + value + "': give sharp, integer or nearest";
                 return false;

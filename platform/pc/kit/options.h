@@ -16,14 +16,22 @@ constexpr int least_window_width = 320;
 constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
 
+// How the window is set up, as the window host takes it
+// (host_configure_window, program.h).
+struct WindowSettings {
+    const char* title = nullptr;  // nullptr: the program's file name
+    int window_width = default_window_width;
+    int window_height = default_window_height;
+    bool fullscreen = false;
+    ScaleMode scale = ScaleMode::Sharp;
+    bool muted = false;
+    const char* capture_dir = ".";  // where a screenshot is written
+};
+
 struct WindowOptions {
     bool help = false;
     bool version = false;
-    bool fullscreen = false;
-    int window_width = default_window_width;
-    int window_height = default_window_height;
-    ScaleMode scale = ScaleMode::Sharp;
-    bool mute = false;
+    WindowSettings window;    // but for its title and capture folder
     std::string capture_dir;  // empty: the folder the program was started in
     std::string dir;          // empty: the current folder
 };

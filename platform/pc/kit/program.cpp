@@ -53,15 +53,9 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv) 
         return status_usage;
     }
 
-    WindowSettings settings;
-    settings.title = name;
-    settings.window_width = options.window_width;
-    settings.window_height = options.window_height;
-    settings.fullscreen = options.fullscreen;
-    settings.scale = options.scale;
-    settings.muted = options.mute;
-    settings.capture_dir = capture_dir.c_str();
-    host_configure_window(settings);
+    options.window.title = name;
+    options.window.capture_dir = capture_dir.c_str();
+    host_configure_window(options.window);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     watch_for_fatal_stop(name, folder.c_str());

@@ -6,18 +6,6 @@
 #pragma once
 
 #include "platform/pc/kit/options.h"
-#include "platform/pc/kit/view.h"
-
-// How the command line sets the window up.
-struct WindowSettings {
-    const char* title = nullptr;  // nullptr: the program's file name
-    int window_width = default_window_width;
-    int window_height = default_window_height;
-    bool fullscreen = false;
-    ScaleMode scale = ScaleMode::Sharp;
-    bool muted = false;
-    const char* capture_dir = ".";  // where a screenshot is written
-};
 
 // The window host's: takes the settings, before the program starts.
 // Without a call the window is the default one.

@@ -73,11 +73,7 @@ void set_window_icon(SDL_Window* window) {
 
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Keys are read as keys, never as text: no input method, and no compose
-    // table, which Xlib would otherwise read in full for the locale when the
-    // display opens (half the time to the first frame in a UTF-8 locale).
-    setenv("XMODIFIERS", "@im=none", 1);
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    x11_read_keys_as_keys();
     // SDL asks the session's message bus to hold off the screen saver; where
     // there is no session bus the bus library would start one for the
     // display first, a program of its own, which takes milliseconds.

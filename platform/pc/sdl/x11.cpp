@@ -220,6 +220,13 @@ bool make_image(int w, int h) {
 
 }  // namespace
 
+// Xlib would otherwise read the locale's whole compose table when the
+// display opens: half the time to the first frame in a UTF-8 locale.
+void x11_read_keys_as_keys() {
+    setenv("XMODIFIERS", "@im=none", 1);
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
 void x11_watch_window(SDL_Window* window, const char* program) {
     g_x11.program = program;
     Display* display;

@@ -14,6 +14,10 @@
 
 #include "platform/pc/kit/present.h"
 
+// Before the display opens: keys are read as keys, never as text, with no
+// input method and no compose table.
+void x11_read_keys_as_keys();
+
 // Watches the program's window from now on, where it is on X: an error
 // about the window once it is gone, or the news of its destruction, marks
 // it destroyed instead of ending the program.  Any other error that no

@@ -41,15 +41,14 @@ void on_signal(int number) {
 // pause is slept through on the clock alone, and what the server sends
 // meanwhile (among it the answer to the present just sent) waits for its
 // end; anything longer is one sleep to the deadline that the server's
-// events cut short.  Returns whether the wait is over.
-bool wait_on_x(uint64_t at, uint64_t deadline_us, bool until_input) {
+// events cut short.
+void wait_on_x(uint64_t at, uint64_t deadline_us, bool until_input) {
     if (!until_input && deadline_us - at <= short_pause_us) {
         clock_sleep_until(deadline_us);
-        return false;
+        return;
     }
     uint64_t wake = deadline_us - at > longest_event_wait_us ? at + longest_event_wait_us : deadline_us;
     x_shared_wait(window_wake(at, wake));
-    return false;
 }
 
 // A wait anywhere else: on SDL's events until shortly before the deadline,
@@ -123,7 +122,9 @@ void host_wait(uint64_t pc_deadline_us, bool until_input) {
         uint64_t at = clock_now_us();
         if (window_draw_if_due(at)) at = clock_now_us();
         if (at >= deadline_us) return;
-        bool over = x_shared_started() ? wait_on_x(at, deadline_us, until_input) : wait_on_sdl(at, deadline_us);
-        if (over) return;
+        if (x_shared_started())
+            wait_on_x(at, deadline_us, until_input);
+        else if (wait_on_sdl(at, deadline_us))
+            return;
     }
 }

@@ -2,7 +2,8 @@
 // one run in Debian's chromium, headless: the frame period against the
 // pause, the CPU of the browser's processes while playing and while waiting
 // for a key, the time from navigation to the first frame, and what the page
-// transfers without the sample sets.
+// transfers without the sample sets; and the single page that plays from a
+// file: its size and the time from navigation to its first frame.
 //
 // usage: node bench/web_bench.js   (bench/run sets NODE_PATH and
 // ANIM_WEB_DIR; the program plays its own sample set)
@@ -10,6 +11,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const { pathToFileURL } = require('node:url');
 const h = require('../tests/web/harness.js');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -126,6 +128,17 @@ async function main() {
     firsts.push(await h.until(page, () => window.animPage.run && window.animPage.run.firstFrameAt));
   }
   row('navigation to first frame (10 loads)', ms(spread(firsts)), '<= 300 ms');
+
+  // The single page, everything inside it, opened from its file.
+  const offline = path.join(h.webDir, 'anim-offline.html');
+  row('single offline page with the four sample sets', `${(fs.statSync(offline).size / 1024).toFixed(1)} KB`, '<= 400 KB');
+  const offlineFirsts = [];
+  for (let i = 0; i < 10; ++i) {
+    await page.goto('about:blank');
+    await page.goto(`${pathToFileURL(offline).href}?program=anim1`, { waitUntil: 'load' });
+    offlineFirsts.push(await h.until(page, () => window.animPage.run && window.animPage.run.firstFrameAt));
+  }
+  row('  navigation to its first frame, from the file', ms(spread(offlineFirsts)), '<= 300 ms');
 
   // The show: anim1 on its samples, the pause set with the arrow keys.
   await page.goto(`${server.url}?program=anim1`, { waitUntil: 'load' });

@@ -38,6 +38,11 @@ expect_files() {
     share/applications/anim4.desktop; do
     [ -e "$root/$f" ] || fail "no $f"
   done
+  # Where the browser version is built, its page that plays from the file.
+  if [ -e "$build/web/anim-offline.html" ]; then
+    cmp -s "$build/web/anim-offline.html" "$root/share/anim/anim-offline.html" ||
+      fail "no share/anim/anim-offline.html as built"
+  fi
 }
 
 case $test_case in

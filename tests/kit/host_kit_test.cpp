@@ -1,9 +1,16 @@
 // host_kit_test.cpp -- the pieces every host shares, without a host: the
-// queue of presses and the pacing of presents with the blink phase.
+// queue of presses, the pacing of presents with the blink phase, and the
+// PNG files of the screenshots.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/pc/kit/input_queue.h"
 #include "platform/pc/kit/pacing.h"
+#include "platform/pc/kit/png_write.h"
 
 namespace {
 
@@ -64,6 +71,105 @@ TEST(PresentPacing, DrawsChangesAtWaitsAtAMonitorsPaceAndTheTextScreenAtEachBlin
     EXPECT_EQ(paced_wake(pacing, at, start + 3 * cursor_phase_us), start + cursor_phase_us)
         << "a wait on the text screen wakes at the next turn";
     EXPECT_EQ(paced_wake(pacing, at, start + 100), start + 100);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t be32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+struct Chunk {
+    std::string type;
+    std::vector<uint8_t> data;
+};
+
+// The chunks of a PNG file, each CRC checked by zlib's.
+std::vector<Chunk> chunks_of(const std::vector<uint8_t>& png) {
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(png.size() >= 8 && std::equal(signature, signature + 8, png.begin()));
+    std::vector<Chunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t length = be32(&png[at]);
+        if (at + 12 + length > png.size()) break;
+        uLong crc = crc32(0, &png[at + 4], 4 + length);
+        EXPECT_EQ(crc, be32(&png[at + 8 + length]));
+        chunks.push_back({std::string(png.begin() + at + 4, png.begin() + at + 8),
+                          std::vector<uint8_t>(png.begin() + at + 8, png.begin() + at + 8 + length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+struct PngCase {
+    const char* what;
+    int width, height;
+    bool indexed;
+    uint8_t (*pixel)(int x, int y, int channel);
+};
+
+const PngCase png_cases[] = {
+    {"flat", 320, 200, true, [](int, int, int) -> uint8_t { return 0; }},
+    {"noise", 320, 200, true,
+     [](int x, int y, int) -> uint8_t { return static_cast<uint8_t>((y * 320 + x) * 2654435761u >> 24); }},
+    // No match at all, and every byte in the longer literal codes: the
+    // most room a picture takes.
+    {"bright noise", 320, 200, true,
+     [](int x, int y, int) -> uint8_t { return static_cast<uint8_t>(144 + ((y * 320 + x) * 2654435761u >> 24) % 112); }},
+    // Runs of every length and matches at every distance up to the window's.
+    {"bands", 640, 400, false,
+     [](int x, int y, int c) -> uint8_t { return static_cast<uint8_t>(((x / (1 + y % 37)) + c * 3) % 5 * 40); }},
+    {"glyphs", 640, 400, false,
+     [](int x, int y, int c) -> uint8_t { return ((x * 7 + y / 16 * 13) % 9 == 0 && y % 16 < 14) ? 0xAA + c : 0; }},
+    {"gradient", 255, 3, false, [](int x, int y, int c) -> uint8_t { return static_cast<uint8_t>(x + y + c); }},
+};
+
+TEST(PngWrite, EveryPictureComesBackWholeThroughZlibWithItsPaletteAndFlatOnesAreSmall) {
+    for (const PngCase& c : png_cases) {
+        const int channels = c.indexed ? 1 : 3;
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < channels; ++k) pixels.push_back(c.pixel(x, y, k));
+        std::vector<uint8_t> colours;
+        for (int i = 0; i < 256 * 3; ++i) colours.push_back(static_cast<uint8_t>(i * 7));
+        std::vector<uint8_t> png(png_room(c.width, c.height, channels));
+        png.resize(encode_png(c.width, c.height, pixels.data(), c.indexed ? colours.data() : nullptr,
+                              c.indexed ? 256 : 0, png.data()));
+
+        std::vector<Chunk> chunks = chunks_of(png);
+        ASSERT_EQ(chunks.size(), c.indexed ? 4u : 3u) << c.what;
+        ASSERT_EQ(chunks[0].type, "IHDR");
+        EXPECT_EQ(be32(&chunks[0].data[0]), static_cast<uint32_t>(c.width));
+        EXPECT_EQ(be32(&chunks[0].data[4]), static_cast<uint32_t>(c.height));
+        EXPECT_EQ(std::vector<uint8_t>(chunks[0].data.begin() + 8, chunks[0].data.end()),
+                  (std::vector<uint8_t>{8, static_cast<uint8_t>(c.indexed ? 3 : 2), 0, 0, 0}));
+        if (c.indexed) {
+            EXPECT_EQ(chunks[1].type, "PLTE");
+            EXPECT_EQ(chunks[1].data, colours);
+        }
+        const Chunk& idat = chunks[chunks.size() - 2];
+        ASSERT_EQ(idat.type, "IDAT");
+        EXPECT_EQ(chunks.back().type, "IEND");
+
+        // zlib checks the stream's Adler-32 as it inflates.
+        size_t row = static_cast<size_t>(c.width) * channels;
+        std::vector<uint8_t> rows((row + 1) * c.height + 1);
+        uLongf got = rows.size();
+        ASSERT_EQ(uncompress(rows.data(), &got, idat.data.data(), idat.data.size()), Z_OK) << c.what;
+        ASSERT_EQ(got, (row + 1) * c.height) << c.what;
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            wrong += rows[y * (row + 1)] != 0;
+            wrong += !std::equal(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, rows.begin() + y * (row + 1) + 1);
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+        if (std::string(c.what) == "flat") {
+            EXPECT_LT(png.size(), 2000u) << "flat colour is matched, not spelt out";
+        }
+    }
 }
 
 }  // namespace

@@ -13,16 +13,25 @@
 //   OUT/expected/samples-animN.frames  the same of the sample set in SAMPLES
 //   OUT/expected/scheme-S.rgb  each palette entry's colour in scheme S
 //   OUT/expected/font.bin      the VGA font of the text screen
+//   OUT/expected/captures/     the window's screenshot files of anim1's
+//                              fixture screens: each frame of its show,
+//                              and its closing screen in both blink phases
 //   OUT/expected/facts.json    each program's closing message and files;
 //                              each faulty folder's output and exit status
 //                              in a run of the same program on the
-//                              simulated PC
+//                              simulated PC, and the window's line on it
+//                              for the folder as the page names it
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/pc/kit/capture.h"
+#include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/sim/sim.h"
 #include "player/palette.h"
@@ -67,6 +76,7 @@ struct Fault {
     int program;
     std::string file;
     SimRecord record;
+    std::string diagnosis;
 };
 
 Fault spoilt(const std::string& out, const std::string& folder, int program, size_t file, FileFault fault) {
@@ -80,7 +90,54 @@ Fault spoilt(const std::string& out, const std::string& folder, int program, siz
     fs::current_path(path);
     SimRecord record = sim_run(program_entry(program), SimConfig{});
     fs::current_path(back);
-    return {folder, program, name, record};
+    // The window's line: the file last opened, the bytes it was opened for
+    // and those on disk, with the folder as the page's query gives it.
+    uint32_t needed = 0;
+    for (const SimEvent& event : record.events)
+        if (event.kind == SimEventKind::FileOpened) needed = event.value;
+    struct stat info;
+    off_t on_disk = stat((path + "/" + name).c_str(), &info) == 0 ? info.st_size : -1;
+    std::string program_name = "anim" + std::to_string(program);
+    std::string line = fatal_diagnosis(program_name.c_str(), static_cast<uint16_t>(record.status), name.c_str(),
+                                       needed, on_disk, ("/fixtures/" + folder + "/").c_str());
+    return {folder, program, name, record, line};
+}
+
+// The window's screenshot of each screen anim1 shows of its fixture set:
+// every frame of the show, and the closing screen in both phases of the
+// cursor's blink.
+void write_captures(const std::string& out) {
+    std::string dir = out + "/expected/captures";
+    fs::create_directories(dir);
+    fs::path back = fs::current_path();
+    fs::current_path(out + "/anim1");
+    SimConfig config;
+    config.script = {sim_key(2000, 0x1B, 0x01), sim_key(4000, ' ', 0x39)};
+    SimRecord record = sim_run(program_entry(1), config);
+    fs::current_path(back);
+    static PcScreen screen;
+    std::vector<std::vector<uint8_t>> seen;
+    std::string path, error;
+    for (const SimPresent& present : record.presents) {
+        screen.mode = present.mode;
+        std::copy(present.dac.begin(), present.dac.end(), screen.dac);
+        if (present.mode == graphics_mode) {
+            std::vector<uint8_t> shown(present.pixels);
+            shown.insert(shown.end(), present.dac.begin(), present.dac.end());
+            if (std::find(seen.begin(), seen.end(), shown) != seen.end()) continue;
+            seen.push_back(shown);
+            std::copy(present.pixels.begin(), present.pixels.end(), screen.frame_buffer);
+            if (!capture_screen(screen, false, dir, "graphics-" + std::to_string(seen.size()), &path, &error))
+                std::fprintf(stderr, "web_fixtures: %s\n", error.c_str());
+        } else if (sim_text_row(present, 24) == expected_set(1).closing_message) {
+            std::copy(present.text.begin(), present.text.end(), &screen.text[0][0]);
+            screen.cursor_column = present.cursor_column;
+            screen.cursor_row = present.cursor_row;
+            for (bool on : {false, true})
+                if (!capture_screen(screen, on, dir, on ? "text-cursor" : "text-blank", &path, &error))
+                    std::fprintf(stderr, "web_fixtures: %s\n", error.c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -121,6 +178,7 @@ int main(int argc, char** argv) {
 
     std::vector<Fault> faults = {spoilt(out, "anim1-missing", 1, 3, FileFault::Missing),
                                  spoilt(out, "anim1-short", 1, 0, FileFault::Short)};
+    write_captures(out);
 
     std::ofstream facts(out + "/expected/facts.json");
     facts << "{\n  \"programs\": {\n";
@@ -138,7 +196,8 @@ int main(int argc, char** argv) {
         const Fault& f = faults[i];
         facts << "    " << json_string(f.folder) << ": {\"program\": \"anim" << f.program
               << "\", \"file\": " << json_string(f.file) << ", \"output\": " << json_string(f.record.output)
-              << ", \"status\": " << f.record.status << "}" << (i + 1 < faults.size() ? "," : "") << "\n";
+              << ", \"status\": " << f.record.status << ", \"diagnosis\": " << json_string(f.diagnosis) << "}"
+              << (i + 1 < faults.size() ? "," : "") << "\n";
     }
     facts << "  }\n}\n";
     return facts ? 0 : 1;

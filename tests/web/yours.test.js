@@ -1,5 +1,8 @@
 // yours.test.js -- the user's own pictures: chosen with the file picker or
-// dropped on the page, played by the program they fit, and by any other.
+// dropped on the page, played by the program they fit, and by any other;
+// a set that stops before its show leaves a black screen with what is
+// wrong; files that are no pictures are named, and images sent to the
+// picture tool.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -60,5 +63,53 @@ test('a dropped set plays, and any program plays the pictures dropped', async ()
   const run = await h.run(page);
   assert.equal(run.status, 2);
   assert.match(run.output, /^Runtime error 002 at /);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a set that stops before its show clears the screen of the last one and says what is wrong', async () => {
+  const page = await h.openPage(s.browser, s.server.url);
+  await drop(page, filesOf('anim4'));
+  await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim4');
+  const drawn = await h.untilFrameIn(page, h.expected.frames('anim4'), 4);
+  assert.ok(drawn.frame >= 0, `anim4 plays first (closest differs in ${drawn.wrong} pixels)`);
+
+  // anim1's set without one of its frames, as a folder would hold it.
+  const fact = h.expected.facts().faults['anim1-missing'];
+  const missing = names('anim1').filter((name) => name !== fact.file).map((name) => ({
+    name, base64: fs.readFileSync(path.join(h.fixturesDir, 'anim1-missing', name)).toString('base64'),
+  }));
+  await drop(page, missing);
+  await h.until(page, () => window.animPage.run.program === 'anim1' && window.animPage.run.status !== null);
+  const run = await h.run(page);
+  assert.equal(run.status, 2);
+  assert.equal(run.diagnosis, `anim1: cannot load ${fact.file}: there is no such file; 'pictool check anim1 .' tells what is ` +
+    'wrong with each picture');
+  assert.equal(await page.$eval('#diagnosis', (e) => e.textContent), run.diagnosis);
+  const picture = await h.canvasPicture(page);
+  let lit = 0;
+  for (let at = 0; at < picture.rgba.length; at += 4) lit += picture.rgba[at] | picture.rgba[at + 1] | picture.rgba[at + 2] ? 1 : 0;
+  assert.equal(lit, 0, 'nothing of anim4 is left on the screen');
+  assert.deepEqual(page.errors, []);
+});
+
+test('dropped files that are no pictures are named, images sent to the picture tool, and the pictures kept', async () => {
+  const page = await h.openPage(s.browser, s.server.url);
+  const gif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
+  await drop(page, [gif]);
+  await h.until(page, () => !document.getElementById('refused').hidden);
+  assert.match(await page.$eval('#refused', (e) => e.textContent),
+    /^mine\.gif: an image, not the programs' \.img pictures\. .*pictool import anim1 mine\.gif my-set\//);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^Nothing to play/);
+  assert.equal(await page.$eval('#yours-label', (e) => e.textContent), 'yours (none yet)', 'the GIF is not taken');
+  assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
+
+  // With a set, the set plays and the rest is named.
+  await drop(page, [...filesOf('anim2'), { name: 'notes.txt', base64: 'aGk=' }, { name: 'f1.png', base64: 'aGk=' },
+    { name: 'f2.png', base64: 'aGk=' }]);
+  await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim2' && window.animPage.run.frames > 0);
+  assert.match(await page.$eval('#yours-label', (e) => e.textContent), /19 files/);
+  const refused = await page.$eval('#refused', (e) => e.textContent);
+  assert.match(refused, /f1\.png, f2\.png: images, .*pictool import anim1 FRAMES\/ my-set\//);
+  assert.match(refused, /notes\.txt: not a picture of the programs/);
   assert.deepEqual(page.errors, []);
 });

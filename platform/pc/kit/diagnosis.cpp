@@ -1,7 +1,10 @@
-// diagnosis.cpp -- one line on standard error at a fatal stop.
+// diagnosis.cpp -- one line on standard error at a fatal stop.  The line
+// is put together in a plain array, as the browser's module pays for every
+// string template in its download.
 #include "platform/pc/kit/diagnosis.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include "platform/pc/pc.h"
@@ -9,52 +12,114 @@
 
 namespace {
 
-// A folder as a shell takes it back: as it is when it is plain, else in
-// single quotes.
-std::string shell_word(const std::string& text) {
-    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                "_-./+,:@%=") == std::string::npos)
-        return text;
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+// Room for the line: a folder of the longest path, each character quoted.
+constexpr size_t line_room = 4 * 4096 + 512;
+constexpr size_t name_room = 256;
+constexpr size_t folder_room = 4096;
+
+struct Line {
+    char text[line_room];
+    size_t length;
+};
+
+void add(Line* line, const char* text) {
+    while (*text != '\0' && line->length + 1 < sizeof line->text) line->text[line->length++] = *text++;
+    line->text[line->length] = '\0';
 }
 
-std::string file_problem(uint16_t code, uint32_t needed, off_t on_disk) {
-    switch (code) {
-        case error_file_not_found: return "there is no such file";
-        case error_path_not_found: return "not a plain file name";
-        case error_too_many_open_files: return "too many files are open";
-        case error_access_denied: return "it cannot be read (access denied, or not a plain file)";
-        case error_invalid_handle: return "the file was lost while it was read";
-        case error_short_read:
-            if (on_disk >= 0)
-                return "it holds " + std::to_string(on_disk) + " bytes, the picture needs " + std::to_string(needed);
-            return "it is shorter than the " + std::to_string(needed) + " bytes the picture needs";
-        default:
-            if (code > error_critical_base && code < error_out_of_memory)
-                return "disk error " + std::to_string(code - error_critical_base);
-            return "runtime error " + std::to_string(code);
+void add_number(Line* line, long long number) {
+    char digits[24];
+    snprintf(digits, sizeof digits, "%lld", number);
+    add(line, digits);
+}
+
+// A folder as a shell takes it back: as it is when it is plain, else in
+// single quotes.
+void add_shell_word(Line* line, const char* text) {
+    const char* plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./+,:@%=";
+    if (text[0] != '\0' && text[strspn(text, plain)] == '\0') {
+        add(line, text);
+        return;
     }
+    add(line, "'");
+    for (; *text != '\0'; ++text) {
+        const char one[2] = {*text, '\0'};
+        add(line, *text == '\'' ? "'\\''" : one);
+    }
+    add(line, "'");
+}
+
+void add_file_problem(Line* line, uint16_t code, uint32_t needed, off_t on_disk) {
+    switch (code) {
+        case error_file_not_found: add(line, "there is no such file"); return;
+        case error_path_not_found: add(line, "not a plain file name"); return;
+        case error_too_many_open_files: add(line, "too many files are open"); return;
+        case error_access_denied: add(line, "it cannot be read (access denied, or not a plain file)"); return;
+        case error_invalid_handle: add(line, "the file was lost while it was read"); return;
+        case error_short_read:
+            if (on_disk >= 0) {
+                add(line, "it holds ");
+                add_number(line, on_disk);
+                add(line, " bytes, the picture needs ");
+                add_number(line, needed);
+            } else {
+                add(line, "it is shorter than the ");
+                add_number(line, needed);
+                add(line, " bytes the picture needs");
+            }
+            return;
+        default:
+            if (code > error_critical_base && code < error_out_of_memory) {
+                add(line, "disk error ");
+                add_number(line, code - error_critical_base);
+            } else {
+                add(line, "runtime error ");
+                add_number(line, code);
+            }
+            return;
+    }
+}
+
+void write_diagnosis(Line* line, const char* program, uint16_t code, const char* file, uint32_t needed,
+                     off_t on_disk, const char* folder) {
+    line->length = 0;
+    add(line, program);
+    if (code == error_out_of_memory || code == error_invalid_block || file == nullptr || file[0] == '\0') {
+        add(line, ": stopped with runtime error ");
+        add_number(line, code);
+        if (code == error_out_of_memory) add(line, " (too little memory for the pictures)");
+    } else {
+        add(line, ": cannot load ");
+        add(line, file);
+        add(line, ": ");
+        add_file_problem(line, code, needed, on_disk);
+    }
+    add(line, "; 'pictool check ");
+    add(line, program);
+    add(line, " ");
+    add_shell_word(line, folder);
+    add(line, "' tells what is wrong with each picture");
 }
 
 struct Watch {
     const char* program;
-    std::string folder;
-    std::string file;
+    char folder[folder_room];
+    char file[name_room];
     uint32_t needed;
 } watch;
 
+Line g_line;
+
 void observe(PcEvent what, uint32_t value, const char* text) {
     if (what == PcEvent::FileOpened) {
-        watch.file = text != nullptr ? text : "";
+        snprintf(watch.file, sizeof watch.file, "%s", text != nullptr ? text : "");
         watch.needed = value;
     } else if (what == PcEvent::FatalStop) {
         struct stat info;
-        off_t on_disk = !watch.file.empty() && stat(watch.file.c_str(), &info) == 0 ? info.st_size : -1;
-        std::string line = fatal_diagnosis(watch.program, static_cast<uint16_t>(value), watch.file.c_str(),
-                                           watch.needed, on_disk, watch.folder.c_str());
-        fprintf(stderr, "%s\n", line.c_str());
+        off_t on_disk = watch.file[0] != '\0' && stat(watch.file, &info) == 0 ? info.st_size : -1;
+        write_diagnosis(&g_line, watch.program, static_cast<uint16_t>(value), watch.file, watch.needed, on_disk,
+                        watch.folder);
+        fprintf(stderr, "%s\n", g_line.text);
         fflush(stderr);
     }
 }
@@ -63,15 +128,14 @@ void observe(PcEvent what, uint32_t value, const char* text) {
 
 std::string fatal_diagnosis(const char* program, uint16_t code, const char* file, uint32_t needed, off_t on_disk,
                             const char* folder) {
-    std::string p = program;
-    std::string check = "'pictool check " + p + " " + shell_word(folder) + "' tells what is wrong with each picture";
-    if (code == error_out_of_memory || code == error_invalid_block || file == nullptr || file[0] == '\0')
-        return p + ": stopped with runtime error " + std::to_string(code) +
-               (code == error_out_of_memory ? " (too little memory for the pictures)" : "") + "; " + check;
-    return p + ": cannot load " + file + ": " + file_problem(code, needed, on_disk) + "; " + check;
+    write_diagnosis(&g_line, program, code, file, needed, on_disk, folder);
+    return g_line.text;
 }
 
 void watch_for_fatal_stop(const char* program, const char* folder) {
-    watch = {program, folder, "", 0};
+    watch.program = program;
+    snprintf(watch.folder, sizeof watch.folder, "%s", folder);
+    watch.file[0] = '\0';
+    watch.needed = 0;
     pc_observe(observe);
 }

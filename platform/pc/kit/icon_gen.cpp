@@ -1,20 +1,21 @@
 // icon_gen.cpp -- writes the programs' icon as a PNG for the desktop
-// entries: the picture the window shows as its icon.
+// entries and the page: the picture the window shows as its icon.
 //
-//   icon_gen OUT.png
+//   icon_gen OUT.png [SIZE]     (SIZE: 64, the window's, when not given)
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/pc/kit/icon.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: icon_gen OUT.png\n");
+    int size = argc == 3 ? std::atoi(argv[2]) : window_icon_size;
+    if (argc < 2 || argc > 3 || size < 16 || size > 256) {
+        std::fprintf(stderr, "usage: icon_gen OUT.png [SIZE]\n");
         return 2;
     }
-    constexpr int size = 64;
     std::vector<uint32_t> pixels(size * size);
     draw_icon(size, pixels.data());
     png_image image{};

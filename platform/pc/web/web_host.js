@@ -25,4 +25,13 @@ mergeInto(LibraryManager.library, {
   web_fullscreen: function () {
     Module['host']['fullscreen']();
   },
+  web_paused: function (paused) {
+    Module['host']['paused'](paused !== 0);
+  },
+  web_toggle_mute: function () {
+    Module['host']['toggleMute']();
+  },
+  web_screenshot: function (png, length) {
+    Module['host']['screenshot'](HEAPU8.slice(png, png + length));
+  },
 });

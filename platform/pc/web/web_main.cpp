@@ -1,18 +1,29 @@
 // web_main.cpp -- the four programs in one module for the page: main starts
-// the program the page names, and the page asks here which files each
-// program reads, to fetch or check a set under those names.
+// the program the page names, with the window's word on a fatal stop, and
+// the page asks here which files each program reads, to fetch or check a
+// set under those names.
 #include <emscripten.h>
 #include <string.h>
 
+#include "platform/pc/kit/diagnosis.h"
 #include "player/animation_set.h"
 #include "player/loader.h"
 #include "sets/sets.h"
 
 namespace {
 
-using Entry = int (*)();
-constexpr Entry entries[4] = {anim1_entry, anim2_entry, anim3_entry, anim4_entry};
 constexpr char program_names[4][6] = {"anim1", "anim2", "anim3", "anim4"};
+
+// Program n's entry, called directly: the module's waits unwind only
+// through direct calls (Asyncify ignores indirect ones, see CMakeLists.txt).
+int enter(int n) {
+    switch (n) {
+        case 0: return anim1_entry();
+        case 1: return anim2_entry();
+        case 2: return anim3_entry();
+        default: return anim4_entry();
+    }
+}
 
 // The set of program 1 to 4, or nullptr.
 const AnimationSet* set_of(int program) {
@@ -59,9 +70,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_file_size(int program, int index) {
     return size;
 }
 
-// The page starts one program: main("animN").
+// The page starts one program: main("animN", FOLDER), FOLDER the set as
+// the visitor knows it.  A fatal stop gets the window's line on standard
+// error, which the page shows.
 int main(int argc, char** argv) {
-    for (int n = 0; argc > 1 && n < 4; ++n)
-        if (strcmp(argv[1], program_names[n]) == 0) return entries[n]();
+    for (int n = 0; argc > 1 && n < 4; ++n) {
+        if (strcmp(argv[1], program_names[n]) != 0) continue;
+        watch_for_fatal_stop(program_names[n], argc > 2 ? argv[2] : ".");
+        return enter(n);
+    }
     return 2;
 }

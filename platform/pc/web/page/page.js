@@ -1,11 +1,17 @@
 // page.js -- the page around the players: the menu, the pictures a program
-// reads, and the host object that the browser host (web_host.cpp, through
-// web_host.js) hands its screen, waits, speaker, output and end to.
+// reads, the on-screen keys, and the host object that the browser host
+// (web_host.cpp, through web_host.js) hands its screen, waits, speaker,
+// output, pause, screenshots and end to.
 //
 // Each run is a fresh instance of the one compiled module, so that a
 // program always starts on a freshly powered PC.  What a run did is kept in
 // window.animPage.run for scripts: the shows of the screen, the waits
-// asked for, the tones, the output and the exit status.
+// asked for, the tones and what reached the speaker, the output and the
+// diagnosis, the screenshots and the exit status.
+//
+// The same script runs in the single page that holds everything
+// (anim-offline.html, made by offline.js): there window.animOffline holds
+// the module and the sample sets, compressed, and nothing is fetched.
 'use strict';
 (function () {
   const programs = ['anim1', 'anim2', 'anim3', 'anim4'];
@@ -15,6 +21,13 @@
   // compositing: half the work for each frame.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const screenBox = $('screen');
+  const offline = window.animOffline || null;
+  const fromFile = location.protocol === 'file:';
+
+  // A failure that the page tells as it is, in words for the visitor.
+  class Told extends Error {}
+  const told = (message) => new Told(message);
+  const replaced = (e) => e && e.name === 'AbortError';
 
   // A timer's callback runs in a task of its own nesting level, and timers
   // set from five such levels deep are clamped to 4 ms.  A short wait first
@@ -45,27 +58,125 @@
   // Browsers take timer delays up to 2^31 - 1 ms and fire longer ones at once.
   const longestTimer = 0x7fffffff;
 
-  // The compiled module, fetched and compiled once for every run.
+  // ---- fetching ------------------------------------------------------------
+
+  // How long a file may take to arrive before the page gives up on it.
+  const patience = 30000;
+
+  // Why a fetch failed, in words for the visitor.
+  function fetchFailure(what) {
+    if (fromFile) {
+      return told(`The page cannot fetch ${what}: it was opened from a file, and a browser fetches no other file ` +
+        'for such a page. Open anim-offline.html, the page that holds everything, or serve this folder ' +
+        '(./play --web).');
+    }
+    return told(`The page cannot fetch ${what}: the server does not answer.`);
+  }
+
+  // The answer for url and at most limit bytes of its body (all of it
+  // without a limit), within patience; signal drops it.  Null when the
+  // server has no such file.
+  async function fetchBytes(url, what, signal, limit = Infinity) {
+    const controller = new AbortController();
+    const drop = () => controller.abort();
+    if (signal) {
+      if (signal.aborted) drop();
+      signal.addEventListener('abort', drop);
+    }
+    let late = false;
+    const timer = setTimeout(() => {
+      late = true;
+      controller.abort();
+    }, patience);
+    try {
+      const response = await fetch(url, { credentials: 'same-origin', signal: controller.signal });
+      if (response.status === 404 || response.status === 410) return null;
+      if (!response.ok) throw told(`The page cannot fetch ${what}: the server answers ${response.status} ${response.statusText}.`);
+      return await readUpTo(response, limit);
+    } catch (e) {
+      if (e instanceof Told) throw e;
+      if (late) throw told(`The page cannot fetch ${what}: nothing came in ${patience / 1000} s.`);
+      if (replaced(e) || (signal && signal.aborted)) throw e;
+      throw fetchFailure(what);
+    } finally {
+      clearTimeout(timer);
+      if (signal) signal.removeEventListener('abort', drop);
+    }
+  }
+
+  // A body read only as far as it is needed: a picture larger than the
+  // program reads is cut there, as the program cuts it.
+  async function readUpTo(response, limit) {
+    if (limit === Infinity || !response.body) {
+      const all = new Uint8Array(await response.arrayBuffer());
+      return all.length > limit ? all.subarray(0, limit) : all;
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    while (size < limit) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+    }
+    reader.cancel().catch(() => {});
+    const bytes = new Uint8Array(Math.min(size, limit));
+    let at = 0;
+    for (const part of parts) {
+      const take = Math.min(part.length, bytes.length - at);
+      bytes.set(part.subarray(0, take), at);
+      at += take;
+    }
+    return bytes;
+  }
+
+  // The bytes of base64 text compressed with gzip, as offline.js keeps them.
+  async function unpack(base64) {
+    const text = atob(base64);
+    const packed = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // ---- the module ----------------------------------------------------------
+
+  // The compiled module, fetched (or unpacked) and compiled once for every
+  // run.
   const compiled = (async () => {
-    const response = fetch('anim.wasm', { credentials: 'same-origin' });
-    if (WebAssembly.compileStreaming) {
+    if (typeof createAnimModule !== 'function') throw fetchFailure('its program, anim.js');
+    if (offline) {
       try {
-        return await WebAssembly.compileStreaming(response);
+        return await WebAssembly.compile(await unpack(offline.wasm));
       } catch (e) {
-        // A server that gives the wrong type: compile the bytes.
+        throw told(`The program in this file is damaged (${e.message}).`);
       }
     }
-    const again = await fetch('anim.wasm', { credentials: 'same-origin' });
-    return WebAssembly.compile(await again.arrayBuffer());
+    const bytes = await fetchBytes('anim.wasm', 'its program, anim.wasm');
+    if (bytes === null) throw told('The page cannot fetch its program: the server has no anim.wasm.');
+    try {
+      return await WebAssembly.compile(bytes);
+    } catch (e) {
+      throw told(`The program anim.wasm that the server gave is damaged (${e.message}).`);
+    }
   })();
+  compiled.catch(() => {});
 
-  function instantiate(host) {
-    return createAnimModule({
-      host,
-      instantiateWasm(imports, receive) {
-        compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
-        return {};
-      },
+  // A fresh instance of the module over host; lines of standard error go
+  // to printErr.
+  async function instantiate(host, printErr) {
+    const module = await compiled;
+    return new Promise((resolve, reject) => {
+      createAnimModule({
+        host,
+        print: () => {},
+        printErr,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance), reject);
+          return {};
+        },
+      }).then(resolve, reject);
     });
   }
 
@@ -74,28 +185,46 @@
   // ---- the speaker ---------------------------------------------------------
 
   // A square wave through WebAudio.  Browsers start audio only after a
-  // gesture of the user: until the first click or key the speaker is
-  // silent, and it stays so where audio is refused.
+  // gesture of the user: until the first touch, click or key the speaker is
+  // silent, and it stays so where audio is refused.  Sound off and the
+  // pause silence it as the window's do; the PC's tone is kept for after.
   const speaker = {
     context: null,
     refused: false,
     oscillator: null,
     gain: null,
+    pcHz: 0,
     hz: 0,
+    muted: false,
+    paused: false,
     rest: 0,
     volume: 0.12,
     unlock() {
-      if (this.context || this.refused) return;
-      try {
-        this.context = new AudioContext();
-      } catch (e) {
-        this.refused = true;
-        return;
+      if (this.refused) return;
+      if (!this.context) {
+        try {
+          this.context = new AudioContext();
+        } catch (e) {
+          this.refused = true;
+          return;
+        }
       }
-      if (this.hz !== 0) this.tone(this.hz);
+      // A context made before the first gesture waits for one.
+      if (this.hz !== 0) this.context.resume().catch(() => {});
       else this.context.suspend().catch(() => {});
+      this.play(this.hz);
     },
     tone(hz) {
+      this.pcHz = hz;
+      this.apply();
+    },
+    apply() {
+      const hz = this.muted || this.paused ? 0 : this.pcHz;
+      if (hz === this.hz) return;
+      if (current) current.info.sounds.push([performance.now(), hz]);
+      this.play(hz);
+    },
+    play(hz) {
       this.hz = hz;
       const audio = this.context;
       if (!audio) return;
@@ -126,12 +255,21 @@
     },
   };
 
+  function toggleMute() {
+    speaker.muted = !speaker.muted;
+    speaker.apply();
+    $('mute').setAttribute('aria-pressed', String(speaker.muted));
+    $('mute').textContent = speaker.muted ? 'Sound on' : 'Sound off';
+  }
+
   // ---- one run of a program ------------------------------------------------
 
   const record = {
     run: null,
     // The frames of the show now playing, drawn or not.
     presents: () => (current && current.module && !current.ended ? current.module._web_present_count() : 0),
+    sound: () => ({ muted: speaker.muted, paused: speaker.paused, hz: speaker.hz,
+      audio: speaker.context ? speaker.context.state : 'none' }),
   };
   window.animPage = record;
   // The records keep the last few thousand entries.
@@ -140,12 +278,13 @@
     if (list.length === 2 * kept) list.splice(0, kept);
     list.push(entry);
   };
+  // Each program's screenshots are numbered as the window numbers its files.
+  const shotCounts = {};
 
   class Run {
-    constructor(program, source, files) {
+    constructor(program, source) {
       this.program = program;
       this.source = source;
-      this.files = files;
       this.ended = false;
       this.module = null;
       this.inputWaiter = null;
@@ -160,9 +299,13 @@
         shows: [],  // [time, mode] of each picture that reached the canvas
         frames: 0,  // pictures of mode 13h
         waits: [],  // the length in ms of each wait the program asked for
-        tones: [],  // [time, divisor]
+        tones: [],  // [time, divisor] as the program sets the speaker
+        sounds: [],  // [time, hz] as it reached the speaker, after sound off and pause
         output: '',
+        diagnosis: '',  // the line on standard error at a fatal stop
         text: '',
+        paused: false,
+        screenshots: [],  // [name, bytes]
         status: null,
       };
       const self = this;
@@ -180,6 +323,9 @@
         output: (bytes) => self.output(bytes),
         end: (status) => self.end(status),
         fullscreen: () => toggleFullscreen(),
+        paused: (paused) => self.paused(paused),
+        toggleMute: () => toggleMute(),
+        screenshot: (png) => self.screenshot(png),
       };
     }
 
@@ -247,7 +393,8 @@
       else arm(false);
     }
 
-    // A key the host has queued: a program waiting for one goes on.
+    // A key the host has queued, or the pause ended: a program waiting for
+    // one goes on.
     inputArrived() {
       const waiter = this.inputWaiter;
       if (waiter) hop(waiter);
@@ -257,19 +404,53 @@
       for (const b of bytes) this.outputBytes.push(b);
       // Standard output as a DOS console prints it: CR LF ends a line.
       this.info.output = String.fromCharCode(...this.outputBytes).replace(/\r\n/g, '\n');
-      const out = $('output');
-      out.textContent = this.info.output;
-      out.hidden = false;
+      $('output').textContent = this.info.output;
+      $('report').hidden = false;
+    }
+
+    // Standard error: the window's line at a fatal stop.
+    diagnosis(line) {
+      if (this.ended && this.info.status === null) return;
+      this.info.diagnosis += `${this.info.diagnosis ? '\n' : ''}${line}`;
+      $('diagnosis').textContent = this.info.diagnosis;
+      $('report').hidden = false;
+    }
+
+    paused(paused) {
+      this.info.paused = paused;
+      speaker.paused = paused;
+      speaker.apply();
+      document.title = paused ? `${this.program} (paused)` : this.program;
+      $('pause').setAttribute('aria-pressed', String(paused));
+      $('pause').textContent = paused ? 'Go on' : 'Pause';
+      setStatus(paused ? `${this.program} is paused.` : `${this.program} is playing ${this.source.label}.`);
+    }
+
+    screenshot(png) {
+      const count = (shotCounts[this.program] || 0) + 1;
+      shotCounts[this.program] = count;
+      const name = `${this.program}_${String(count).padStart(4, '0')}.png`;
+      this.info.screenshots.push([name, png.length]);
+      const url = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
     }
 
     end(status) {
       this.ended = true;
       this.info.status = status;
       this.inputWaiter = null;
+      speaker.paused = false;
       speaker.tone(0);
       document.title = `${this.program}: exit ${status}`;
-      setStatus(`${this.program} ended with exit status ${status}.`);
-      $('again').disabled = false;
+      const why = this.info.diagnosis ? `: ${this.info.diagnosis.replace(/^[^:]*: /, '').replace(/;.*/s, '')}` : '';
+      setStatus(`${this.program} ended with exit status ${status}${why}.`);
+      controlsFor(null);
       markPlaying(null);
     }
 
@@ -278,6 +459,7 @@
       if (this.ended) return;
       this.ended = true;
       this.inputWaiter = null;
+      speaker.paused = false;
       speaker.tone(0);
     }
   }
@@ -287,7 +469,7 @@
   // The names and sizes of the files each program reads, in load order, as
   // the module itself gives them.
   const catalogue = (async () => {
-    const module = await instantiate({});
+    const module = await instantiate({}, () => {});
     const lists = {};
     programs.forEach((program, n) => {
       const files = [];
@@ -300,48 +482,94 @@
     });
     return lists;
   })();
+  catalogue.catch(() => {});
 
-  // Fetches one file of a set; a folder on a server that tells letter case
-  // apart may hold DOS names in capitals or in small letters.
-  async function fetchPicture(folder, name) {
+  // Fetches one file of a set, as far as the program reads it; a folder on
+  // a server that tells letter case apart may hold DOS names in capitals or
+  // in small letters.  Null when it is not there.
+  async function fetchPicture(folder, name, size, signal) {
     const tried = new Set();
     for (const candidate of [name, name.toUpperCase(), name.toLowerCase()]) {
       if (tried.has(candidate)) continue;
       tried.add(candidate);
-      const response = await fetch(new URL(encodeURIComponent(candidate), folder), { credentials: 'same-origin' });
-      if (response.ok) return new Uint8Array(await response.arrayBuffer());
+      const bytes = await fetchBytes(new URL(encodeURIComponent(candidate), folder), candidate, signal, size);
+      if (bytes !== null) return bytes;
     }
     return null;
   }
 
   // A set in a folder of the server: the files the program asks for, those
-  // that are there.
-  function folderSource(folder, label) {
+  // that are there; a folder with none of them is told as not there.
+  function folderSource(folder, label, given) {
     return {
       label,
-      async files(program) {
-        const names = (await catalogue)[program].map((f) => f.name);
-        const found = await Promise.all(names.map((name) => fetchPicture(folder, name)));
+      folder: given,
+      async files(program, signal) {
+        const list = (await catalogue)[program];
+        const found = await Promise.all(list.map(({ name, size }) => fetchPicture(folder, name, size, signal)));
         const files = new Map();
-        names.forEach((name, i) => {
+        list.forEach(({ name }, i) => {
           if (found[i] !== null) files.set(name, found[i]);
         });
+        if (files.size === 0) {
+          throw told(`${program}: cannot play the pictures of ${given}: there is no such folder on this server ` +
+            `(none of the ${list.length} files ${program} reads is there).`);
+        }
         return files;
       },
     };
   }
 
-  const sampleSource = (program) => folderSource(new URL(`samples/${program}/`, location.href), 'sample pictures');
+  // The sample sets inside the single page, each a list of [name, size]
+  // and the pictures one after the other.
+  function packedSource(program) {
+    return {
+      label: 'sample pictures',
+      folder: `samples/${program}`,
+      async files() {
+        const set = offline.sets[program];
+        let bytes;
+        try {
+          bytes = await unpack(set.data);
+        } catch (e) {
+          throw told(`${program}: the sample pictures in this file are damaged (${e.message}).`);
+        }
+        const files = new Map();
+        let at = 0;
+        for (const [name, size] of set.files) {
+          files.set(name, bytes.subarray(at, at + size));
+          at += size;
+        }
+        return files;
+      },
+    };
+  }
 
-  // The user's own files, by name as they came.
+  const sampleSource = (program) => (offline ? packedSource(program)
+    : folderSource(new URL(`samples/${program}/`, location.href), 'sample pictures', `samples/${program}`));
+
+  // The user's own files, by name as they came, and the folder they came
+  // in where there was one.
   const yours = new Map();
+  let yoursFolder = '.';
   const yoursSource = {
     label: 'your pictures',
+    get folder() {
+      return yoursFolder;
+    },
     async files(program) {
-      const wanted = new Set((await catalogue)[program].map((f) => f.name.toLowerCase()));
+      const wanted = new Map((await catalogue)[program].map((f) => [f.name.toLowerCase(), f.size]));
       const files = new Map();
       for (const [name, file] of yours) {
-        if (wanted.has(name.toLowerCase())) files.set(name, new Uint8Array(await file.arrayBuffer()));
+        const size = wanted.get(name.toLowerCase());
+        if (size === undefined) continue;
+        // Only the bytes the program reads: a picture may be huge, or a
+        // file that cannot be read past them.
+        try {
+          files.set(name, new Uint8Array(await file.slice(0, size).arrayBuffer()));
+        } catch (e) {
+          throw told(`${program}: cannot read ${name} from your disk (${e.name}: ${e.message}).`);
+        }
       }
       return files;
     },
@@ -350,6 +578,9 @@
   // ---- playing -------------------------------------------------------------
 
   let current = null;
+  // The latest choice of a program and its pictures; a run whose choice was
+  // replaced while its files came is dropped.
+  let choice = null;
   let lastChoice = null;
 
   function setStatus(text) {
@@ -360,34 +591,88 @@
     for (const card of document.querySelectorAll('.card')) card.classList.toggle('playing', card.dataset.program === program);
   }
 
+  // The keys and buttons that act on a run: only while one plays.
+  function controlsFor(run) {
+    for (const button of document.querySelectorAll('[data-key], #pause, #shot')) button.disabled = run === null;
+    $('pause').setAttribute('aria-pressed', 'false');
+    $('pause').textContent = 'Pause';
+    $('again').disabled = run !== null || lastChoice === null;
+  }
+
+  // The screen of a run about to start: black, with nothing over it.
+  function clearScreen() {
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    screenBox.classList.add('used');
+    $('text').textContent = '';
+    $('report').hidden = true;
+    $('output').textContent = '';
+    $('diagnosis').textContent = '';
+    $('told').hidden = true;
+  }
+
+  // A choice that came to nothing: the reason on the screen and below it.
+  function tell(text) {
+    $('told').textContent = text;
+    $('told').hidden = false;
+    setStatus(text);
+  }
+
+  // The screen, its keys and the status in view, or the screen at least
+  // where they do not all fit.
+  function bringIntoView() {
+    const player = document.querySelector('.player');
+    const whole = player.getBoundingClientRect();
+    const target = whole.height <= window.innerHeight ? player : screenBox;
+    const box = target.getBoundingClientRect();
+    if (box.top < 0 || box.bottom > window.innerHeight) target.scrollIntoView({ block: 'nearest' });
+  }
+
   async function play(program, source) {
-    if (current) current.abandon();
+    if (choice) choice.controller.abort();
+    const mine = { program, source, controller: new AbortController() };
+    choice = mine;
     lastChoice = { program, source };
-    setStatus(`${program}: loading ${source.label} …`);
+    if (current) current.abandon();
+    current = null;
+    clearScreen();
+    controlsFor(null);
     $('again').disabled = true;
-    const files = await source.files(program);
-    const run = new Run(program, source, files);
-    if (current && current !== run) current.abandon();
+    markPlaying(null);
+    document.title = program;
+    setStatus(`${program}: loading ${source.label} …`);
+    bringIntoView();
+    let run;
+    let files;
+    try {
+      files = await source.files(program, mine.controller.signal);
+      if (choice !== mine) return;
+      run = new Run(program, source);
+      run.module = await instantiate(run.host, (line) => run.diagnosis(line));
+    } catch (e) {
+      if (choice !== mine || replaced(e)) return;
+      if (!(e instanceof Told)) console.error(e);
+      tell(e instanceof Told ? e.message : `${program} could not start: ${e.message}`);
+      document.title = `${program}: not started`;
+      $('again').disabled = false;
+      return;
+    }
+    if (choice !== mine) return;
     current = run;
     record.run = run.info;
-    run.module = await instantiate(run.host);
-    if (current !== run) return;
 
     const fs = run.module.FS;
     fs.mkdir('/set');
     for (const [name, bytes] of files) fs.writeFile(`/set/${name}`, bytes);
     fs.chdir('/set');
 
-    $('output').hidden = true;
-    $('output').textContent = '';
-    $('hint').hidden = true;
-    document.title = program;
     setStatus(`${program} is playing ${source.label}.`);
     markPlaying(program);
+    controlsFor(run);
     screenBox.focus({ preventScroll: true });
     run.info.startedAt = performance.now();
     try {
-      run.module.callMain([program]);
+      run.module.callMain([program, source.folder]);
     } catch (e) {
       if (!isExit(e)) throw e;
     }
@@ -398,8 +683,15 @@
     return yoursChosen ? yoursSource : sampleSource(program);
   }
 
+  $('preview').src = document.querySelector('.card img').src;
   for (const card of document.querySelectorAll('.card')) {
     card.addEventListener('click', () => play(card.dataset.program, chosenSource(card.dataset.program)));
+    // The empty screen shows the program that the pointer or the focus is on.
+    const preview = () => {
+      $('preview').src = card.querySelector('img').src;
+    };
+    card.addEventListener('pointerenter', preview);
+    card.addEventListener('focus', preview);
   }
   $('again').addEventListener('click', () => {
     if (lastChoice) play(lastChoice.program, lastChoice.source);
@@ -407,28 +699,64 @@
 
   // ---- keys ----------------------------------------------------------------
 
-  const formControl = (target) => target instanceof HTMLElement && target.closest('input, select, textarea, button, a') !== null;
-
-  document.addEventListener('keydown', (event) => {
-    speaker.unlock();
+  // A key for the PC, as a keydown event gives it: what the host did with
+  // it (0 not taken, 1 taken, 2 one of the window's own keys).
+  function sendKey(code, key, shift, ctrl, alt, capsLock = false, numLock = false) {
     const run = current;
-    if (!run || run.ended || !run.module || event.metaKey || formControl(event.target)) return;
-    // Tab stays the browser's, so that the focus can leave the screen.
-    if (event.code === 'Tab') return;
+    if (!run || run.ended || !run.module) return 0;
     const module = run.module;
     // Two names of up to 31 bytes each, as web_host.cpp keeps them.
     const names = module._web_key_names();
-    module.stringToUTF8(event.code || '', names, 32);
-    module.stringToUTF8(event.key || '', names + 32, 32);
-    const taken = module._web_key_down(event.shiftKey, event.ctrlKey, event.altKey,
-                                       event.getModifierState('CapsLock'), event.getModifierState('NumLock'));
-    if (!taken) return;
-    // The function keys stay the browser's too (reload, full screen, tools).
-    if (!/^F([1-9]|1[0-2])$/.test(event.code)) event.preventDefault();
+    module.stringToUTF8(code || '', names, 32);
+    module.stringToUTF8(key || '', names + 32, 32);
+    const taken = module._web_key_down(shift, ctrl, alt, capsLock, numLock);
+    if (taken) run.inputArrived();
+    return taken;
+  }
+
+  // Keys typed into a control are the control's; but for the page's own
+  // buttons only the keys that press them.
+  const keptByControl = (event) => {
+    const target = event.target;
+    if (!(target instanceof HTMLElement) || target.closest('input, select, textarea, button, a') === null) return false;
+    return target.closest('.controls') === null || ['Enter', 'NumpadEnter', 'Space', 'Tab'].includes(event.code);
+  };
+
+  document.addEventListener('keydown', (event) => {
+    speaker.unlock();
+    if (event.metaKey || keptByControl(event)) return;
+    // Tab stays the browser's, so that the focus can leave the screen.
+    if (event.code === 'Tab') return;
+    const taken = sendKey(event.code, event.key, event.shiftKey, event.ctrlKey, event.altKey,
+      event.getModifierState('CapsLock'), event.getModifierState('NumLock'));
+    // The function keys the PC takes stay the browser's too (reload, full
+    // screen, tools); the window's own keys never are.
+    if (taken === 2 || (taken === 1 && !/^F([1-9]|1[0-2])$/.test(event.code))) event.preventDefault();
+  });
+  // Browsers let audio start at a gesture's end: a touch's, a click's.
+  for (const type of ['pointerup', 'touchend', 'click']) document.addEventListener(type, () => speaker.unlock(), { capture: true });
+  screenBox.addEventListener('pointerdown', () => screenBox.focus({ preventScroll: true }));
+
+  // A click on a control leaves the focus where it was, on the screen, so
+  // that the keyboard's keys go on reaching the program.
+  for (const button of document.querySelectorAll('.controls button')) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  }
+  // The on-screen keys: each is a key of the keyboard, as it types.
+  for (const button of document.querySelectorAll('[data-key]')) {
+    const [code, key, ctrl] = button.dataset.key.split(' ');
+    button.addEventListener('click', () => sendKey(code, key, false, ctrl === 'ctrl', false));
+  }
+  $('pause').addEventListener('click', () => {
+    const run = current;
+    if (!run || run.ended) return;
+    run.module._web_toggle_pause();
     run.inputArrived();
   });
-  document.addEventListener('pointerdown', () => speaker.unlock(), { capture: true });
-  screenBox.addEventListener('pointerdown', () => screenBox.focus({ preventScroll: true }));
+  $('mute').addEventListener('click', toggleMute);
+  $('shot').addEventListener('click', () => {
+    if (current && !current.ended) current.module._web_capture();
+  });
 
   // ---- full screen ---------------------------------------------------------
 
@@ -464,15 +792,55 @@
     return best;
   }
 
-  // New files replace the ones given before; the program whose names they
-  // fit best plays them at once.
-  async function takeFiles(files) {
+  const isPicture = (file) => /\.img$/i.test(file.name);
+  const isImage = (file) => /\.(gif|png)$/i.test(file.name) || /^image\/(gif|png)$/.test(file.type);
+
+  // What the page says of files that are no pictures of the programs: GIFs
+  // and PNGs become a set with the picture tool first.
+  function refusal(others, program) {
+    const names = (files) => files.map((f) => f.name).sort().join(', ');
+    const images = others.filter(isImage);
+    const rest = others.filter((f) => !isImage(f));
+    const parts = [];
+    if (images.length > 0) {
+      const source = images.length === 1 && /\.gif$/i.test(images[0].name) ? images[0].name : 'FRAMES/';
+      parts.push(`${names(images)}: ${images.length === 1 ? 'an image' : 'images'}, not the programs' .img pictures. ` +
+        `Make a set of ${images.length === 1 ? 'it' : 'them'} first with the picture tool: ` +
+        `pictool import ${program} ${source} my-set/ (an animated GIF, or a folder of PNG frames), ` +
+        'then drop the folder my-set here.');
+    }
+    if (rest.length > 0) {
+      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, ` +
+        'which read raw .img files.');
+    }
+    return parts.join(' ');
+  }
+
+  // New pictures replace the ones given before; the program whose names
+  // they fit best plays them at once.  Files that are no pictures are named.
+  async function takeFiles(files, folder) {
     if (files.length === 0) return;
+    const pictures = files.filter(isPicture);
+    const others = files.filter((f) => !isPicture(f));
+    const program = lastChoice ? lastChoice.program : 'anim1';
+    $('refused').textContent = others.length > 0 ? refusal(others, program) : '';
+    $('refused').hidden = others.length === 0;
+    if (pictures.length === 0) {
+      setStatus(`Nothing to play: ${files.length === 1 ? 'the file is' : 'the files are'} not .img pictures (see below the programs).`);
+      return;
+    }
     yours.clear();
-    for (const file of files) if (!yours.has(file.name)) yours.set(file.name, file);
-    const best = await showYours();
+    for (const file of pictures) if (!yours.has(file.name)) yours.set(file.name, file);
+    yoursFolder = folder || '.';
+    let best;
+    try {
+      best = await showYours();
+    } catch (e) {
+      tell(e instanceof Told ? e.message : String(e));
+      return;
+    }
     $('yours-choice').checked = true;
-    play(best || (lastChoice ? lastChoice.program : 'anim1'), yoursSource);
+    play(best || program, yoursSource);
   }
 
   // Every file in a dropped folder, and in the folders in it.
@@ -489,6 +857,7 @@
     }
   }
 
+  // The files of a drop, and the folder's name when one folder was dropped.
   async function droppedFiles(transfer) {
     const files = [];
     const entries = [];
@@ -500,7 +869,8 @@
     }
     for (const entry of entries) await filesOfEntry(entry, files);
     if (files.length === 0) for (const file of transfer.files || []) files.push(file);
-    return files;
+    const folder = entries.length === 1 && entries[0].isDirectory ? entries[0].name : null;
+    return { files, folder };
   }
 
   let dragDepth = 0;
@@ -520,29 +890,62 @@
     event.preventDefault();
     dragDepth = 0;
     document.body.classList.remove('dragging');
-    takeFiles(await droppedFiles(event.dataTransfer));
+    let dropped;
+    try {
+      dropped = await droppedFiles(event.dataTransfer);
+    } catch (e) {
+      tell(`The dropped files cannot be read (${e.name}: ${e.message}).`);
+      return;
+    }
+    takeFiles(dropped.files, dropped.folder);
   });
   for (const id of ['pick-files', 'pick-folder']) {
     $(id).addEventListener('change', (event) => {
-      takeFiles([...event.target.files]);
+      const files = [...event.target.files];
+      const path = files.length > 0 ? files[0].webkitRelativePath || '' : '';
+      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null);
       event.target.value = '';
     });
   }
 
   // ---- ?program=animN&set=URL -----------------------------------------------
 
+  // The folder that ?set= names, on this server; null when the page said
+  // why not.
+  function setFolder(given) {
+    if (offline || fromFile) {
+      tell(`A set from a folder plays only on the served page: ${given} cannot be fetched here. ` +
+        'Drop its files on the page instead.');
+      return null;
+    }
+    let folder;
+    try {
+      folder = new URL(given.endsWith('/') ? given : `${given}/`, location.href);
+    } catch (e) {
+      tell(`Not the address of a folder: ${given}`);
+      return null;
+    }
+    if (folder.origin !== location.origin || folder.protocol !== location.protocol) {
+      tell(`The set must be on this server: ${given}`);
+      return null;
+    }
+    return folder;
+  }
+
+  controlsFor(null);
   const query = new URLSearchParams(location.search);
   const asked = query.get('program');
   if (asked !== null) {
     if (!programs.includes(asked)) {
-      setStatus(`There is no program "${asked}": anim1, anim2, anim3 or anim4.`);
+      tell(`There is no program "${asked}": anim1, anim2, anim3 or anim4.`);
     } else if (query.has('set')) {
       const given = query.get('set');
-      const folder = new URL(given.endsWith('/') ? given : `${given}/`, location.href);
-      if (folder.origin !== location.origin) setStatus(`The set must be on this server: ${given}`);
-      else play(asked, folderSource(folder, `the set in ${given}`));
+      const folder = setFolder(given);
+      if (folder) play(asked, folderSource(folder, `the set in ${given}`, given));
     } else {
       play(asked, sampleSource(asked));
     }
+  } else if (fromFile && !offline) {
+    setStatus(fetchFailure('its program').message);
   }
 })();

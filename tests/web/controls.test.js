@@ -1,0 +1,157 @@
+// controls.test.js -- the window's own keys on the page, and its buttons:
+// the pause (the show stands still and its keys rest), sound off, and the
+// screenshot, which downloads the bytes the window saves for the same
+// screen.
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./harness.js');
+
+const s = h.session();
+
+const frames = h.expected.frames('anim1');
+const fixture = '?program=anim1&set=/fixtures/anim1/';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Presents over a while: none while paused.
+async function presentsOver(page, ms) {
+  const before = await page.evaluate(() => window.animPage.presents());
+  await sleep(ms);
+  return (await page.evaluate(() => window.animPage.presents())) - before;
+}
+
+test('Alt+P and the pause button hold the show, its keys rest meanwhile, and it goes on as it was', async () => {
+  const page = await h.openPage(s.browser, `${s.server.url}${fixture}`);
+  await h.untilFrameIn(page, frames, 4);
+  const ways = [
+    { what: 'Alt+P', pause: () => h.press(page, 'KeyP', ['Alt']) },
+    { what: 'Alt+Pause', pause: () => h.press(page, 'Pause', ['Alt']) },
+    { what: 'the button', pause: () => page.click('#pause') },
+  ];
+  for (const { what, pause } of ways) {
+    await pause();
+    await h.until(page, () => window.animPage.run.paused);
+    assert.equal(await page.title(), 'anim1 (paused)', what);
+    assert.equal(await page.$eval('#pause', (e) => e.getAttribute('aria-pressed')), 'true', what);
+    await sleep(100);
+    assert.equal(await presentsOver(page, 400), 0, `${what}: no frame while paused`);
+    // Keys typed meanwhile are not the show's.
+    await h.press(page, 'ArrowLeft');
+    await h.press(page, 'ArrowUp');
+    await pause();
+    await h.until(page, () => !window.animPage.run.paused);
+    assert.equal(await page.title(), 'anim1', what);
+    assert.ok(await presentsOver(page, 300) > 5, `${what}: the show goes on`);
+    const drawn = await h.untilFrameIn(page, frames, 4, 1000);
+    assert.ok(drawn.frame >= 0, `${what}: still scheme 4 (closest differs in ${drawn.wrong} pixels)`);
+    const waits = (await h.run(page)).waits.slice(-5).map(Math.round);
+    assert.deepEqual(waits, Array(5).fill(20), `${what}: still 20 ms`);
+  }
+  // Ctrl+Break is answered at once, paused or not.
+  await h.press(page, 'KeyP', ['Alt']);
+  await h.until(page, () => window.animPage.run.paused);
+  await h.press(page, 'Pause', ['Control']);
+  assert.equal(await h.until(page, () => window.animPage.run.status), 255);
+  assert.deepEqual(page.errors, []);
+});
+
+// The end's beep (1000 Hz), as the program sets it and as it reaches the
+// speaker.
+async function beep(page) {
+  await h.press(page, 'Escape');
+  await h.until(page, () => window.animPage.run.tones.length >= 2);
+  const run = await h.run(page);
+  assert.deepEqual(run.tones.map(([, divisor]) => divisor), [1193, 0], 'the program beeps');
+  return run.sounds.filter(([, hz]) => hz !== 0).map(([, hz]) => Math.round(hz));
+}
+
+test('Alt+M, Ctrl+F8 and the sound button silence the speaker, and sound it again', async () => {
+  const page = await h.openPage(s.browser, `${s.server.url}${fixture}`);
+  await h.untilFrameIn(page, frames, 4);
+  assert.deepEqual(await beep(page), [1000], 'with the sound on, the beep reaches the speaker');
+  await h.press(page, 'Space');
+  await h.until(page, () => window.animPage.run.status === 0);
+
+  for (const { what, toggle } of [
+    { what: 'Alt+M', toggle: () => h.press(page, 'KeyM', ['Alt']) },
+    { what: 'Ctrl+F8', toggle: () => h.press(page, 'F8', ['Control']) },
+    { what: 'the button', toggle: () => page.click('#mute') },
+  ]) {
+    await page.click('#again');
+    await h.until(page, () => window.animPage.run.status === null && window.animPage.run.frames > 0);
+    await toggle();
+    assert.equal(await page.$eval('#mute', (e) => e.getAttribute('aria-pressed')), 'true', what);
+    assert.equal(await page.evaluate(() => window.animPage.sound().muted), true, what);
+    assert.deepEqual(await beep(page), [], `${what}: sound off, the beep is silent`);
+    await h.press(page, 'Space');
+    await h.until(page, () => window.animPage.run.status === 0);
+    // Sound off stays so for the next run, until it is turned on again.
+    await page.click('#again');
+    await h.until(page, () => window.animPage.run.status === null && window.animPage.run.frames > 0);
+    assert.deepEqual(await beep(page), [], `${what}: still off`);
+    await toggle();
+    assert.equal(await page.evaluate(() => window.animPage.sound().muted), false, what);
+    await h.press(page, 'Space');
+    await h.until(page, () => window.animPage.run.status === 0);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+// The PNG files that the window writes of anim1's fixture screens.
+function captures(prefix) {
+  const dir = path.join(h.fixturesDir, 'expected', 'captures');
+  return fs.readdirSync(dir).filter((name) => name.startsWith(prefix)).map((name) => fs.readFileSync(path.join(dir, name)));
+}
+
+// A page whose downloads go into a folder of the test's.
+async function downloadingPage(url) {
+  const context = await s.browser.createBrowserContext();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-shots-'));
+  await context.setDownloadBehavior({ policy: 'allow', downloadPath: dir });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, dir, close: async () => { await context.close(); fs.rmSync(dir, { recursive: true, force: true }); } };
+}
+
+async function downloaded(dir, name) {
+  const file = path.join(dir, name);
+  for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await sleep(25);
+  assert.ok(fs.existsSync(file), `${name} downloaded`);
+  return fs.readFileSync(file);
+}
+
+test('Ctrl+F5 and the screenshot button download the PNG bytes the window writes for the same screen', async () => {
+  const { page, dir, close } = await downloadingPage(`${s.server.url}${fixture}`);
+  try {
+    await h.untilFrameIn(page, frames, 4);
+    // Paused, the screen stays the frame the screenshots are of.
+    await h.press(page, 'KeyP', ['Alt']);
+    await h.until(page, () => window.animPage.run.paused);
+    const startedAt = (await h.run(page)).startedAt;
+    await h.press(page, 'F5', ['Control']);
+    const first = await downloaded(dir, 'anim1_0001.png');
+    assert.ok(captures('graphics-').some((png) => png.equals(first)), 'the window\'s file of one of the frames');
+    assert.equal((await h.run(page)).startedAt, startedAt, 'the page was not reloaded');
+    await page.click('#shot');
+    assert.ok((await downloaded(dir, 'anim1_0002.png')).equals(first), 'the same screen, the same bytes');
+
+    // The closing screen, drawn in the VGA font as the window draws it.
+    await h.press(page, 'KeyP', ['Alt']);
+    await h.press(page, 'Escape');
+    const closing = h.expected.facts().programs.anim1.closing;
+    await h.until(page, (message) => window.animPage.run.text.includes(message), closing);
+    await h.press(page, 'F5', ['Control']);
+    const text = await downloaded(dir, 'anim1_0003.png');
+    assert.ok(captures('text-').some((png) => png.equals(text)), 'the window\'s file of the closing screen');
+    assert.equal((await h.run(page)).status, null, 'the screenshot key is not the show\'s key');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await close();
+  }
+});

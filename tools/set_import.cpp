@@ -55,6 +55,17 @@ std::string list(const std::vector<std::string>& words) {
     return text;
 }
 
+// The same for names that may be many: the first ten, and how many more.
+std::string list_names(std::vector<std::string> names) {
+    constexpr size_t most = 10;
+    if (names.size() > most + 1) {
+        size_t more = names.size() - most;
+        names.resize(most);
+        names.push_back(std::to_string(more) + " more");
+    }
+    return list(names);
+}
+
 // --- the source ---------------------------------------------------------------
 
 // A file of a source folder that is no frame, and why.
@@ -221,7 +232,7 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
         if (!note.empty()) message += ": " + note;
         std::vector<std::string> passed;
         for (const Skipped& skipped : source->skipped) passed.push_back(skipped.name);
-        if (!passed.empty()) message += "; passed over: " + list(passed);
+        if (!passed.empty()) message += "; passed over: " + list_names(passed);
     }
     return fail(status_failed, message);
 }
@@ -546,7 +557,7 @@ void print_source_notes(const Source& source) {
         for (const Skipped& skipped : source.skipped)
             if (skipped.why == why) names.push_back(skipped.name);
         std::string plural = why == "not a .png file" ? "not .png files" : why;
-        std::printf("  passed over in %s: %s (%s)\n", source.path.c_str(), list(names).c_str(),
+        std::printf("  passed over in %s: %s (%s)\n", source.path.c_str(), list_names(names).c_str(),
                     names.size() == 1 ? why.c_str() : plural.c_str());
     }
 }

@@ -24,7 +24,7 @@ namespace {
 
 // The options of all commands, in the order of their ids; each command
 // takes --help and those that its entry in the table of commands names.
-enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared };
+enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared, Preview };
 
 constexpr LongOption tool_options[] = {
     {"help", false, Help, 'h'},
@@ -34,8 +34,9 @@ constexpr LongOption tool_options[] = {
     {"frame", true, Frame},
     {"stretch", false, Stretch},
     {"shared", true, Shared},
+    {"preview", true, Preview},
 };
-static_assert(tool_options[Shared].id == Shared, "an option's id is its place in the table");
+static_assert(tool_options[Preview].id == Preview, "an option's id is its place in the table");
 
 constexpr unsigned with(OptionId id) { return 1u << id; }
 
@@ -47,6 +48,7 @@ struct Options {
     int frame = -1;  // --frame
     bool stretch = false;
     bool shared_fixed = false;  // --shared fixed
+    std::string preview;
     std::vector<std::string> arguments;
 };
 
@@ -97,6 +99,7 @@ bool take_option(int id, const std::string& value, Options* options, std::string
             good = value == "object" || value == "fixed";
             options->shared_fixed = value == "fixed";
             break;
+        case Preview: options->preview = value; break;
         case Program:
             options->program = value;
             good = find_program(value) != nullptr;
@@ -377,7 +380,7 @@ int export_animation(const Options& options) {
         for (std::vector<uint8_t>& frame : frames) frame = stretched(frame);
     }
     std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
-    bool written = gif ? write_gif(output, screen_width, height, frames, std::max(1, (set->first_pause_ms + 5) / 10), colours,
+    bool written = gif ? write_gif(output, screen_width, height, frames, gif_frame_time(*set), colours,
                                    &message)
                        : write_png(output, screen_width, height, frames.front(), colours, &message);
     return written ? 0 : fail(status_failed, message);
@@ -393,7 +396,7 @@ int set_import(const Options& options) {
     const AnimationSet* set = find_program(program);
     if (set == nullptr) return unknown_program(program);
     return import_set(program, *set, options.arguments[1], options.arguments[2],
-                      static_cast<ColourScheme>(options.scheme));
+                      static_cast<ColourScheme>(options.scheme), options.preview);
 }
 
 int help(const Options& options);
@@ -435,15 +438,20 @@ constexpr Command commands[] = {
      "Every file PROGRAM loads, in load order, with its width x height,\n"
      "byte size and place on the 320x200 screen.\n",
      set_info},
-    {"import", with(Scheme), 3, 3, "PROGRAM, SOURCE and FOLDER", "[--scheme N] PROGRAM SOURCE FOLDER",
+    {"import", with(Scheme) | with(Preview), 3, 3, "PROGRAM, SOURCE and FOLDER",
+     "[--scheme N] [--preview OUT.gif] PROGRAM SOURCE FOLDER",
      "A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
      "PNGs, one a frame in name order (numbers by value), with\n"
-     "backdrop.png as the backdrop (else the first frame serves), or an\n"
-     "animated GIF with PROGRAM's number of frames.  Each screen is cut\n"
-     "into the set's pictures and each pixel takes the nearest palette\n"
-     "entry; in the moving pictures a colour that the recolourable ramp\n"
-     "shows as well as a fixed one goes to the ramp.  --scheme: the\n"
-     "colour the main object has in SOURCE.\n",
+     "backdrop.png (in any letter case) as the backdrop (else the first\n"
+     "frame serves), or an animated GIF with PROGRAM's number of frames,\n"
+     "each within its screen.  Each screen is cut into the set's pictures\n"
+     "and each pixel takes the nearest palette entry; in the moving\n"
+     "pictures a colour that the recolourable ramp shows as well as a\n"
+     "fixed one goes to the ramp.  --scheme: the colour the main object\n"
+     "has in SOURCE.  The set is written whole or not at all.  The\n"
+     "report names the pixels lost outside the areas PROGRAM draws, the\n"
+     "ramps that colours without an exact entry went to, and the files\n"
+     "passed over.  --preview writes the show as export does.\n",
      set_import},
     {"help", 0, 0, 1, "at most one COMMAND", "[COMMAND]",
      "This help, or that of one command alone, as 'pictool COMMAND --help'\n"

@@ -19,6 +19,7 @@
 
 #include "platform/pc/kit/files.h"
 #include "platform/pc/kit/picture.h"
+#include "player/animation_set.h"
 
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
     Palette palette;
@@ -243,6 +244,10 @@ bool read_gif(Reading* r) {
 
 }  // namespace
 
+int open_input_file(const std::string& path, std::string* error) {
+    return open_input(path, error);
+}
+
 bool plain_input(const std::string& path, std::string* error) {
     int fd = open_input(path, error);
     if (fd < 0) return false;
@@ -296,14 +301,27 @@ bool read_image(const std::string& path, int width, int height, Image* image, st
 
 namespace {
 
-// The temporary file being written, for a signal that ends the tool
-// meanwhile: the handler removes it, then the signal takes its course.
-char g_temporary[PATH_MAX + 16];
-volatile sig_atomic_t g_temporary_there = 0;
+// The temporary files being written, for a signal that ends the tool
+// meanwhile: the handler removes them (and a folder made for them), says so
+// where a set of files was being written, then the signal takes its course.
+// The table changes only while the ending signals are held.
+constexpr size_t most_temporaries = 1 + max_frames * max_layers;  // a whole set
+char* g_temporaries[most_temporaries];
+volatile sig_atomic_t g_temporary_count = 0;
+char g_made_folder[PATH_MAX];
+volatile sig_atomic_t g_made_folder_there = 0;
+char g_signal_note[PATH_MAX + 64];
+volatile sig_atomic_t g_signal_note_length = 0;
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void remove_temporary(int number) {
-    if (g_temporary_there) unlink(g_temporary);
+void remove_temporaries(int number) {
+    for (sig_atomic_t i = 0; i < g_temporary_count; ++i)
+        if (g_temporaries[i] != nullptr) unlink(g_temporaries[i]);
+    if (g_made_folder_there) rmdir(g_made_folder);
+    if (g_signal_note_length > 0) {
+        ssize_t ignored = write(STDERR_FILENO, g_signal_note, static_cast<size_t>(g_signal_note_length));
+        (void)ignored;
+    }
     signal(number, SIG_DFL);
     raise(number);
 }
@@ -319,18 +337,31 @@ void prepare_signals() {
         sigaction(number, nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
-        action.sa_handler = remove_temporary;
+        action.sa_handler = remove_temporaries;
         sigemptyset(&action.sa_mask);
         sigaction(number, &action, nullptr);
     }
 }
 
-// Blocks the ending signals while the temporary file's name changes hands.
+// Blocks the ending signals while the table of temporary files changes, or
+// while a set of files is renamed into place.
 void hold_signals(bool hold) {
     sigset_t set;
     sigemptyset(&set);
     for (int number : ending_signals) sigaddset(&set, number);
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+// Removes every temporary file of the table and empties it.
+void forget_temporaries(bool remove) {
+    hold_signals(true);
+    for (sig_atomic_t i = 0; i < g_temporary_count; ++i) {
+        if (remove) unlink(g_temporaries[i]);
+        std::free(g_temporaries[i]);
+        g_temporaries[i] = nullptr;
+    }
+    g_temporary_count = 0;
+    hold_signals(false);
 }
 
 bool write_all(int fd, const uint8_t* data, size_t size) {
@@ -354,70 +385,113 @@ mode_t creation_mode() {
 // reason when it fails).
 using Writer = std::function<bool(int fd, std::string* why)>;
 
-bool write_output(const std::string& path, const Writer& write, std::string* error) {
-    prepare_signals();
+// Where an output goes.
+struct Target {
+    std::string path;  // as the tool was given it, for messages
+    std::string file;  // the file replaced: path, or where a link leads
+    bool exists;
+    bool plain;   // false: a FIFO or a device, written straight into
+    mode_t mode;  // the old file's, or the one a new file gets
+};
+
+bool find_target(const std::string& path, Target* target, std::string* error) {
+    *target = {path, path, false, true, creation_mode()};
     struct stat info;
-    bool exists = stat(path.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) {
+    target->exists = stat(path.c_str(), &info) == 0;
+    if (!target->exists && errno != ENOENT) {
         *error = "cannot create " + path + ": " + reason(errno);
         return false;
     }
-    std::string why;
-    if (exists && S_ISDIR(info.st_mode)) {
+    if (target->exists && S_ISDIR(info.st_mode)) {
         *error = "cannot write " + path + ": it is a folder";
         return false;
     }
-    if (exists && !S_ISREG(info.st_mode)) {
-        // A FIFO or a device takes the bytes as they come.
-        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            *error = "cannot write " + path + ": " + (errno == ENXIO ? "nobody reads from it" : reason(errno));
-            return false;
-        }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        bool ok = write(fd, &why);
-        if (close(fd) != 0 && ok) {
-            ok = false;
-            why = reason(errno);
-        }
-        if (!ok) *error = "cannot write " + path + ": " + why;
-        return ok;
+    if (target->exists && !S_ISREG(info.st_mode)) {
+        target->plain = false;
+        return true;
     }
-    std::string target = path;
+    if (target->exists) target->mode = info.st_mode & 07777;
     struct stat link;
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         // The file a link leads to is replaced, not the link.
-        char* real = exists ? realpath(path.c_str(), nullptr) : nullptr;
+        char* real = target->exists ? realpath(path.c_str(), nullptr) : nullptr;
         if (real == nullptr) {
             *error = "cannot create " + path + ": a link to nothing";
             return false;
         }
-        target = real;
+        target->file = real;
         std::free(real);
     }
-    if (exists && access(target.c_str(), W_OK) != 0) {
+    if (target->exists && access(target->file.c_str(), W_OK) != 0) {
         *error = "cannot write " + path + ": " + reason(errno);
         return false;
     }
-    size_t slash = target.rfind('/');
-    std::string temporary = slash == std::string::npos
-                                ? "." + target + ".XXXXXX"
-                                : target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-    if (temporary.size() >= sizeof g_temporary) {
-        *error = "cannot create " + path + ": " + reason(ENAMETOOLONG);
+    return true;
+}
+
+// A FIFO or a device takes the bytes as they come.
+bool write_straight(const Target& target, const Writer& write, std::string* error) {
+    int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot write " + target.path + ": " + (errno == ENXIO ? "nobody reads from it" : reason(errno));
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::string why;
+    bool ok = write(fd, &why);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        why = reason(errno);
+    }
+    if (!ok) *error = "cannot write " + target.path + ": " + why;
+    return ok;
+}
+
+// Takes a temporary file out of the table, removing it first when asked.
+void drop_temporary(sig_atomic_t slot, bool remove) {
+    hold_signals(true);
+    if (remove) unlink(g_temporaries[slot]);
+    std::free(g_temporaries[slot]);
+    g_temporaries[slot] = nullptr;
+    while (g_temporary_count > 0 && g_temporaries[g_temporary_count - 1] == nullptr)
+        g_temporary_count = g_temporary_count - 1;
+    hold_signals(false);
+}
+
+// Writes the target's bytes into a new temporary file beside it, entered
+// in the table at *slot.  On a failure nothing is left.
+bool write_temporary(const Target& target, const Writer& write, sig_atomic_t* slot, std::string* error) {
+    size_t slash = target.file.rfind('/');
+    std::string name = slash == std::string::npos
+                           ? "." + target.file + ".XXXXXX"
+                           : target.file.substr(0, slash + 1) + "." + target.file.substr(slash + 1) + ".XXXXXX";
+    if (name.size() >= PATH_MAX) {
+        *error = "cannot create " + target.path + ": " + reason(ENAMETOOLONG);
         return false;
     }
     hold_signals(true);
-    std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
-    int fd = mkostemp(g_temporary, O_CLOEXEC);
-    g_temporary_there = fd >= 0;
-    int saved = errno;
-    hold_signals(false);
-    if (fd < 0) {
-        *error = "cannot create " + path + ": " + reason(saved);
+    if (g_temporary_count >= static_cast<sig_atomic_t>(most_temporaries)) {
+        hold_signals(false);
+        *error = "cannot create " + target.path + ": too many files at once";
         return false;
     }
-    bool ok = fchmod(fd, exists ? info.st_mode & 07777 : creation_mode()) == 0;
+    char* held = strdup(name.c_str());
+    int fd = held != nullptr ? mkostemp(held, O_CLOEXEC) : -1;
+    int saved = errno;
+    *slot = g_temporary_count;
+    if (fd >= 0) {
+        g_temporaries[*slot] = held;
+        g_temporary_count = *slot + 1;
+    } else {
+        std::free(held);
+    }
+    hold_signals(false);
+    if (fd < 0) {
+        *error = "cannot create " + target.path + ": " + reason(saved);
+        return false;
+    }
+    std::string why;
+    bool ok = fchmod(fd, target.mode) == 0;
     if (!ok) why = reason(errno);
     ok = ok && write(fd, &why);
     // A write that the file system only makes later fails here or at close.
@@ -429,16 +503,37 @@ bool write_output(const std::string& path, const Writer& write, std::string* err
         ok = false;
         why = reason(errno);
     }
-    if (ok && rename(g_temporary, target.c_str()) != 0) {
-        ok = false;
-        why = reason(errno);
+    if (!ok) {
+        drop_temporary(*slot, true);
+        *error = "cannot write " + target.path + ": " + why;
     }
-    hold_signals(true);
-    if (!ok) unlink(g_temporary);
-    g_temporary_there = 0;
-    hold_signals(false);
-    if (!ok) *error = "cannot write " + path + ": " + why;
     return ok;
+}
+
+bool write_output(const std::string& path, const Writer& write, std::string* error) {
+    prepare_signals();
+    Target target;
+    if (!find_target(path, &target, error)) return false;
+    if (!target.plain) return write_straight(target, write, error);
+    sig_atomic_t slot;
+    if (!write_temporary(target, write, &slot, error)) return false;
+    hold_signals(true);
+    bool renamed = rename(g_temporaries[slot], target.file.c_str()) == 0;
+    int saved = errno;
+    hold_signals(false);
+    drop_temporary(slot, !renamed);
+    if (!renamed) *error = "cannot write " + path + ": " + reason(saved);
+    return renamed;
+}
+
+// Copies text into a buffer that the signal handler reads.
+void hand_to_handler(const std::string& text, char* buffer, size_t capacity, volatile sig_atomic_t* there) {
+    hold_signals(true);
+    size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    *there = static_cast<sig_atomic_t>(length);
+    hold_signals(false);
 }
 
 // What a PNG being written needs; kept out of the frame that calls setjmp.
@@ -563,6 +658,81 @@ bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, s
             return false;
         },
         error);
+}
+
+bool open_output_set(OutputSet* set, const std::string& folder, std::string* error) {
+    prepare_signals();
+    *set = OutputSet{folder, false, {}};
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        if (mkdir(folder.c_str(), 0777) != 0) {
+            *error = "cannot make " + folder + ": " + reason(errno);
+            return false;
+        }
+        set->made_folder = true;
+        hand_to_handler(folder, g_made_folder, sizeof g_made_folder, &g_made_folder_there);
+    } else if (!S_ISDIR(info.st_mode)) {
+        *error = "cannot make " + folder + ": " + kind_of(info) + " is there";
+        return false;
+    }
+    hand_to_handler("pictool: stopped by a signal before " + folder + " was written; it is as it was\n",
+                    g_signal_note, sizeof g_signal_note, &g_signal_note_length);
+    return true;
+}
+
+bool stage_output(OutputSet* set, const std::string& name, const std::vector<uint8_t>& bytes, std::string* error) {
+    Target target;
+    std::string path = !set->folder.empty() && set->folder.back() == '/' ? set->folder + name : set->folder + "/" + name;
+    if (!find_target(path, &target, error)) return false;
+    if (!target.plain) {
+        *error = "cannot write " + target.path + ": it is not a plain file";
+        return false;
+    }
+    sig_atomic_t slot;
+    auto write = [&](int fd, std::string* why) {
+        if (write_all(fd, bytes.data(), bytes.size())) return true;
+        *why = reason(errno);
+        return false;
+    };
+    if (!write_temporary(target, write, &slot, error)) return false;
+    set->files.push_back({target.path, target.file, g_temporaries[slot]});
+    return true;
+}
+
+bool commit_output_set(OutputSet* set, std::string* error) {
+    // Held signals wait until every file is in place.
+    hold_signals(true);
+    size_t renamed = 0;
+    int saved = 0;
+    for (; renamed < set->files.size(); ++renamed)
+        if (rename(set->files[renamed].temporary.c_str(), set->files[renamed].file.c_str()) != 0) {
+            saved = errno;
+            break;
+        }
+    bool whole = renamed == set->files.size();
+    if (!whole) {
+        *error = "cannot write " + set->files[renamed].path + ": " + reason(saved);
+        if (renamed == 0) *error += "; nothing in " + set->folder + " was replaced";
+        if (renamed > 0) *error += "; these were replaced all the same:";
+        for (size_t i = 0; i < renamed; ++i) *error += " " + set->files[i].path;
+    }
+    for (size_t i = renamed; i < set->files.size(); ++i) unlink(set->files[i].temporary.c_str());
+    g_made_folder_there = 0;
+    g_signal_note_length = 0;
+    hold_signals(false);
+    forget_temporaries(false);
+    set->files.clear();
+    return whole;
+}
+
+void abandon_output_set(OutputSet* set) {
+    forget_temporaries(true);
+    hold_signals(true);
+    if (set->made_folder) rmdir(set->folder.c_str());
+    g_made_folder_there = 0;
+    g_signal_note_length = 0;
+    hold_signals(false);
+    set->files.clear();
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -24,6 +24,10 @@ std::vector<uint8_t> palette_colours(ColourScheme scheme);
 // it is instead.
 bool plain_input(const std::string& path, std::string* error);
 
+// Opens a plain file for reading, to be closed with close_plain; -1, with
+// the error, for anything else.
+int open_input_file(const std::string& path, std::string* error);
+
 // giflib's words for one of its error codes (some failures set none).
 std::string gif_error_text(int code);
 
@@ -65,6 +69,41 @@ bool write_gif(const std::string& path, int width, int height, const std::vector
 
 // A raw picture file.
 bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+
+// --- a set of outputs, all or nothing ----------------------------------------
+//
+// The files of a set go into temporary files beside their targets, and are
+// renamed over them only once every one is written, the ending signals held
+// meanwhile.  A failure before that, or a signal (the handler says so on
+// standard error), removes every temporary file and a folder made for them:
+// the old set is whole.
+
+struct StagedOutput {
+    std::string path;       // as named to the tool
+    std::string file;       // the file it replaces: path, or where a link leads
+    std::string temporary;  // written, waiting to be renamed
+};
+
+struct OutputSet {
+    std::string folder;
+    bool made_folder;  // the folder was not there, and goes again if nothing is written
+    std::vector<StagedOutput> files;
+};
+
+// Begins a set in folder, which is made when missing.
+bool open_output_set(OutputSet* set, const std::string& folder, std::string* error);
+
+// Writes the raw picture file folder/name into its temporary file.  A
+// target that is no plain file is refused.
+bool stage_output(OutputSet* set, const std::string& name, const std::vector<uint8_t>& bytes, std::string* error);
+
+// Renames every staged file over its target.  A rename that still fails
+// (the checks before writing make it rare) names the files already
+// replaced; the rest stay as they were.
+bool commit_output_set(OutputSet* set, std::string* error);
+
+// Removes every staged file, and the folder if it was made.
+void abandon_output_set(OutputSet* set);
 
 // --- names ------------------------------------------------------------------
 

@@ -26,7 +26,9 @@ int print_set_info(const std::string& program, const AnimationSet& set);
 // 320 x 200 PNGs (one per frame in name order, and backdrop.png where the
 // set has a backdrop and the first frame should not serve as one) or an
 // animated GIF of the set's number of frames.  scheme is the colour in
-// which source shows the main object.  Returns the exit status; the
-// message tells what went wrong.
+// which source shows the main object.  The set is written all or nothing,
+// and the report tells what the set does not show as source has it.  With
+// a preview (a .gif) the result goes there too, as export writes it.
+// Returns the exit status; the message tells what went wrong.
 int import_set(const std::string& program, const AnimationSet& set, const std::string& source,
-               const std::string& folder, ColourScheme scheme);
+               const std::string& folder, ColourScheme scheme, const std::string& preview);

@@ -5,7 +5,11 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/expected_screen.h"
@@ -166,12 +170,20 @@ TEST(PictoolImport, AFolderOfPngsTakesItsFramesInNumberOrderAndItsBackdrop) {
     }
     // The backdrop alone, where the frames hide part of it.
     std::string error;
-    ASSERT_TRUE(write_png(source + "/backdrop.png", 320, 200, screen_from_folder(set, sample_folder(program), -1),
+    // Its name in capitals; beside the frames, files that are none.
+    ASSERT_TRUE(write_png(source + "/Backdrop.PNG", 320, 200, screen_from_folder(set, sample_folder(program), -1),
                           palette_colours(start_scheme), &error))
         << error;
+    write_bytes(source + "/notes.txt", {'h', 'i'});
+    write_bytes(source + "/take45.jpg", {0xFF, 0xD8});
+    fs::create_directory(source + "/old");
 
     ToolRun run = run_pictool("import anim3 " + source + " " + scratch.at("set"));
     ASSERT_EQ(run.status, 0) << run.output;
+    for (const std::string& line : {std::string("Backdrop.PNG is the backdrop (its name differs from backdrop.png in case)"),
+                                    "passed over in " + source + ": notes.txt and take45.jpg (not .png files)",
+                                    "passed over in " + source + ": old (a folder)"})
+        EXPECT_NE(run.output.find("\n  " + line + "\n"), std::string::npos) << line << " not in: " << run.output;
     auto want = shown_in_every_scheme(program, sample_folder(program), scratch.path);
     auto got = shown_in_every_scheme(program, scratch.at("set"), scratch.path);
     for (size_t s = 0; s < want.size(); ++s)
@@ -193,13 +205,45 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
     std::string small = scratch.at("small");
     fs::create_directory(small);
     std::string error;
-    ASSERT_TRUE(write_png(small + "/1.png", 320, 199, std::vector<uint8_t>(320 * 199), palette_colours(4), &error));
+    for (int f = 0; f < 9; ++f)
+        ASSERT_TRUE(write_png(small + "/" + std::to_string(f) + ".png", 320, 199, std::vector<uint8_t>(320 * 199),
+                              palette_colours(4), &error));
     std::string extra = scratch.at("extra");
     fs::create_directory(extra);
     for (int f = 0; f < 36; ++f)
         ASSERT_TRUE(write_png(extra + "/" + std::to_string(f) + ".png", 320, 200, std::vector<uint8_t>(64000),
                               palette_colours(4), &error));
     ASSERT_TRUE(write_png(extra + "/backdrop.png", 320, 200, std::vector<uint8_t>(64000), palette_colours(4), &error));
+    // Folders of numbered frames with one or two wrong.
+    auto numbered = [&](const std::string& folder, const std::vector<std::string>& names) {
+        fs::create_directory(scratch.at(folder));
+        for (const std::string& name : names) fs::copy_file(small + "/0.png", scratch.at(folder + "/" + name));
+        return scratch.at(folder);
+    };
+    std::string gap = numbered("gap", {"f0.png", "f1.png", "f2.png", "f3.png", "f4.png", "f6.png", "f7.png", "f8.png"});
+    std::string jpg = numbered("jpg", {"f0.png", "f1.png", "f2.png", "f3.png", "f4.png", "f5.jpg", "f6.png", "f7.png",
+                                       "f8.png"});
+    std::string twice = numbered("twice", {"f0.png", "f1.png", "f2.png", "f3.png", "f4.png", "f05.png", "f5.png",
+                                           "f6.png", "f7.png", "f8.png"});
+    std::vector<std::string> tens;
+    for (int n = 0; n <= 170; n += 10)
+        if (n != 50 && n != 120) tens.push_back("take" + std::string(n < 100 ? "0" : "") + (n < 10 ? "0" : "") +
+                                                std::to_string(n) + ".png");
+    std::string two_gaps = numbered("two_gaps", tens);
+    ASSERT_TRUE(fs::exists(two_gaps + "/take000.png") && fs::exists(two_gaps + "/take060.png"));
+    ASSERT_TRUE(fs::exists(scratch.at("twice/f05.png")));
+    // GIFs whose records alone tell what is wrong: a frame count or a frame
+    // beyond the screen is found before any picture is decoded, so that
+    // pictures that do not decode change nothing.
+    auto gif_of = [&](const std::string& name, const std::vector<RawGifFrame>& frames) {
+        write_bytes(scratch.at(name), raw_gif(320, 200, frames));
+        return scratch.at(name);
+    };
+    std::vector<RawGifFrame> ten_damaged(10, RawGifFrame{0, 0, 320, 200, damaged_data()});
+    std::vector<RawGifFrame> nine_one_beyond(9, RawGifFrame{0, 0, 320, 200, damaged_data()});
+    nine_one_beyond[8] = {315, 195, 10, 10, damaged_data()};
+    std::vector<RawGifFrame> nine_one_damaged(9, RawGifFrame{5, 5, 1, 1, one_pixel_data()});
+    nine_one_damaged[4] = {0, 0, 320, 200, damaged_data()};
 
     struct Case {
         std::string arguments;
@@ -211,6 +255,14 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
         {"import anim1 " + small + " out", 1, "is 320x199, the picture must be 320x200"},
         {"import anim4 " + extra + " out", 1, "the set has no backdrop"},
         {"import anim1 " + scratch.at("nothing.gif") + " out", 1, "cannot read"},
+        {"import anim1 " + gap + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing"},
+        {"import anim1 " + jpg + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing; passed over: f5.jpg"},
+        {"import anim1 " + twice + " out", 1, "has 10 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f05.png and f5.png have one number"},
+        {"import anim2 " + two_gaps + " out", 1, ": take050.png and take120.png are missing"},
+        {"import anim1 " + gif_of("ten.gif", ten_damaged) + " out", 1, "ten.gif has 10 frames, anim1 has 9"},
+        {"import anim1 " + gif_of("beyond.gif", nine_one_beyond) + " out", 1,
+         "beyond.gif: frame 8 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},
+        {"import anim1 " + gif_of("damaged.gif", nine_one_damaged) + " out", 1, "cannot read " + scratch.at("damaged.gif") + ": "},
         {"import anim1 " + gif, 2, "import needs PROGRAM, SOURCE and FOLDER"},
         {"import --scheme 9 anim1 " + gif + " out", 2, "bad value '9' for --scheme"},
     };
@@ -220,6 +272,311 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << " said: " << run.output;
     }
     EXPECT_FALSE(fs::exists(scratch.at("out"))) << "a refused import wrote nothing";
+}
+
+// The GIFs that once took gigabytes: many frames, and frames far larger
+// than the screen.  Each ends with its message under a memory limit that
+// leaves room for a few screens, long before a decoder would have come far.
+TEST(PictoolImport, GifBombsEndWithAMessageUnderAMemoryLimit) {
+    FixtureDir scratch(false);
+    std::vector<RawGifFrame> tiny(20000, RawGifFrame{0, 0, 1, 1, one_pixel_data()});
+    for (size_t i = 0; i < tiny.size(); ++i) tiny[i].left = static_cast<uint16_t>(i % 320);
+    write_bytes(scratch.at("many.gif"), raw_gif(320, 200, tiny));
+    write_bytes(scratch.at("huge.gif"), raw_gif(320, 200, std::vector<RawGifFrame>(9, {0, 0, 15000, 15000, damaged_data()})));
+    struct Case {
+        std::string gif;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"many.gif", "many.gif has 20000 frames, anim1 has 9"},
+        {"huge.gif", "huge.gif: frame 0 is 15000x15000 at (0,0), beyond the 320x200 screen"},
+    };
+    for (const Case& c : cases) {
+        std::string arguments = "import anim1 " + scratch.at(c.gif) + " " + scratch.at("out");
+        // A sanitizer's runtime alone takes more address space than that.
+        ToolRun run = address_sanitizer ? run_pictool(arguments) : run_pictool_with_memory_limit(1000000, arguments);
+        EXPECT_EQ(run.status, 1) << c.gif << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.gif << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(scratch.at("out")));
+}
+
+// --- what import tells --------------------------------------------------------
+
+// The entry of scheme 4's palette nearest to nothing: a colour that no
+// entry has.
+bool in_palette(const std::vector<uint8_t>& colours, uint8_t r, uint8_t g, uint8_t b) {
+    for (size_t e = 0; e < 256; ++e)
+        if (colours[e * 3] == r && colours[e * 3 + 1] == g && colours[e * 3 + 2] == b) return true;
+    return false;
+}
+
+// anim2 draws its backdrop in rows 79 to 198 and each frame in
+// (110,25)-(210,170).  A sky above the backdrop shows only where the frames
+// are drawn, and a ball that rolls out of them is cut off, the backdrop
+// showing instead: the report names both places, frame by frame.
+TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
+    FixtureDir scratch(false);
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    // 0 black, 1 a sky of no palette colour, 2 the ball (recolourable), 3
+    // the ground (green).
+    std::vector<uint8_t> colours = {0, 0, 0, 0, 0, 200};
+    colours.insert(colours.end(), &palette[130 * 3], &palette[130 * 3 + 3]);
+    colours.insert(colours.end(), &palette[60 * 3], &palette[60 * 3 + 3]);
+    ASSERT_FALSE(in_palette(palette, 0, 0, 200));
+    const int frames = 18;
+    std::vector<GifFrame> show;
+    for (int f = 0; f < frames; ++f) {
+        GifFrame frame{0, 0, 320, 200, std::vector<uint8_t>(64000, 0)};
+        for (int y = 0; y < 199; ++y)
+            for (int x = 0; x < 320; ++x) frame.indices[y * 320 + x] = y < 79 ? 1 : 3;
+        for (int y = 100; y < 110; ++y)
+            for (int x = 150 + 5 * f; x < 170 + 5 * f; ++x) frame.indices[y * 320 + x] = 2;
+        show.push_back(frame);
+    }
+    std::string error;
+    ASSERT_TRUE(write_gif_frames(scratch.at("roll.gif"), 320, 200, colours, show, &error)) << error;
+
+    ToolRun run = run_pictool("import anim2 " + scratch.at("roll.gif") + " " + scratch.at("set"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The sky outside the frames' area: 79 rows, less 54 of them 101 wide.
+    const int sky = 320 * 79 - 54 * 101;
+    std::vector<std::string> lines = {
+        "  anim2 draws its backdrop MTORS.img in (0,79)-(319,198), then each frame's MTORn.img in (110,25)-(210,170); "
+        "the rest of the screen stays black",
+        "    frames 0 to 17: " + std::to_string(sky * frames) + " pixels in (0,0)-(319,78), where the screen stays black",
+        // Inside the frames' area the sky is drawn, through the nearest blue.
+        "  1 colour had no exact entry and took the nearest: 1 (" + std::to_string(54 * 101 * frames) +
+            " pixels) to blue 0-35",
+    };
+    int ball = 0;
+    for (int f = 0; f < frames; ++f) {
+        int first = std::max(211, 150 + 5 * f), last = 169 + 5 * f;
+        if (last < first) continue;
+        ball += 10 * (last - first + 1);
+        lines.push_back("    frame " + std::to_string(f) + ": " + std::to_string(10 * (last - first + 1)) + " pixels in (" +
+                        std::to_string(first) + ",100)-(" + std::to_string(last) +
+                        ",109), where the backdrop shows instead");
+    }
+    ASSERT_GT(ball, 0);
+    lines.push_back("  " + std::to_string(sky * frames + ball) +
+                    " pixels lie outside these areas and are lost; redraw them inside to keep them:");
+    for (const std::string& line : lines)
+        EXPECT_NE(run.output.find("\n" + line + "\n"), std::string::npos) << line << "\nnot in:\n" << run.output;
+
+    // A show that stays inside loses nothing: the samples' own export.
+    ASSERT_EQ(run_pictool("export anim2 " + sample_folder(2) + " " + scratch.at("samples.gif")).status, 0);
+    ToolRun inside = run_pictool("import anim2 " + scratch.at("samples.gif") + " " + scratch.at("set"));
+    ASSERT_EQ(inside.status, 0) << inside.output;
+    EXPECT_NE(inside.output.find("\n  no pixel lies outside these areas\n"), std::string::npos) << inside.output;
+}
+
+// Frames smaller than the screen are drawn over what the frames before
+// left: through a transparent index, and after a frame whose disposal
+// restores the screen before it or clears its place to the background.
+TEST(PictoolImport, AGifsFramesAreDrawnOverWhatTheFramesBeforeLeft) {
+    // anim3's frames are cut at (100,39); its backdrop is frame 0's
+    // (0,57)-(319,199).
+    FixtureDir scratch(false);
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    std::vector<uint8_t> colours;
+    for (uint8_t entry : {5, 20, 60, 130}) colours.insert(colours.end(), &palette[entry * 3], &palette[entry * 3 + 3]);
+    auto patch = [](int left, int top, uint8_t index, int disposal, int transparent = -1) {
+        return GifFrame{left, top, 4, 4, std::vector<uint8_t>(16, index), disposal, transparent};
+    };
+    std::vector<GifFrame> show = {
+        GifFrame{0, 0, 320, 200, std::vector<uint8_t>(64000, 1)},  // 20 everywhere
+        patch(150, 100, 2, DISPOSE_PREVIOUS),                      // 60, then gone again
+        patch(150, 100, 3, DISPOSE_BACKGROUND),                    // 130, then the background, 5
+        patch(150, 100, 3, DISPOSE_DO_NOT, 3),                     // all transparent
+        patch(160, 100, 2, DISPOSE_DO_NOT),                        // 60, and it stays
+    };
+    for (int f = 5; f < 9; ++f) show.push_back(patch(0, 0, 1, DISPOSE_DO_NOT));
+    std::string error;
+    ASSERT_TRUE(write_gif_frames(scratch.at("patches.gif"), 320, 200, colours, show, &error)) << error;
+    ToolRun run = run_pictool("import anim3 " + scratch.at("patches.gif") + " " + scratch.at("set"));
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    auto at = [&](int frame, int x, int y) {
+        std::vector<uint8_t> layer = read_bytes(scratch.at("set/BCYL" + std::to_string(frame) + ".img"));
+        return static_cast<int>(layer.at((y - 39) * 121 + x - 100));
+    };
+    struct Case {
+        int frame, x, y, entry;
+    };
+    const Case cases[] = {
+        {0, 150, 100, 20}, {1, 150, 100, 60}, {1, 154, 100, 20}, {2, 150, 100, 130}, {3, 150, 100, 5},
+        {3, 153, 103, 5},  {3, 160, 100, 20}, {4, 150, 100, 5},  {4, 160, 100, 60},  {8, 163, 103, 60},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(c.frame, c.x, c.y), c.entry) << "frame " << c.frame << " at " << c.x << "," << c.y;
+    EXPECT_EQ(read_bytes(scratch.at("set/BCYLS.img")), std::vector<uint8_t>(320 * 143, 20));
+}
+
+// --- all or nothing -------------------------------------------------------------
+
+// The names in a folder besides those of keep: a temporary file left
+// behind shows here.
+std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep) {
+    std::vector<std::string> others;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) others.push_back(name);
+    }
+    return others;
+}
+
+// A GIF of anim1's nine frames, each screen of one palette entry: a set
+// that no file of the samples is like.
+std::string plain_show(const FixtureDir& scratch, uint8_t entry) {
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    std::vector<uint8_t> colours(&palette[entry * 3], &palette[entry * 3 + 3]);
+    colours.resize(6, 0);
+    std::string path = scratch.at("plain" + std::to_string(entry) + ".gif");
+    std::string error;
+    EXPECT_TRUE(write_gif_frames(path, 320, 200, colours, std::vector<GifFrame>(9, {0, 0, 320, 200, std::vector<uint8_t>(64000, 0)}),
+                                 &error))
+        << error;
+    return path;
+}
+
+// An import that cannot write every file, or is stopped by a signal on its
+// way, leaves the set that was there whole and says so; a folder it made
+// goes again.
+TEST(PictoolImport, AnImportThatFailsOrIsStoppedLeavesTheOldSetWhole) {
+    FixtureDir scratch(false);
+    const std::string set = scratch.at("set"), made = scratch.at("made");
+    fs::copy(sample_folder(1), set);
+    std::vector<std::string> names = load_order(expected_set(1));
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& name : names) before.push_back(read_bytes(set + "/" + name));
+    std::string show = plain_show(scratch, 200);
+    const std::string kept = "; the set in " + set + " is as it was";
+    bool root = geteuid() == 0;
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;  // before the run, and after it
+        std::function<ToolRun(const std::string& arguments)> run;
+        std::string folder;
+        int status;
+        std::string says;
+    };
+    auto plain = [](const std::string& arguments) { return run_pictool(arguments); };
+    auto fault = [](int at, const char* kind) {
+        return [at, kind](const std::string& arguments) { return run_pictool_with_fsync_fault(at, kind, arguments); };
+    };
+    auto nothing = [] {};
+    const std::string fifth = set + "/RBALL4.img";
+    const Case cases[] = {
+        {"a folder in the place of the tenth file", [&] { fs::remove(fifth); fs::create_directory(fifth); },
+         [&] { fs::remove(fifth); write_bytes(fifth, before[9]); }, plain, set, 1,
+         "cannot write " + fifth + ": it is a folder" + kept},
+        {"a file size limit", nothing, nothing,
+         [](const std::string& arguments) { return run_pictool_with_file_limit(32768, arguments); }, set, 1,
+         "cannot write " + set + "/rballst.img: File too large" + kept},
+        {"a full disk at the fifth file", nothing, nothing, fault(5, "ENOSPC"), set, 1,
+         "cannot write " + set + "/rrball1.img: No space left on device" + kept},
+        {"SIGTERM at the fifth file", nothing, nothing, fault(5, "SIGTERM"), set, 143,
+         "pictool: stopped by a signal before " + set + " was written; it is as it was"},
+        {"SIGINT at the last file", nothing, nothing, fault(19, "SIGINT"), set, 130,
+         "pictool: stopped by a signal before " + set + " was written; it is as it was"},
+        {"a full disk in a new folder", nothing, nothing, fault(12, "ENOSPC"), made, 1,
+         "No space left on device; " + made + " was not made"},
+        {"SIGTERM in a new folder", nothing, nothing, fault(3, "SIGTERM"), made, 143,
+         "stopped by a signal before " + made + " was written"},
+        // Root writes wherever it likes.
+        {"a read-only tenth file", [&] { fs::permissions(fifth, fs::perms::owner_read); },
+         [&] { fs::permissions(fifth, fs::perms::owner_read | fs::perms::owner_write); }, plain, root ? "" : set, 1,
+         "cannot write " + fifth + ": Permission denied" + kept},
+        {"a read-only folder", [&] { fs::permissions(set, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(set, fs::perms::owner_all); }, plain, root ? "" : set, 1, "Permission denied" + kept},
+    };
+    for (const Case& c : cases) {
+        if (c.folder.empty()) continue;
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        ToolRun run = c.run("import anim1 " + show + " " + c.folder);
+        c.mend();
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(read_bytes(set + "/" + names[i]), before[i]) << names[i];
+        EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+        EXPECT_FALSE(fs::exists(made));
+    }
+
+    // Without a fault the same import replaces every file.
+    ToolRun run = run_pictool("import anim1 " + show + " " + set);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_NE(read_bytes(set + "/" + names[i]), before[i]) << names[i];
+    EXPECT_EQ(read_bytes(set + "/rballst.img"), std::vector<uint8_t>(64000, 200));
+    EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+}
+
+// An input that import would replace, by its own name or through a link,
+// is refused before anything is written, as to-png refuses it.
+TEST(PictoolImport, AnImportThatWouldReplaceItsInputIsRefused) {
+    FixtureDir scratch(false);
+    const std::string set = scratch.at("set"), frames = scratch.at("frames");
+    fs::copy(sample_folder(1), set);
+    std::string show = plain_show(scratch, 120);
+    // The GIF named like the set's backdrop, in the set.
+    fs::copy_file(show, set + "/rballst.img", fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> gif = read_bytes(show);
+    // A set file that is a link to one of the source's frames.
+    fs::create_directory(frames);
+    for (int f = 0; f < 9; ++f) {
+        ToolRun png = run_pictool("export --frame " + std::to_string(f) + " anim1 " + sample_folder(1) + " " + frames +
+                                  "/f" + std::to_string(f) + ".png");
+        ASSERT_EQ(png.status, 0) << png.output;
+    }
+    std::string linked = scratch.at("linked");
+    fs::create_directory(linked);
+    fs::create_symlink(frames + "/f3.png", linked + "/RBALL3.img");
+    const std::vector<uint8_t> f3 = read_bytes(frames + "/f3.png");
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"import anim1 " + set + "/rballst.img " + set, set + "/rballst.img is the input " + set + "/rballst.img"},
+        {"import anim1 " + frames + " " + linked, linked + "/RBALL3.img is the input " + frames + "/f3.png"},
+        {"import --preview " + show + " anim1 " + show + " " + scratch.at("out"), show + " is the input " + show},
+        {"import --preview " + scratch.at("show.png") + " anim1 " + show + " " + scratch.at("out"),
+         "the preview must be a .gif file"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = run_pictool(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    EXPECT_EQ(read_bytes(set + "/rballst.img"), gif);
+    EXPECT_EQ(read_bytes(frames + "/f3.png"), f3);
+    EXPECT_EQ(read_bytes(show), gif);
+    EXPECT_FALSE(fs::exists(scratch.at("out")));
+}
+
+// --preview writes the result as export writes it; without it, the report
+// tells how to see it.
+TEST(PictoolImport, ThePreviewIsTheShowAsExportWritesIt) {
+    FixtureDir scratch(false);
+    ASSERT_EQ(run_pictool("export --scheme 2 anim4 " + sample_folder(4) + " " + scratch.at("green.gif")).status, 0);
+    const std::string set = scratch.at("set"), preview = scratch.at("preview.gif");
+    ToolRun run = run_pictool("import --scheme 2 --preview " + preview + " anim4 " + scratch.at("green.gif") + " " + set);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("preview written to " + preview + ", as 'pictool export anim4 " + set + " " + preview +
+                              "' writes it"),
+              std::string::npos)
+        << run.output;
+    ASSERT_EQ(run_pictool("export anim4 " + set + " " + scratch.at("export.gif")).status, 0);
+    EXPECT_EQ(read_bytes(preview), read_bytes(scratch.at("export.gif")));
+
+    ToolRun plain = run_pictool("import --scheme 2 anim4 " + scratch.at("green.gif") + " " + set);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("to see it: pictool export anim4 " + set + " FILE.gif, or anim4 --dir " + set),
+              std::string::npos)
+        << plain.output;
 }
 
 }  // namespace

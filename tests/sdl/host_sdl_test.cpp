@@ -149,25 +149,36 @@ TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
     EXPECT_EQ(keys[14], 0x011B);
 }
 
-TEST(HostSdlKeys, CtrlBreakAndTheCloseButtonReachTheBuffer) {
+TEST(HostSdlKeys, CtrlBreakReachesTheBuffer) {
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(key_down(SDLK_PAUSE, KMOD_RCTRL));
     // The BIOS leaves an empty key word for Ctrl-Break.
     EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x0000}));
-
-    pc_power_on(conventional_heap_bytes);
-    host_sdl_handle_event(window_close());
-    // One Esc ends the show, the other the closing wait.
-    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B}));
 }
 
+// The close button is no key: with the buffer full of typed keys the PC
+// still hands the program the Esc that ends the show and the one that ends
+// its closing wait, and the typed keys stay.
+TEST(HostSdlKeys, TheCloseButtonEndsTheShowAndTheWaitThoughTheBufferIsFull) {
+    pc_power_on(conventional_heap_bytes);
+    for (int i = 0; i < 20; ++i) host_sdl_handle_event(key_down(SDLK_a, KMOD_NONE));
+    host_sdl_handle_event(window_close());
+    EXPECT_EQ(waiting_keys().size(), 15u);
+    EXPECT_EQ(get_key(), 27);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(get_key(), 27);
+    EXPECT_EQ(get_key(), 'a');
+    EXPECT_EQ(waiting_keys().size(), 14u);
+}
+
+// A second close ends the program the way Ctrl-Break ends it: the PC has
+// the break's empty key word behind the close (with a full buffer the word
+// is dropped and the break still acted on: the PC's own tests show it).
 TEST(HostSdlKeys, ASecondCloseIsCtrlBreak) {
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(window_close());
     host_sdl_handle_event(window_close());
-    // Two Esc for the first close, then Ctrl-Break's empty key word: the
-    // program ends the way Ctrl-Break ends it.
-    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B, 0x0000}));
+    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x0000}));
 }
 
 TEST(HostSdlColours, All64DacValuesScaleToEightBitsRounded) {

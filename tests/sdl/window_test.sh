@@ -4,7 +4,8 @@
 # by screen_check, types with xdotool and reads the window with xwd.
 #
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
+#   CASE: anim1 .. anim4, missing-file, no-display, break, close, close-full,
+#         resize,
 #         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
 #         options, diagnosis, silent-display, stopped-display,
 #         refused-display, few-descriptors, destroyed, closed-pipe,
@@ -139,9 +140,10 @@ press() {
   xdotool key "$@"
 }
 
-# expect_end STATUS: the program ends within ten seconds with STATUS.
+# expect_end STATUS [SECONDS]: the program ends within ten seconds, or as
+# many as given, with STATUS.
 expect_end() {
-  for _ in $(seq 100); do
+  for _ in $(seq "$(( ${2:-10} * 10 ))"); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -246,6 +248,32 @@ case $test_case in
     sleep 0.1
     "$closer" "$window"
     expect_end 255
+    ;;
+
+  close-full)
+    start_x
+    # The window's close is no key: at the longest pause, with the 15-key
+    # buffer full of presses, the close still ends the show and the closing
+    # wait, a normal end after one frame and the beep.
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    # Up to the longest pause (200 ms, 36 steps of 5 ms up from 20), one
+    # press at a time as the show reads them, then time to read the last.
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --delay 120 $(printf 'Up %.0s' $(seq 40))
+    sleep 3
+    xdotool key --delay 5 $(printf 'a %.0s' $(seq 30))
+    "$closer" "$window"
+    expect_end 0 3
+    # A second close is Ctrl+Break, full buffer or not.
+    start_program 2
+    find_window 2
+    expect_screen frame 2 4
+    press --delay 5 $(printf 'a %.0s' $(seq 30))
+    "$closer" "$window"
+    "$closer" "$window"
+    expect_end 255 3
     ;;
 
   resize)

@@ -96,8 +96,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
     uint8_t modifiers = modifiers_from_dom(shift != 0, ctrl != 0, alt != 0, caps_lock != 0, num_lock != 0);
     BiosKey bios = translate_dom_key(g_key_names[0], g_key_names[1], modifiers);
     switch (bios.action) {
-        case KeyAction::Type: input_queue_push(&g_web.input, {false, bios.character, bios.scan}); return 1;
-        case KeyAction::Break: input_queue_push(&g_web.input, {true, 0, 0}); return 1;
+        case KeyAction::Type: input_queue_push(&g_web.input, {HostInputKind::Key, bios.character, bios.scan}); return 1;
+        case KeyAction::Break: input_queue_push(&g_web.input, {HostInputKind::CtrlBreak, 0, 0}); return 1;
         case KeyAction::ToggleFullscreen: web_fullscreen(); return 1;
         // The window's own keys (a screenshot, pause, mute) stay the
         // browser's: Ctrl+F5 reloads the page there.

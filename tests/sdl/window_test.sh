@@ -5,11 +5,10 @@
 #
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: anim1 .. anim4, missing-file, no-display, break, close, close-full,
-#         resize,
-#         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
-#         options, diagnosis, silent-display, stopped-display,
-#         refused-display, few-descriptors, destroyed, closed-pipe,
-#         shared-pixels
+#         resize, fullscreen-bare, fullscreen-wm, crisp, scale, capture,
+#         pause, options, diagnosis, silent-sound, silent-display,
+#         stopped-display, refused-display, few-descriptors, destroyed,
+#         closed-pipe, shared-pixels
 set -euo pipefail
 
 test_case=$1
@@ -290,6 +289,81 @@ case $test_case in
     expect_screen closing 1
     press Return
     expect_end 0
+    ;;
+
+  silent-sound)
+    # A sound device that never opens holds nothing up: a sound server that
+    # takes the connection and never answers, and the file device on a FIFO
+    # that nobody reads.  Esc and a key, Ctrl+Break, --mute and the close
+    # end at once with their statuses, and nothing on standard error.
+    start_x
+    python3 -c '
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(16)
+out = open(sys.argv[1], "w", buffering=1)
+out.write("%d\n" % server.getsockname()[1])
+held = []
+while True:
+    held.append(server.accept()[0])
+    out.write("connected\n")
+' "$work/server" &
+    helper_pid=$!
+    wait_for_line "$work/server" "[0-9]*"
+    mkfifo "$work/fifo"
+    for device in server fifo; do
+      if [ "$device" = server ]; then
+        export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="tcp:127.0.0.1:$(head -1 "$work/server")"
+      else
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo"
+      fi
+      for run in escape break mute close; do
+        options=""
+        [ "$run" = mute ] && options=--mute
+        connections=$(grep -c connected "$work/server" || true)
+        # shellcheck disable=SC2086
+        start_program 1 $options
+        find_window 1
+        expect_screen frame 1 4
+        # The show is on, and the device still opening.
+        if [ "$device" = server ]; then
+          for _ in $(seq 100); do
+            [ "$(grep -c connected "$work/server")" -gt "$connections" ] && break
+            sleep 0.1
+          done
+          [ "$(grep -c connected "$work/server")" -gt "$connections" ] ||
+            fail "$run: the program never reached the sound server"
+        fi
+        case $run in
+          escape | mute)
+            press Escape
+            expect_screen closing 1
+            press space
+            expect_end 0 1
+            ;;
+          break)
+            press ctrl+Pause
+            expect_end 255 1
+            ;;
+          close)
+            "$closer" "$window"
+            expect_end 0 2
+            ;;
+        esac
+        [ ! -s "$work/err" ] || fail "$device, $run: something on standard error"
+      done
+    done
+    # While the device opens, standard error is the program's: a lost
+    # display still has its line.
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo"
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    kill -KILL "$xvfb_pid"
+    xvfb_pid=""
+    expect_end 1 2
+    expect_one_line "anim1: the connection to the display is lost"
     ;;
 
   silent-display)

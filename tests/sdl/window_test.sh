@@ -6,7 +6,7 @@
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: anim1 .. anim4, missing-file, no-display, break, close, close-full,
 #         resize, fullscreen-bare, fullscreen-wm, crisp, scale, capture,
-#         pause, options, diagnosis, silent-sound, silent-display,
+#         file-limit, pause, options, diagnosis, silent-sound, silent-display,
 #         stopped-display, refused-display, few-descriptors, destroyed,
 #         closed-pipe, shared-pixels
 set -euo pipefail
@@ -66,14 +66,16 @@ start_wm() {
 }
 
 # start_program N [OPTION...]: program N on its fixture set, in the
-# background, with the options given.
+# background, with the options given; under a file size limit of
+# file_limit KB when that is set.
 start_program() {
   local n=$1
   shift
   rm -rf "$work/set"
   mkdir "$work/set"
   "$check" fixtures "$n" "$work/set"
-  (cd "$work/set" && exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
+  (cd "$work/set" && { [ -z "${file_limit:-}" ] || ulimit -f "$file_limit"; } &&
+    exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
 }
 
@@ -594,6 +596,43 @@ while True:
     expect_screen frame 3 5
     press Escape
     expect_screen closing 3
+    press space
+    expect_end 0
+    ;;
+
+  file-limit)
+    # Under a file size limit the show plays and ends as ever: the sound
+    # library's shared memory cannot grow, and there is no sound.
+    start_x
+    export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/no-server"
+    file_limit=1000 start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    press Left
+    expect_screen frame 1 5
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    # A screenshot past the limit is one line on standard error, leaves no
+    # file, and the show goes on.
+    shots="$work/shots"
+    mkdir "$shots"
+    export SDL_AUDIODRIVER=dummy
+    file_limit=1 start_program 2 --capture-dir "$shots"
+    find_window 2
+    expect_screen frame 2 4
+    press ctrl+F5
+    for _ in $(seq 100); do
+      [ -s "$work/err" ] && break
+      sleep 0.1
+    done
+    expect_one_line "anim2: no screenshot: cannot write $shots/anim2_0001.png: File too large"
+    [ -z "$(ls -A "$shots")" ] || fail "a screenshot past the limit left $(ls -A "$shots")"
+    press Left
+    expect_screen frame 2 5
+    press Escape
+    expect_screen closing 2
     press space
     expect_end 0
     ;;

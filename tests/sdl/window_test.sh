@@ -296,8 +296,10 @@ case $test_case in
   silent-sound)
     # A sound device that never opens holds nothing up: a sound server that
     # takes the connection and never answers, and the file device on a FIFO
-    # that nobody reads.  Esc and a key, Ctrl+Break, --mute and the close
-    # end at once with their statuses, and nothing on standard error.
+    # that nobody reads.  Nor does one that opened and then takes no more
+    # sound: the file device on a FIFO whose reader never reads, which it
+    # fills at once.  Esc and a key, Ctrl+Break, --mute and the close end
+    # at once with their statuses, and nothing on standard error.
     start_x
     python3 -c '
 import socket, sys
@@ -313,13 +315,13 @@ while True:
 ' "$work/server" &
     helper_pid=$!
     wait_for_line "$work/server" "[0-9]*"
-    mkfifo "$work/fifo"
-    for device in server fifo; do
-      if [ "$device" = server ]; then
-        export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="tcp:127.0.0.1:$(head -1 "$work/server")"
-      else
-        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo"
-      fi
+    mkfifo "$work/fifo" "$work/full"
+    exec {reader}<>"$work/full"
+    for device in server fifo full; do
+      case $device in
+        server) export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="tcp:127.0.0.1:$(head -1 "$work/server")" ;;
+        *) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$device" ;;
+      esac
       for run in escape break mute close; do
         options=""
         [ "$run" = mute ] && options=--mute
@@ -328,7 +330,8 @@ while True:
         start_program 1 $options
         find_window 1
         expect_screen frame 1 4
-        # The show is on, and the device still opening.
+        # The show is on, and the device still opening, or stuck.
+        [ "$device" = full ] && sleep 1
         if [ "$device" = server ]; then
           for _ in $(seq 100); do
             [ "$(grep -c connected "$work/server")" -gt "$connections" ] && break
@@ -356,6 +359,7 @@ while True:
         [ ! -s "$work/err" ] || fail "$device, $run: something on standard error"
       done
     done
+    exec {reader}<&-
     # While the device opens, standard error is the program's: a lost
     # display still has its line.
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo"

@@ -1,7 +1,7 @@
 // input.cpp -- the SDL host's input: the window's events into the queue of
 // presses that the PC takes (keys through the shared key table, Ctrl+Break)
-// and the window's close beside it, the window's own keys (full screen, a screenshot,
-// pause, mute), and the pause, during which the PC waits here.
+// with the window's close beside it, the window's own keys (full screen, a
+// screenshot, pause, mute), and the pause, during which the PC waits here.
 #include <SDL2/SDL.h>
 #include <stdint.h>
 

@@ -2,16 +2,105 @@
 """serve-web.py -- serves the browser version's folder on 127.0.0.1 and
 prints the page's address: serve-web.py FOLDER [QUERY].
 
-Port 8000, or any free one when that is taken (ANIM_WEB_PORT picks another).
+Port 8000, or ANIM_WEB_PORT (1 to 65535); when that one is taken, any free
+one, with a note that says so.  Only the folder's own plain files are
+served: "/" is its index.html, a folder is never listed, and a link that
+leads out of the folder is as good as no file.  A request that is not a
+path gets 400, a path that is not such a file 404.  What is wrong with the
+command line or the environment is one line on standard error, status 2.
 """
-import functools
+import errno
 import http.server
+import mimetypes
 import os
+import stat
 import sys
+import urllib.parse
+
+NAME = "serve-web.py"
+DEFAULT_PORT = 8000
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+         ".css": "text/css; charset=utf-8", ".wasm": "application/wasm", ".png": "image/png"}
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+def refuse(message):
+    print(f"{NAME}: {message}", file=sys.stderr, flush=True)
+    sys.exit(2)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    root = ""  # the folder's real path, set before serving
+    # A request too garbled to tell its version still gets a status line.
+    default_request_version = "HTTP/1.0"
+    error_message_format = "%(code)d %(message)s\n"
+    error_content_type = "text/plain; charset=utf-8"
+
+    def do_GET(self):
+        self.answer(with_body=True)
+
+    def do_HEAD(self):
+        self.answer(with_body=False)
+
+    def answer(self, with_body):
+        try:
+            status, path = self.find()
+        except Exception:  # whatever the request holds, never a traceback
+            status, path = 400, None
+        if path is None:
+            self.refuse(status, with_body)
+            return
+        try:
+            fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+        except OSError:
+            self.refuse(404, with_body)
+            return
+        with os.fdopen(fd, "rb") as file:
+            info = os.fstat(file.fileno())
+            if not stat.S_ISREG(info.st_mode):
+                self.refuse(404, with_body)
+                return
+            self.send_response(200)
+            extension = os.path.splitext(path)[1].lower()
+            kind = TYPES.get(extension) or mimetypes.guess_type(path)[0] or "application/octet-stream"
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(info.st_size))
+            self.end_headers()
+            if with_body:
+                while True:
+                    block = file.read(1 << 16)
+                    if not block:
+                        break
+                    self.wfile.write(block)
+
+    def find(self):
+        """(status, real path of the file to send) or (status, None)."""
+        raw = self.path.split("?", 1)[0].split("#", 1)[0]
+        if not raw.startswith("/"):
+            return 400, None
+        path = urllib.parse.unquote(raw, errors="strict")
+        if "\0" in path:
+            return 400, None
+        parts = [part for part in path.split("/") if part not in ("", ".")]
+        if ".." in parts:
+            return 404, None
+        if path.endswith("/"):
+            # A folder is never listed; the top one is the page.
+            if parts:
+                return 404, None
+            parts = ["index.html"]
+        real = os.path.realpath(os.path.join(self.root, *parts))
+        if os.path.commonpath([self.root, real]) != self.root or not os.path.isfile(real):
+            return 404, None
+        return 200, real
+
+    def refuse(self, status, with_body):
+        body = f"{status} {'Bad request' if status == 400 else 'Not found'}\n".encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if with_body:
+            self.wfile.write(body)
 
     def end_headers(self):
         # Every load gets the build as it is now.
@@ -22,15 +111,43 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that goes away mid-answer is no news.
+        pass
+
+
+def wanted_port():
+    text = os.environ.get("ANIM_WEB_PORT", "")
+    if text == "":
+        return DEFAULT_PORT
+    if not (text.isascii() and text.isdigit()) or not 1 <= int(text) <= 65535:
+        refuse(f"ANIM_WEB_PORT={text!r} is not a port number (1 to 65535)")
+    return int(text)
+
+
 def main():
+    if len(sys.argv) not in (2, 3) or sys.argv[1] == "":
+        refuse("usage: serve-web.py FOLDER [QUERY]")
     folder = sys.argv[1]
     query = sys.argv[2] if len(sys.argv) > 2 else ""
-    handler = functools.partial(Handler, directory=folder)
-    wanted = int(os.environ.get("ANIM_WEB_PORT", "8000"))
+    if not os.path.isdir(folder):
+        refuse(f"{folder}: {'not a folder' if os.path.exists(folder) else 'no such folder'}")
+    if not os.access(folder, os.R_OK | os.X_OK):
+        refuse(f"{folder}: cannot be read")
+    Handler.root = os.path.realpath(folder)
+    port = wanted_port()
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", wanted), handler)
-    except OSError:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        server = Server(("127.0.0.1", port), Handler)
+    except OSError as error:
+        if error.errno not in (errno.EADDRINUSE, errno.EACCES):
+            print(f"{NAME}: cannot serve on 127.0.0.1:{port}: {error.strerror}", file=sys.stderr, flush=True)
+            sys.exit(1)
+        server = Server(("127.0.0.1", 0), Handler)
+        why = "is taken" if error.errno == errno.EADDRINUSE else "is not ours to use"
+        print(f"{NAME}: port {port} {why}; serving on {server.server_port} instead", file=sys.stderr, flush=True)
     print(f"Serving the browser version at http://127.0.0.1:{server.server_port}/{query}  (Ctrl+C stops)", flush=True)
     try:
         server.serve_forever()

@@ -313,6 +313,67 @@ TEST(Keyboard, AnExtendedKeyReadsAsZeroThenItsScanCode) {
     EXPECT_FALSE(key_waiting());
 }
 
+// The close of a window is no key: the PC owes the program an Esc for the
+// show and one for its closing wait, served before whatever the buffer
+// holds, so that a buffer full of typed keys loses neither.  Keys typed
+// past 15 are still dropped, and Ctrl-Break (a second close) still ends
+// the program.
+std::vector<SimKey> typed_ahead(int count) {
+    std::vector<SimKey> script;
+    for (int i = 0; i < count; ++i) script.push_back(sim_key(0, static_cast<uint8_t>('a' + i), 0x1E));
+    return script;
+}
+
+TEST(Keyboard, ACloseIsServedBeforeAFullBufferWhichKeepsItsKeys) {
+    SimConfig config;
+    config.script = typed_ahead(20);
+    config.script.push_back(sim_close(5));
+    SimRecord r = sim_run(
+        []() -> int {
+            start_platform();
+            pause_ms(10);
+            EXPECT_TRUE(key_waiting());
+            EXPECT_EQ(get_key(), 27) << "the show's Esc";
+            EXPECT_TRUE(key_waiting()) << "the closing wait's Esc";
+            EXPECT_EQ(get_key(), 27);
+            EXPECT_EQ(get_key(), 'a');
+            end_program(0);
+        },
+        config);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.keys_left.size(), 14u) << "the buffer kept 15 of 20 typed keys";
+    EXPECT_EQ(r.keys_left.front() & 0xFF, 'b');
+    EXPECT_EQ(r.keys_left.back() & 0xFF, 'o');
+}
+
+TEST(Keyboard, ACloseEndsAWaitForAKeyAndABreakStillEndsWithAFullBuffer) {
+    SimConfig config;
+    config.script = {sim_close(300)};
+    SimRecord waited = sim_run(
+        []() -> int {
+            start_platform();
+            EXPECT_EQ(get_key(), 27);
+            end_program(0);
+        },
+        config);
+    EXPECT_EQ(waited.status, 0);
+    EXPECT_EQ(waited.ended_at_us, 300000u);
+
+    config.script = typed_ahead(20);
+    config.script.push_back(sim_close(5));
+    config.script.push_back(sim_ctrl_break(5));
+    SimRecord broken = sim_run(
+        []() -> int {
+            start_platform();
+            pause_ms(10);
+            get_key();
+            end_program(0);
+        },
+        config);
+    EXPECT_EQ(broken.status, 255);
+    EXPECT_TRUE(broken.keys_left.empty());
+}
+
 // A program that polls the keyboard between other work must run as it does
 // on DOS, where key_waiting never waits: only two polls with no other
 // service between them are a program waiting for a key, which the PC

@@ -452,6 +452,29 @@ TEST(Closing, AKeyTypedBehindEscEndsTheWaitAtOnce) {
     EXPECT_EQ(run.record.keys_left, (std::vector<uint16_t>{0x1000 | 'q'}));
 }
 
+TEST(Closing, ACloseEndsTheShowAndTheWaitThoughTheBufferIsFull) {
+    // At the longest pause, with 30 presses typed in one pause (the buffer
+    // keeps 15) and the window closed straight after them: the show ends
+    // after the frame in progress, then the beep, and the wait ends at once.
+    ProgramRun run(4);
+    std::vector<SimKey> script;
+    uint64_t at = 0;
+    for (uint64_t pause = 40; pause < 200; pause += 5) {
+        at += pause;
+        script.push_back(arrow(at - 1, scan_up));
+    }
+    at += 200 * 3;
+    for (int i = 0; i < 30; ++i) script.push_back(arrow(at, i % 2 == 0 ? scan_left : scan_right));
+    script.push_back(sim_close(at));
+    run.play(script);
+    EXPECT_EQ(run.record.status, 0);
+    const SimEvent* beep = first_event(run.record, SimEventKind::ToneOn, 1193);
+    ASSERT_NE(beep, nullptr);
+    EXPECT_LE(beep->at_us, (at + 200) * 1000) << "the close waited behind the typed keys";
+    EXPECT_EQ(run.record.ended_at_us, beep->at_us + 500000) << "the closing wait did not end at once";
+    EXPECT_EQ(sim_text_row(*run.record.final_screen, 24), "") << "the screen was cleared at the end";
+}
+
 // --- the memory test ------------------------------------------------------
 
 TEST(Memory, FreeMemoryAtTheBarPlaysAndOneByteLessShowsTheMessage) {

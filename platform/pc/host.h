@@ -32,10 +32,15 @@ struct PcScreen {
     uint8_t cursor_row;     // 0-based
 };
 
-// One press that has reached the host: a key, or Ctrl-Break.
+// What a host hands the PC: a key typed, Ctrl-Break, or the close of the
+// host's window, which asks the program to end as Esc does and to leave
+// its closing wait.  A close is no key: the PC serves it before its
+// keyboard buffer, which a close must not find full.
+enum class HostInputKind : uint8_t { Key, CtrlBreak, Close };
+
 struct HostInput {
-    bool ctrl_break;
-    uint8_t character;
+    HostInputKind kind;
+    uint8_t character;  // for a key
     uint8_t scan;
 };
 

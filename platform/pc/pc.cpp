@@ -21,6 +21,10 @@
 namespace {
 
 constexpr uint8_t keyboard_capacity = 15;  // a 16-word ring holds 15 keys
+constexpr uint16_t escape_key = 0x011B;    // scan << 8 | character
+// A close of the host's window: one Esc ends the show, the other the
+// closing wait.
+constexpr uint8_t keys_of_a_close = 2;
 constexpr uint8_t dos_handle_count = 15;
 constexpr uint16_t first_dos_handle = 5;  // 0 to 4 are the standard devices
 
@@ -56,6 +60,9 @@ struct Pc {
     bool scan_held;
     uint8_t held_scan;
     bool break_pending;
+    // Esc presses that a close of the host's window still owes the
+    // program; served before the buffer, so that a full one loses none.
+    uint8_t close_keys;
     bool after_empty_poll;  // the service called last was a key_waiting that found no key
 
     uint8_t arena[largest_heap_bytes];
@@ -129,15 +136,23 @@ void press_break() {
     pc.break_pending = true;
 }
 
-// Moves the input the host has gathered into the keyboard buffer.
+// Moves the input the host has gathered into the keyboard buffer; a close
+// goes beside it.
 void take_input() {
     HostInput input;
     while (host_take_input(&input)) {
-        if (input.ctrl_break)
-            press_break();
-        else
-            push_key(static_cast<uint16_t>(input.scan << 8 | input.character));
+        switch (input.kind) {
+            case HostInputKind::Key: push_key(static_cast<uint16_t>(input.scan << 8 | input.character)); break;
+            case HostInputKind::CtrlBreak: press_break(); break;
+            case HostInputKind::Close: pc.close_keys = keys_of_a_close; break;
+        }
     }
+}
+
+// Whether a read of the keyboard would find something: the second half of
+// an extended key, a close's Esc or a key in the buffer.
+bool key_ready() {
+    return pc.scan_held || pc.close_keys > 0 || pc.key_count > 0;
 }
 
 void wait_until(uint64_t deadline_us, bool until_input) {
@@ -202,6 +217,7 @@ void act_on_break() {
     pc.break_pending = false;
     pc.key_count = 0;
     pc.scan_held = false;
+    pc.close_keys = 0;
     put_text("^C\r\n");
     host_present(pc.screen);
     host_exit(255);
@@ -246,6 +262,7 @@ void pc_power_on(uint32_t heap_bytes) {
     pc.key_count = 0;
     pc.scan_held = false;
     pc.break_pending = false;
+    pc.close_keys = 0;
     pc.after_empty_poll = false;
     pc.heap_bytes = heap_bytes < largest_heap_bytes ? heap_bytes : largest_heap_bytes;
     free_list_reset(&pc.free, pc.free_room, most_free_ranges(largest_heap_bytes), pc.heap_bytes);
@@ -354,13 +371,13 @@ bool key_waiting() {
     bool asked_again = pc.after_empty_poll;
     begin_service();
     take_input();
-    if (pc.key_count == 0 && !pc.scan_held && asked_again) {
+    if (!key_ready() && asked_again) {
         // Waiting for a key: show the screen and sleep until the host has
         // input.
         host_present(pc.screen);
         wait_until(host_forever, true);
     }
-    bool waiting = pc.key_count > 0 || pc.scan_held;
+    bool waiting = key_ready();
     pc.after_empty_poll = !waiting;
     return waiting;
 }
@@ -373,9 +390,15 @@ uint8_t get_key() {
         result = pc.held_scan;
     } else {
         take_input();
-        if (pc.key_count == 0) host_present(pc.screen);
-        while (pc.key_count == 0) wait_until(host_forever, true);
-        uint16_t key = pop_key();
+        if (!key_ready()) host_present(pc.screen);
+        while (!key_ready()) wait_until(host_forever, true);
+        uint16_t key;
+        if (pc.close_keys > 0) {
+            --pc.close_keys;
+            key = escape_key;
+        } else {
+            key = pop_key();
+        }
         result = static_cast<uint8_t>(key & 0xFF);
         if (result == 0) {
             pc.scan_held = true;

@@ -20,8 +20,9 @@ TEST(InputQueue, HandsOutPressesOldestFirstAcrossItsEndAndDropsWhatDoesNotFit) {
     // Round the ring more than once, so that it wraps.
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < input_capacity; ++i)
-            ASSERT_TRUE(input_queue_push(&queue, {false, static_cast<uint8_t>(i), static_cast<uint8_t>(round)}));
-        EXPECT_FALSE(input_queue_push(&queue, {true, 0, 0})) << "a full queue drops the press";
+            ASSERT_TRUE(input_queue_push(
+                &queue, {HostInputKind::Key, static_cast<uint8_t>(i), static_cast<uint8_t>(round)}));
+        EXPECT_FALSE(input_queue_push(&queue, {HostInputKind::CtrlBreak, 0, 0})) << "a full queue drops the press";
         for (int i = 0; i < input_capacity - 10; ++i) {
             ASSERT_TRUE(input_queue_pop(&queue, &taken));
             EXPECT_EQ(taken.character, i);
@@ -29,7 +30,7 @@ TEST(InputQueue, HandsOutPressesOldestFirstAcrossItsEndAndDropsWhatDoesNotFit) {
         }
         for (int i = input_capacity - 10; i < input_capacity; ++i) ASSERT_TRUE(input_queue_pop(&queue, &taken));
         EXPECT_EQ(taken.character, input_capacity - 1);
-        EXPECT_FALSE(taken.ctrl_break);
+        EXPECT_EQ(taken.kind, HostInputKind::Key);
         EXPECT_FALSE(input_queue_pop(&queue, &taken));
         // Start the next round half-way round the ring.
         for (int i = 0; i < input_capacity / 2 + round; ++i) {

@@ -3,6 +3,10 @@
 // the screen, and the 4:3 layout.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -149,25 +153,36 @@ TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
     EXPECT_EQ(keys[14], 0x011B);
 }
 
-TEST(HostSdlKeys, CtrlBreakAndTheCloseButtonReachTheBuffer) {
+TEST(HostSdlKeys, CtrlBreakReachesTheBuffer) {
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(key_down(SDLK_PAUSE, KMOD_RCTRL));
     // The BIOS leaves an empty key word for Ctrl-Break.
     EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x0000}));
-
-    pc_power_on(conventional_heap_bytes);
-    host_sdl_handle_event(window_close());
-    // One Esc ends the show, the other the closing wait.
-    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B}));
 }
 
+// The close button is no key: with the buffer full of typed keys the PC
+// still hands the program the Esc that ends the show and the one that ends
+// its closing wait, and the typed keys stay.
+TEST(HostSdlKeys, TheCloseButtonEndsTheShowAndTheWaitThoughTheBufferIsFull) {
+    pc_power_on(conventional_heap_bytes);
+    for (int i = 0; i < 20; ++i) host_sdl_handle_event(key_down(SDLK_a, KMOD_NONE));
+    host_sdl_handle_event(window_close());
+    EXPECT_EQ(waiting_keys().size(), 15u);
+    EXPECT_EQ(get_key(), 27);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(get_key(), 27);
+    EXPECT_EQ(get_key(), 'a');
+    EXPECT_EQ(waiting_keys().size(), 14u);
+}
+
+// A second close ends the program the way Ctrl-Break ends it: the PC has
+// the break's empty key word behind the close (with a full buffer the word
+// is dropped and the break still acted on: the PC's own tests show it).
 TEST(HostSdlKeys, ASecondCloseIsCtrlBreak) {
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(window_close());
     host_sdl_handle_event(window_close());
-    // Two Esc for the first close, then Ctrl-Break's empty key word: the
-    // program ends the way Ctrl-Break ends it.
-    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x011B, 0x011B, 0x0000}));
+    EXPECT_EQ(waiting_keys(), std::vector<uint16_t>({0x0000}));
 }
 
 TEST(HostSdlColours, All64DacValuesScaleToEightBitsRounded) {
@@ -829,6 +844,66 @@ TEST(HostSdlCapture, AFolderThatCannotBeWrittenIsToldAndLeavesNoFile) {
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     struct stat info;
     EXPECT_NE(stat(dir.at("missing").c_str(), &info), 0);
+}
+
+// Every name in a folder, hidden ones too, in order.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (dirent* entry = readdir(listing))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(HostSdlCapture, AWriteThatFailsHalfWayLeavesNothingAndSaysWhy) {
+    FixtureDir dir(false);
+    static PcScreen screen;
+    screen.mode = text_mode;
+    for (auto& row : screen.text)
+        for (TextCell& cell : row) cell = {'x', 0x1E};
+    std::string path, error;
+    // Past a file size limit a write fails, as the window host ignores the
+    // signal that would end it.
+    struct sigaction ignore {}, saved_action;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved_action);
+    rlimit saved{}, limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit = saved;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool saved_one = capture_screen(screen, true, dir.path, "anim1", &path, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &saved_action, nullptr);
+
+    EXPECT_FALSE(saved_one);
+    EXPECT_NE(error.find("cannot write " + dir.at("anim1_0001.png") + ": File too large"), std::string::npos)
+        << error;
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{}) << "a partial file was left";
+
+    // A signal that ends the program half-way (Ctrl+C and SIGTERM in the
+    // window host; here the limit's own signal) takes the temporary file.
+    EXPECT_EXIT(
+        {
+            signal(SIGXFSZ, [](int) {
+                capture_abandon();
+                _exit(7);
+            });
+            setrlimit(RLIMIT_FSIZE, &limit);
+            capture_screen(screen, true, dir.path, "anim1", &path, &error);
+            _exit(0);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{}) << "the signal left a file";
+
+    // The name is still free, and a screenshot that works leaves nothing
+    // beside it.
+    ASSERT_TRUE(capture_screen(screen, true, dir.path, "anim1", &path, &error)) << error;
+    EXPECT_EQ(path, dir.at("anim1_0001.png"));
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"anim1_0001.png"});
 }
 
 TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {

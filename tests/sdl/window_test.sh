@@ -4,11 +4,11 @@
 # by screen_check, types with xdotool and reads the window with xwd.
 #
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
-#         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
-#         options, diagnosis, silent-display, stopped-display,
-#         refused-display, few-descriptors, destroyed, closed-pipe,
-#         shared-pixels
+#   CASE: anim1 .. anim4, missing-file, no-display, break, close, close-full,
+#         resize, fullscreen-bare, fullscreen-wm, crisp, scale, capture,
+#         file-limit, pause, options, diagnosis, silent-sound, silent-display,
+#         stopped-display, refused-display, few-descriptors, destroyed,
+#         closed-pipe, shared-pixels
 set -euo pipefail
 
 test_case=$1
@@ -66,14 +66,16 @@ start_wm() {
 }
 
 # start_program N [OPTION...]: program N on its fixture set, in the
-# background, with the options given.
+# background, with the options given; under a file size limit of
+# file_limit KB when that is set.
 start_program() {
   local n=$1
   shift
   rm -rf "$work/set"
   mkdir "$work/set"
   "$check" fixtures "$n" "$work/set"
-  (cd "$work/set" && exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
+  (cd "$work/set" && { [ -z "${file_limit:-}" ] || ulimit -f "$file_limit"; } &&
+    exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
 }
 
@@ -139,9 +141,10 @@ press() {
   xdotool key "$@"
 }
 
-# expect_end STATUS: the program ends within ten seconds with STATUS.
+# expect_end STATUS [SECONDS]: the program ends within ten seconds, or as
+# many as given, with STATUS.
 expect_end() {
-  for _ in $(seq 100); do
+  for _ in $(seq "$(( ${2:-10} * 10 ))"); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -248,6 +251,32 @@ case $test_case in
     expect_end 255
     ;;
 
+  close-full)
+    start_x
+    # The window's close is no key: at the longest pause, with the 15-key
+    # buffer full of presses, the close still ends the show and the closing
+    # wait, a normal end after one frame and the beep.
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    # Up to the longest pause (200 ms, 36 steps of 5 ms up from 20), one
+    # press at a time as the show reads them, then time to read the last.
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --delay 120 $(printf 'Up %.0s' $(seq 40))
+    sleep 3
+    xdotool key --delay 5 $(printf 'a %.0s' $(seq 30))
+    "$closer" "$window"
+    expect_end 0 3
+    # A second close is Ctrl+Break, full buffer or not.
+    start_program 2
+    find_window 2
+    expect_screen frame 2 4
+    press --delay 5 $(printf 'a %.0s' $(seq 30))
+    "$closer" "$window"
+    "$closer" "$window"
+    expect_end 255 3
+    ;;
+
   resize)
     start_x
     # A wider window gets bars left and right, a taller one above and below.
@@ -262,6 +291,85 @@ case $test_case in
     expect_screen closing 1
     press Return
     expect_end 0
+    ;;
+
+  silent-sound)
+    # A sound device that never opens holds nothing up: a sound server that
+    # takes the connection and never answers, and the file device on a FIFO
+    # that nobody reads.  Nor does one that opened and then takes no more
+    # sound: the file device on a FIFO whose reader never reads, which it
+    # fills at once.  Esc and a key, Ctrl+Break, --mute and the close end
+    # at once with their statuses, and nothing on standard error.
+    start_x
+    python3 -c '
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(16)
+out = open(sys.argv[1], "w", buffering=1)
+out.write("%d\n" % server.getsockname()[1])
+held = []
+while True:
+    held.append(server.accept()[0])
+    out.write("connected\n")
+' "$work/server" &
+    helper_pid=$!
+    wait_for_line "$work/server" "[0-9]*"
+    mkfifo "$work/fifo" "$work/full"
+    exec {reader}<>"$work/full"
+    for device in server fifo full; do
+      case $device in
+        server) export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="tcp:127.0.0.1:$(head -1 "$work/server")" ;;
+        *) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$device" ;;
+      esac
+      for run in escape break mute close; do
+        options=""
+        [ "$run" = mute ] && options=--mute
+        connections=$(grep -c connected "$work/server" || true)
+        # shellcheck disable=SC2086
+        start_program 1 $options
+        find_window 1
+        expect_screen frame 1 4
+        # The show is on, and the device still opening, or stuck.
+        [ "$device" = full ] && sleep 1
+        if [ "$device" = server ]; then
+          for _ in $(seq 100); do
+            [ "$(grep -c connected "$work/server")" -gt "$connections" ] && break
+            sleep 0.1
+          done
+          [ "$(grep -c connected "$work/server")" -gt "$connections" ] ||
+            fail "$run: the program never reached the sound server"
+        fi
+        case $run in
+          escape | mute)
+            press Escape
+            expect_screen closing 1
+            press space
+            expect_end 0 1
+            ;;
+          break)
+            press ctrl+Pause
+            expect_end 255 1
+            ;;
+          close)
+            "$closer" "$window"
+            expect_end 0 2
+            ;;
+        esac
+        [ ! -s "$work/err" ] || fail "$device, $run: something on standard error"
+      done
+    done
+    exec {reader}<&-
+    # While the device opens, standard error is the program's: a lost
+    # display still has its line.
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo"
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    kill -KILL "$xvfb_pid"
+    xvfb_pid=""
+    expect_end 1 2
+    expect_one_line "anim1: the connection to the display is lost"
     ;;
 
   silent-display)
@@ -492,6 +600,43 @@ case $test_case in
     expect_screen frame 3 5
     press Escape
     expect_screen closing 3
+    press space
+    expect_end 0
+    ;;
+
+  file-limit)
+    # Under a file size limit the show plays and ends as ever: the sound
+    # library's shared memory cannot grow, and there is no sound.
+    start_x
+    export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/no-server"
+    file_limit=1000 start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    press Left
+    expect_screen frame 1 5
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    # A screenshot past the limit is one line on standard error, leaves no
+    # file, and the show goes on.
+    shots="$work/shots"
+    mkdir "$shots"
+    export SDL_AUDIODRIVER=dummy
+    file_limit=1 start_program 2 --capture-dir "$shots"
+    find_window 2
+    expect_screen frame 2 4
+    press ctrl+F5
+    for _ in $(seq 100); do
+      [ -s "$work/err" ] && break
+      sleep 0.1
+    done
+    expect_one_line "anim2: no screenshot: cannot write $shots/anim2_0001.png: File too large"
+    [ -z "$(ls -A "$shots")" ] || fail "a screenshot past the limit left $(ls -A "$shots")"
+    press Left
+    expect_screen frame 2 5
+    press Escape
+    expect_screen closing 2
     press space
     expect_end 0
     ;;

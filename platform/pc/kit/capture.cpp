@@ -1,12 +1,16 @@
-// capture.cpp -- screenshots as PNG files (png_write.h).
+// capture.cpp -- screenshots as PNG files (png_write.h), written whole
+// under a temporary name beside their own and given the next free number
+// only when complete.
 #include "platform/pc/kit/capture.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/pc/kit/png_write.h"
@@ -15,30 +19,127 @@ namespace {
 
 constexpr int largest_number = 99999;
 
+// The temporary file being written, for a signal that ends the program
+// meanwhile (capture_abandon).
+char g_temporary[4096];
+std::atomic<bool> g_temporary_there{false};
+
+std::string numbered(const std::string& folder, const std::string& prefix, int number) {
+    char name[32];
+    snprintf(name, sizeof name, "_%04d.png", number);
+    return folder + "/" + prefix + name;
+}
+
+// The first number from number on whose name is free, or largest_number + 1.
+int free_number(const std::string& folder, const std::string& prefix, int number) {
+    struct stat info;
+    while (number <= largest_number && lstat(numbered(folder, prefix, number).c_str(), &info) == 0) ++number;
+    return number;
+}
+
+// Creates the temporary file beside path, hidden, named after path and this
+// process; -1 with errno when it cannot.
+int create_temporary(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string base = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." + std::to_string(getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        if (name.size() >= sizeof g_temporary) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        memcpy(g_temporary, name.c_str(), name.size() + 1);
+        g_temporary_there.store(true);
+        int fd = open(g_temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        int error = errno;
+        g_temporary_there.store(false);
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// How the complete file takes its name without replacing one: renamed where
+// the file system can refuse to replace, else linked, else under a name
+// first claimed empty and then renamed over.
+enum class Publish : uint8_t { Rename, Link, Claim };
+
+bool cannot(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Gives the temporary file the first free name from number on; false with
+// errno, and path the name it failed at, when it cannot.
+bool publish(const std::string& folder, const std::string& prefix, int number, std::string* path) {
+    Publish way = Publish::Rename;
+    while (number <= largest_number) {
+        *path = numbered(folder, prefix, number);
+        const char* name = path->c_str();
+        int result = -1;
+        if (way == Publish::Rename) {
+            result = renameat2(AT_FDCWD, g_temporary, AT_FDCWD, name, RENAME_NOREPLACE);
+            if (result != 0 && cannot(errno)) {
+                way = Publish::Link;
+                continue;
+            }
+        } else if (way == Publish::Link) {
+            result = link(g_temporary, name);
+            if (result != 0 && cannot(errno)) {
+                way = Publish::Claim;
+                continue;
+            }
+            if (result == 0) unlink(g_temporary);
+        } else {
+            int claim = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (claim >= 0) {
+                close(claim);
+                result = rename(g_temporary, name);
+                if (result != 0) {
+                    int error = errno;
+                    unlink(name);
+                    errno = error;
+                }
+            }
+        }
+        if (result == 0) return true;
+        if (errno != EEXIST) return false;
+        number = free_number(folder, prefix, number + 1);
+    }
+    errno = EEXIST;
+    return false;
+}
+
 }  // namespace
+
+void capture_abandon() {
+    if (g_temporary_there.load()) unlink(g_temporary);
+}
 
 bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& folder, const std::string& prefix,
                     std::string* path, std::string* error) {
-    int fd = -1;
-    for (int number = 1; number <= largest_number && fd < 0; ++number) {
-        char name[32];
-        snprintf(name, sizeof name, "_%04d.png", number);
-        *path = folder + "/" + prefix + name;
-        fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) {
-            *error = "cannot write " + *path + ": " + strerror(errno);
-            return false;
-        }
-    }
-    if (fd < 0) {
+    // Named after the number that is free now, which another program may
+    // take meanwhile: the number is settled when the file is complete.
+    int number = free_number(folder, prefix, 1);
+    if (number > largest_number) {
         *error = "no free name for a screenshot in " + folder;
+        return false;
+    }
+    *path = numbered(folder, prefix, number);
+    int fd = create_temporary(*path);
+    if (fd < 0) {
+        *error = "cannot write " + *path + ": " + strerror(errno);
         return false;
     }
     FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
-        close(fd);
-        unlink(path->c_str());
         *error = "cannot write " + *path + ": " + strerror(errno);
+        close(fd);
+        capture_abandon();
+        g_temporary_there.store(false);
         return false;
     }
     // The same bytes as the page's screenshot of the same screen.
@@ -49,10 +150,17 @@ bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& f
     errno = 0;
     bool closed = fclose(file) == 0;
     if (written && !closed) *error = errno != 0 ? strerror(errno) : "the file could not be closed";
-    if (!written || !closed) {
+    if (written && closed) {
+        if (publish(folder, prefix, number, path)) {
+            g_temporary_there.store(false);
+            return true;
+        }
+        *error = errno == EEXIST ? "no free name for a screenshot in " + folder
+                                 : "cannot write " + *path + ": " + strerror(errno);
+    } else {
         *error = "cannot write " + *path + ": " + *error;
-        unlink(path->c_str());
-        return false;
     }
-    return true;
+    capture_abandon();
+    g_temporary_there.store(false);
+    return false;
 }

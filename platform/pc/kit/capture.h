@@ -9,7 +9,11 @@
 
 // Writes screen into folder as PREFIX_0001.png, or the first such number
 // not taken; never replaces a file.  cursor_on is the cursor's blink phase.
-// False with the reason when no file could be written; no partial file is
-// left.
+// The file is written under a hidden temporary name beside it and takes its
+// own only when complete.  False with the reason when no file could be
+// written; nothing is left of it.
 bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& folder, const std::string& prefix,
                     std::string* path, std::string* error);
+// Removes the temporary file of a screenshot being written, if any: for a
+// signal handler that ends the program (async-signal-safe).
+void capture_abandon();

@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/pc/host.h"
+#include "platform/pc/kit/capture.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/pc/sdl/x11.h"
@@ -32,8 +33,10 @@ uint64_t g_paused_us;
 // Ctrl+C in the terminal and SIGTERM end the program at once, wherever it
 // is: a call that blocks (opening a file, a display that does not answer,
 // the sound device) ends with it, in whichever thread the signal lands.
-// Standard output is flushed after every write, so nothing is lost.
+// Standard output is flushed after every write, so nothing is lost, and a
+// screenshot half written is removed.
 void on_signal(int number) {
+    capture_abandon();
     _exit(number == SIGINT ? host_status_interrupted : host_status_terminated);
 }
 
@@ -106,6 +109,9 @@ void host_start() {
     // A report written into a pipe that nobody reads fails as a write; the
     // program still ends with the report's code.
     signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit a write fails (a screenshot, a sound library's
+    // shared memory), rather than ending the show.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 // The PC's clock: the monotonic clock less the time spent paused.

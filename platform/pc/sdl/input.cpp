@@ -1,8 +1,9 @@
 // input.cpp -- the SDL host's input: the window's events into the queue of
-// presses that the PC takes (keys through the shared key table, Ctrl+Break,
-// the window's close), the window's own keys (full screen, a screenshot,
-// pause, mute), and the pause, during which the PC waits here.
+// presses that the PC takes (keys through the shared key table, Ctrl+Break)
+// with the window's close beside it, the window's own keys (full screen, a
+// screenshot, pause, mute), and the pause, during which the PC waits here.
 #include <SDL2/SDL.h>
+#include <stdint.h>
 
 #include "platform/pc/host.h"
 #include "platform/pc/kit/input_queue.h"
@@ -20,13 +21,16 @@ constexpr uint64_t quiet_pump_interval_us = 50000;
 // While paused the window's events are waited for this long at most.
 constexpr int paused_wait_ms = 100;
 
-constexpr HostInput escape_key = {false, escape_character, escape_scan};
-constexpr HostInput ctrl_break = {true, 0, 0};
+constexpr HostInput ctrl_break = {HostInputKind::CtrlBreak, 0, 0};
+constexpr HostInput close_request = {HostInputKind::Close, 0, 0};
 
 struct Input {
     InputQueue queue;
     uint64_t last_pump_us;  // when SDL's event loop last ran
+    // The window's closes, and how many of them the PC has taken: they
+    // wait beside the queue, which a burst of presses may have filled.
     uint8_t closes;
+    uint8_t closes_taken;
     bool destroyed;  // by another client, and taken as a close
     // Paused by the user: the PC's clock stands still and its keyboard
     // rests.
@@ -41,21 +45,24 @@ void set_paused(bool paused) {
 }
 
 void queue(HostInput input) {
-    // Ctrl+Break and the close button are answered at once, paused or not.
+    // Ctrl+Break is answered at once, paused or not.
     set_paused(false);
     input_queue_push(&g_input.queue, input);
 }
 
-// The first close ends the show as Esc does: one Esc ends it, the other
-// the closing wait.  A second one ends the program at once, as Ctrl+Break
-// does.
 void window_closed() {
-    if (++g_input.closes > 1) {
-        queue(ctrl_break);
-        return;
-    }
-    queue(escape_key);
-    queue(escape_key);
+    // The close button is answered at once, paused or not.
+    set_paused(false);
+    if (g_input.closes < UINT8_MAX) ++g_input.closes;
+}
+
+// The first close asks the PC to end the show as Esc does, and the
+// closing wait; the PC sees to it whatever its keyboard buffer holds.  A
+// later one ends the program at once, as Ctrl+Break does.
+bool take_close(HostInput* input) {
+    if (g_input.closes_taken == g_input.closes) return false;
+    *input = g_input.closes_taken++ == 0 ? close_request : ctrl_break;
+    return true;
 }
 
 // While paused the PC waits here, at whatever host call it made, and its
@@ -103,7 +110,7 @@ void input_gather() {
 }
 
 bool input_waiting() {
-    return g_input.queue.count > 0;
+    return g_input.queue.count > 0 || g_input.closes_taken < g_input.closes;
 }
 
 bool input_paused() {
@@ -117,7 +124,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
             switch (key.action) {
                 // The PC's keyboard rests while it is paused.
                 case KeyAction::Type:
-                    if (!g_input.paused) queue({false, key.character, key.scan});
+                    if (!g_input.paused) queue({HostInputKind::Key, key.character, key.scan});
                     break;
                 case KeyAction::Break: queue(ctrl_break); break;
                 case KeyAction::ToggleFullscreen: window_toggle_full_screen(); break;
@@ -147,10 +154,10 @@ void host_sdl_handle_event(const SDL_Event& event) {
 }
 
 bool host_take_input(HostInput* input) {
-    if (g_input.queue.count == 0) {
+    if (!input_waiting()) {
         input_gather();
         // Frames without a pause reach the window at a monitor's pace.
         window_draw_if_busy_due(clock_now_us());
     }
-    return input_queue_pop(&g_input.queue, input);
+    return take_close(input) || input_queue_pop(&g_input.queue, input);
 }

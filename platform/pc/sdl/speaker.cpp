@@ -1,13 +1,13 @@
 // speaker.cpp -- the emulated PC's speaker as an SDL audio square wave, on a
-// device opened off the main thread.
+// device opened off the main thread, which the end never waits for.
 #include "platform/pc/sdl/speaker.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
-#include <thread>
 
-#include "platform/pc/sdl/quiet.h"
 #include "platform/pc/kit/tone.h"
 
 namespace {
@@ -19,8 +19,9 @@ std::atomic<SDL_AudioDeviceID> g_device{0};
 ToneWave g_wave;  // SDL's audio thread only
 
 // Main thread only.
-std::thread g_opener;
 bool g_open_started = false;
+SDL_LogOutputFunction g_sdl_log = nullptr;
+void* g_sdl_log_data = nullptr;
 
 void fill_audio(void*, Uint8* stream, int bytes) {
     bool silent = fill_tone(&g_wave, g_divisor.load(std::memory_order_relaxed), reinterpret_cast<float*>(stream),
@@ -28,7 +29,34 @@ void fill_audio(void*, Uint8* stream, int bytes) {
     g_silent.store(silent, std::memory_order_relaxed);
 }
 
+// SDL's own word on its sound drivers (the file driver announces itself as
+// critical) is not the program's; the rest of SDL's log goes where it went.
+void sdl_log(void* data, int category, SDL_LogPriority priority, const char* message) {
+    if (category == SDL_LOG_CATEGORY_AUDIO) return;
+    if (g_sdl_log != nullptr) g_sdl_log(data, category, priority, message);
+}
+
+// The ALSA library tells of a machine without a sound card in eight lines
+// of its own on standard error; its error handler takes them instead.
+// Standard error itself stays as it is: it is the whole process's, and a
+// thread that says why the program ends must be heard while the device
+// opens, however long that takes.  The handler's type is the library's:
+// file, line, function, error, then a printf format and its arguments.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    // Loaded already where SDL links it; SDL gets this same library where it
+    // loads it itself.  The library stays loaded.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(alsa_quiet);
+}
+
 int open_device() {
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
     SDL_AudioSpec want{};
     want.freq = tone_sample_rate;
@@ -49,12 +77,24 @@ int open_device() {
     return 0;
 }
 
+void* opener(void*) {
+    open_device();
+    return nullptr;
+}
+
 }  // namespace
 
 void speaker_open() {
     if (g_open_started) return;
     g_open_started = true;
-    g_opener = std::thread([] { with_stderr_quiet(open_device); });
+    SDL_LogGetOutputFunction(&g_sdl_log, &g_sdl_log_data);
+    SDL_LogSetOutputFunction(sdl_log, g_sdl_log_data);
+    // Nobody joins the thread: an open that never ends (a sound server that
+    // takes the connection and never answers, a file device that nobody
+    // reads) is left to the process's end.  Without a thread there is no
+    // sound.
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, opener, nullptr) == 0) pthread_detach(thread);
 }
 
 void speaker_tone(uint16_t divisor) {
@@ -74,12 +114,12 @@ void speaker_rest_if_silent() {
 }
 
 void speaker_let_go() {
-    if (g_opener.joinable()) g_opener.join();
-    SDL_AudioDeviceID device = g_device.exchange(0);
-    if (device == 0) return;
     g_divisor.store(0);
-    // Let a sounding tone fade instead of cutting it with a click.
+    if (g_device.load() == 0) return;
+    // Let a sounding tone fade instead of cutting it with a click.  The
+    // device is not closed: that waits for SDL's audio thread, which a sound
+    // server that stopped answering holds for good.  It goes with the
+    // process, as the window does.
     uint64_t until = SDL_GetTicks64() + 50;
     while (!g_silent.load() && SDL_GetTicks64() < until) SDL_Delay(2);
-    SDL_CloseAudioDevice(device);
 }

@@ -17,6 +17,7 @@ uint16_t speaker_divisor();
 // Stops the device's thread once a tone has faded out, so that silence
 // costs nothing.
 void speaker_rest_if_silent();
-// Lets a sounding tone fade out and closes the device, waiting for an open
-// still under way.
+// Silences the speaker for the end: a sounding tone fades out, for 50 ms at
+// most.  Nothing waits for the device, open or opening; the process's end
+// takes it, and its threads.
 void speaker_let_go();

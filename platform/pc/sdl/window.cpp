@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -54,11 +55,16 @@ void let_go() {
     // library's error handler.
     if (!g_sdl.video_up) SDL_Quit();
     fflush(stdout);
+    fflush(stderr);
 }
 
+// The process ends without the handlers and destructors that exit() runs:
+// a sound library may still be at work in another thread (an open that
+// never finished, SDL's audio thread), and ending under it must neither
+// wait for it nor pull its state away.  Standard output is flushed.
 [[noreturn]] void end_now(uint8_t status) {
     let_go();
-    exit(status);
+    _exit(status);
 }
 
 void set_window_icon(SDL_Window* window) {

@@ -38,11 +38,15 @@ std::string trimmed_row(const TextCell* cells) {
 }  // namespace
 
 SimKey sim_key(uint64_t at_ms, uint8_t character, uint8_t scan) {
-    return {at_ms, character, scan, false};
+    return {at_ms, character, scan, HostInputKind::Key};
 }
 
 SimKey sim_ctrl_break(uint64_t at_ms) {
-    return {at_ms, 0, 0, true};
+    return {at_ms, 0, 0, HostInputKind::CtrlBreak};
+}
+
+SimKey sim_close(uint64_t at_ms) {
+    return {at_ms, 0, 0, HostInputKind::Close};
 }
 
 SimRecord sim_run(int (*entry)(), const SimConfig& config) {

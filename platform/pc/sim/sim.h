@@ -1,9 +1,9 @@
 // sim.h -- the simulated machine that the tests drive: whole runs of a
 // program on the emulated PC.
 //
-// Time is virtual and moves only when the program waits; keys and
-// Ctrl-Break come from a script at given times; everything a person would
-// observe is recorded.
+// Time is virtual and moves only when the program waits; keys, Ctrl-Break
+// and the close of a window come from a script at given times; everything
+// a person would observe is recorded.
 #pragma once
 
 #include <array>
@@ -17,11 +17,13 @@ struct SimKey {
     uint64_t at_ms;  // keys at 0 are waiting before the program starts
     uint8_t character;
     uint8_t scan;
-    bool ctrl_break;
+    HostInputKind kind;
 };
 
 SimKey sim_key(uint64_t at_ms, uint8_t character, uint8_t scan);
 SimKey sim_ctrl_break(uint64_t at_ms);
+// The window's close, as a window host hands it to the PC.
+SimKey sim_close(uint64_t at_ms);
 
 struct SimConfig {
     uint32_t heap_bytes = conventional_heap_bytes;

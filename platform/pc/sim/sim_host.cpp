@@ -84,7 +84,7 @@ void host_present(const PcScreen& screen) {
 bool host_take_input(HostInput* input) {
     if (!key_due(sim.now_us)) return false;
     const SimKey& key = sim.config->script[sim.next_key++];
-    *input = {key.ctrl_break, key.character, key.scan};
+    *input = {key.kind, key.character, key.scan};
     return true;
 }
 

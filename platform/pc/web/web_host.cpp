@@ -139,12 +139,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
     switch (bios.action) {
         // The PC's keyboard rests while it is paused.
         case KeyAction::Type:
-            if (!g_web.paused) input_queue_push(&g_web.input, {false, bios.character, bios.scan});
+            if (!g_web.paused) input_queue_push(&g_web.input, {HostInputKind::Key, bios.character, bios.scan});
             return 1;
         // Ctrl+Break is answered at once, paused or not.
         case KeyAction::Break:
             set_paused(false);
-            input_queue_push(&g_web.input, {true, 0, 0});
+            input_queue_push(&g_web.input, {HostInputKind::CtrlBreak, 0, 0});
             return 1;
         case KeyAction::ToggleFullscreen: web_fullscreen(); return 1;
         case KeyAction::Capture: capture(); return 2;

@@ -454,17 +454,6 @@ TEST_F(Pictool, InputsArePlainFilesReadNoFurtherThanThePicture) {
     EXPECT_EQ(read_bytes(at("back.img")), picture);
 }
 
-// The names left in a folder that are not among keep: a temporary file
-// left behind shows here.
-std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep) {
-    std::vector<std::string> others;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        if (std::find(keep.begin(), keep.end(), name) == keep.end()) others.push_back(name);
-    }
-    return others;
-}
-
 // Past a file size limit every command fails and leaves nothing behind: no
 // partial file, and a file that was there is whole.
 TEST_F(Pictool, AWriteThatFailsLeavesNoPartialFileAndTheOldFileWhole) {

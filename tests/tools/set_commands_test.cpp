@@ -416,17 +416,6 @@ TEST(PictoolImport, AGifsFramesAreDrawnOverWhatTheFramesBeforeLeft) {
 
 // --- all or nothing -------------------------------------------------------------
 
-// The names in a folder besides those of keep: a temporary file left
-// behind shows here.
-std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep) {
-    std::vector<std::string> others;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        if (std::find(keep.begin(), keep.end(), name) == keep.end()) others.push_back(name);
-    }
-    return others;
-}
-
 // A GIF of anim1's nine frames, each screen of one palette entry: a set
 // that no file of the samples is like.
 std::string plain_show(const FixtureDir& scratch, uint8_t entry) {

@@ -6,8 +6,10 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -133,4 +135,13 @@ std::vector<uint8_t> damaged_data() {
     data.insert(data.end(), 255, 0x5A);
     data.push_back(0);
     return data;
+}
+
+std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep) {
+    std::vector<std::string> others;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) others.push_back(name);
+    }
+    return others;
 }

@@ -29,6 +29,10 @@ ToolRun run_pictool_with_memory_limit(size_t kilobytes, const std::string& argum
 // "SIGINT").  A tool ended by a signal has status 128 + its number.
 ToolRun run_pictool_with_fsync_fault(int at, const std::string& fault, const std::string& arguments);
 
+// The names in folder that are not among keep: a temporary file left
+// behind shows here.
+std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep);
+
 // Whether the tests run under AddressSanitizer, which reserves more
 // address space than any memory limit leaves.
 constexpr bool address_sanitizer =

@@ -6,6 +6,7 @@
 #include <stddef.h>
 
 // Starts SDL's video on the X or Wayland display of DISPLAY and
-// WAYLAND_DISPLAY (or the driver that SDL_VIDEODRIVER asks for).  False
+// WAYLAND_DISPLAY (or the driver that SDL_VIDEODRIVER asks for), with the
+// settings for reading keys that X needs where the display is X.  False
 // when no display can be used, with the reason in one line.
 bool start_display(char* reason, size_t capacity);

@@ -73,7 +73,6 @@ void set_window_icon(SDL_Window* window) {
 
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    x11_read_keys_as_keys();
     // SDL asks the session's message bus to hold off the screen saver; where
     // there is no session bus the bus library would start one for the
     // display first, a program of its own, which takes milliseconds.

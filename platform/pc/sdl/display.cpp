@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/pc/sdl/wayland.h"
 #include "platform/pc/sdl/x11.h"
 
 namespace {
@@ -150,4 +151,14 @@ bool start_display(char* reason, size_t capacity) {
     if (video == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     explain_failure(said, x, wayland, reason, capacity);
     return false;
+}
+
+SDL_Window* open_display_window(const char* title, int w, int h, uint32_t flags) {
+    uint32_t kept_out = strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0 ? wayland_keep_context_out() : 0;
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags | kept_out);
+    if (window != nullptr || kept_out == 0) return window;
+    // Then with SDL's rendering context after all.
+    wayland_keep_context_out_failed();
+    return SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
 }

@@ -5,11 +5,9 @@
 # screen_check, types with wtype, moves and closes the window with swaymsg
 # and reads the screen with grim.
 #
-# sway will not run as root: as root (CI, the machine of a session) it runs
-# under setpriv as the user nobody (or uid 65534 where there is no such
-# user), with a runtime folder of its own that it owns; anyone else runs it
-# as themselves.  The programs and the tools run as the caller: root may use
-# any user's socket.
+# sway will not run as root: as root it runs as the user nobody, with a
+# runtime folder of its own (scripts/sway.sh); the programs and the tools
+# run as the caller.
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: show, resize, fullscreen, close, scale2, no-egl, pixels
@@ -20,17 +18,10 @@ build=$2
 helpers=$3
 check=$helpers/screen_check
 
+source "$(dirname "$0")/../../scripts/sway.sh"
+
 work=$(mktemp -d)
-runtime=""
 program_pid=""
-sway_pid=""
-stop_sway() {
-  [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
-  [ -n "$sway_pid" ] && wait "$sway_pid" 2>/dev/null || true
-  sway_pid=""
-  [ -n "$runtime" ] && rm -rf "$runtime"
-  runtime=""
-}
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   stop_sway
@@ -53,49 +44,10 @@ fail() {
   exit 1
 }
 
-# start_sway [WIDTHxHEIGHT [SCALE]]: the private compositor, 1920x1080 at
-# scale 1 unless told; exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK.
-start_sway() {
-  output_size=${1:-1920x1080}
-  output_scale=${2:-1}
-  local as=()
-  # Beside the work folder, which only the caller may enter.
-  runtime=$(mktemp -d)
-  cat >"$runtime/config" <<EOF
-xwayland disable
-output HEADLESS-1 resolution $output_size position 0 0 scale $output_scale
-default_border none
-default_floating_border none
-focus_follows_mouse no
-for_window [title=".*"] floating enable, border none
-EOF
-  if [ "$(id -u)" -eq 0 ]; then
-    local uid gid
-    uid=$(id -u nobody 2>/dev/null || echo 65534)
-    gid=$(id -g nobody 2>/dev/null || echo 65534)
-    chown -R "$uid:$gid" "$runtime"
-    as=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
-  fi
-  env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
-    WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 ${as[@]+"${as[@]}"} sway -c "$runtime/config" \
-    >"$work/sway.log" 2>&1 </dev/null &
-  sway_pid=$!
-  # Its socket's name is its own choice: the first one in the folder.
-  local socket="" ipc=""
-  for _ in $(seq 100); do
-    socket=$(cd "$runtime" && ls wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -1 || true)
-    ipc=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1 || true)
-    [ -n "$socket" ] && [ -n "$ipc" ] && break
-    kill -0 "$sway_pid" 2>/dev/null || fail "sway did not start"
-    sleep 0.1
-  done
-  [ -n "$socket" ] && [ -n "$ipc" ] || fail "no socket of sway's"
-  export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc
-  for _ in $(seq 100); do
-    swaymsg -t get_outputs >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "sway does not answer"
+# start_sway_for_test [WIDTHxHEIGHT [SCALE]]: the private compositor,
+# 1920x1080 at scale 1 unless told.
+start_sway_for_test() {
+  start_sway "${1:-1920x1080}" "${2:-1}" "$work/sway.log" || fail "no compositor"
 }
 
 # start_program N [OPTION...]: program N on its fixture set, in the
@@ -214,7 +166,7 @@ case $test_case in
   show)
     # Each program in its window: its frames, a key, the closing text
     # screen, the key that ends it; a clean start and end print nothing.
-    start_sway
+    start_sway_for_test
     for n in 1 2 3 4; do
       start_program "$n"
       find_window
@@ -232,7 +184,7 @@ case $test_case in
 
   resize)
     # A wider window gets bars left and right, a taller one above and below.
-    start_sway
+    start_sway_for_test
     start_program 1
     find_window
     expect_screen frame 1 4
@@ -251,7 +203,7 @@ case $test_case in
   fullscreen)
     # Alt+Enter covers the whole output with the whole 4:3 picture and gives
     # the window back as it was; --fullscreen starts that way.
-    start_sway 1280x1024
+    start_sway_for_test 1280x1024
     start_program 1
     find_window
     expect_screen frame 1 4
@@ -278,7 +230,7 @@ case $test_case in
   close)
     # Closing the window ends the show like Esc and ends the closing wait; a
     # second close, during the beep, ends it at once.
-    start_sway
+    start_sway_for_test
     start_program 2
     find_window
     expect_screen frame 2 4
@@ -300,7 +252,7 @@ case $test_case in
     # windows whose device pixels take the text by whole factors where
     # their size in the compositor's units would not (960 x 720 is three
     # times the text's width in device pixels, one and a half in units).
-    start_sway 2560x1600 2
+    start_sway_for_test 2560x1600 2
     for options in "--window 960x720" "--scale integer --window 500x350" "--scale nearest"; do
       scale=sharp
       [[ "$options" == *integer* ]] && scale=integer
@@ -322,7 +274,7 @@ case $test_case in
   no-egl)
     # Without a working EGL the window opens all the same and shows the
     # show: nothing of its path needs one.
-    start_sway
+    start_sway_for_test
     export __EGL_VENDOR_LIBRARY_FILENAMES=/dev/null
     start_program 4
     find_window
@@ -339,7 +291,7 @@ case $test_case in
     # reaches the screen whole while the buffers take turns, at scales 1
     # and 2.
     for scale in 1 2; do
-      start_sway 800x600 "$scale"
+      start_sway_for_test 800x600 "$scale"
       "$helpers/wayland_pixels" 800x600 "$scale" >"$work/out" 2>"$work/err" ||
         fail "the host's buffers at scale $scale: $(cat "$work/err")"
       stop_sway

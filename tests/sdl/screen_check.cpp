@@ -81,7 +81,8 @@ bool read_shot(const char* path, Shot& shot, std::string& why) {
         shot.height = png.height;
         shot.rgb.resize(static_cast<size_t>(png.width) * png.height);
         for (size_t i = 0; i < shot.rgb.size(); ++i)
-            shot.rgb[i] = static_cast<uint32_t>(png.pixels[i * 3]) << 16 | png.pixels[i * 3 + 1] << 8 | png.pixels[i * 3 + 2];
+            shot.rgb[i] =
+                static_cast<uint32_t>(png.pixels[i * 3]) << 16 | png.pixels[i * 3 + 1] << 8 | png.pixels[i * 3 + 2];
         return true;
     }
     if (d.size() < 100) return why = "no window dump", false;
@@ -243,7 +244,8 @@ int check_unblended(int program, const char* shot_path, int scheme) {
                 bool one = false;
                 for (int dy = -1; dy <= 1 && !one; ++dy)
                     for (int dx = -1; dx <= 1 && !one; ++dx) {
-                        int qx = std::clamp(px + dx, 0, screen_width - 1), qy = std::clamp(py + dy, 0, screen_height - 1);
+                        int qx = std::clamp(px + dx, 0, screen_width - 1);
+                        int qy = std::clamp(py + dy, 0, screen_height - 1);
                         one = channel_difference(got, colours[qy * screen_width + qx]) <= 2;
                     }
                 if (!one && blended++ == 0) first_x = x, first_y = y;
@@ -252,8 +254,9 @@ int check_unblended(int program, const char* shot_path, int scheme) {
         if (best < 0 || blended < best_blended) best = f, best_blended = blended, best_x = first_x, best_y = first_y;
     }
     if (best_blended == 0) return 0;
-    std::fprintf(stderr, "frame %d is nearest, with %d window pixels of no picture pixel's colour, the first at %d,%d\n",
-                 best, best_blended, best_x, best_y);
+    std::fprintf(stderr,
+                 "frame %d is nearest, with %d window pixels of no picture pixel's colour, the first at %d,%d\n", best,
+                 best_blended, best_x, best_y);
     return 1;
 }
 

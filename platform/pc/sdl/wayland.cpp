@@ -245,7 +245,8 @@ void flush() {
 // SDL.  Whether anything came.
 bool take_events(const timespec* timeout) {
     Wayland& s = g_wayland;
-    while (wl_display_prepare_read_queue(s.display, s.queue) != 0) wl_display_dispatch_queue_pending(s.display, s.queue);
+    while (wl_display_prepare_read_queue(s.display, s.queue) != 0)
+        wl_display_dispatch_queue_pending(s.display, s.queue);
     flush();
     pollfd p{wl_display_get_fd(s.display), POLLIN, 0};
     bool came = ppoll(&p, 1, timeout, nullptr) > 0;
@@ -286,7 +287,8 @@ void on_global(void*, wl_registry* registry, uint32_t name, const char* interfac
         s.compositor = static_cast<wl_compositor*>(
             wl_registry_bind(registry, name, &wl_compositor_interface, version < 4 ? version : 4));
     else if (strcmp(interface, wl_subcompositor_interface.name) == 0)
-        s.subcompositor = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+        s.subcompositor =
+            static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     else if (strcmp(interface, viewporter_interface.name) == 0)
         s.viewporter = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &viewporter_interface, 1));
     else if (strcmp(interface, fractional_scale_manager_interface.name) == 0)
@@ -490,8 +492,8 @@ bool wayland_start(SDL_Window* window) {
     if (s.fractional_manager != nullptr && s.viewporter != nullptr) {
         s.fractional =
             new_object(s.fractional_manager, get_fractional_scale_request, &fractional_scale_interface, s.surface);
-        wl_proxy_add_listener(s.fractional, reinterpret_cast<void (**)()>(const_cast<FractionalScaleListener*>(&fractional_listener)),
-                              nullptr);
+        auto* listener = const_cast<FractionalScaleListener*>(&fractional_listener);
+        wl_proxy_add_listener(s.fractional, reinterpret_cast<void (**)()>(listener), nullptr);
     }
     s.started = true;
     return true;
@@ -550,7 +552,8 @@ void wayland_show(const Rect* rects, int count) {
     set_scale(s.size);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
     if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(s.surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        for (int i = 0; i < count; ++i) wl_surface_damage_buffer(s.surface, rects[i].x, rects[i].y, rects[i].w, rects[i].h);
+        for (int i = 0; i < count; ++i)
+            wl_surface_damage_buffer(s.surface, rects[i].x, rects[i].y, rects[i].w, rects[i].h);
     } else {
         // Older surfaces take damage in their own units: all of it.
         wl_surface_damage(s.surface, 0, 0, INT32_MAX, INT32_MAX);

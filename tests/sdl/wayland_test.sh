@@ -10,7 +10,7 @@
 # run as the caller.
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: show, resize, fullscreen, close, scale2, no-egl, pixels
+#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels
 set -euo pipefail
 
 test_case=$1
@@ -129,7 +129,7 @@ expect_screen_whole() {
 # compositor may not have given the keys to for its first key: the keys
 # come after a pause, all from one.  A key may be mod+key.
 press() {
-  local args=(-s 150) key
+  local args=(-s 250) key
   for key in "$@"; do
     if [[ "$key" == *+* ]]; then
       args+=(-M "${key%%+*}" -k "${key#*+}" -m "${key%%+*}")
@@ -284,6 +284,19 @@ case $test_case in
     press space
     expect_end 0
     expect_quiet
+    ;;
+
+  lost-display)
+    # A compositor that goes away during the show ends the program with one
+    # line and status 1, as a lost X server does.
+    start_sway_for_test
+    start_program 3
+    find_window
+    expect_screen frame 3 4
+    kill "$sway_pid"
+    expect_end 1
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qx "anim3: the connection to the display is lost" "$work/err" ||
+      fail "not one line for the lost display"
     ;;
 
   pixels)

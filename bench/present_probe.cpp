@@ -4,9 +4,9 @@
 // one line it prints; every figure is in microseconds unless named a share.
 //
 //   present_probe play N W H PAUSE SECONDS SERVER_PID
-//       program N from the current folder, its window resized to W x H and
+//       program N from the current folder, its window opened at W x H and
 //       its pause brought to PAUSE ms with the arrow keys; once settled,
-//       SECONDS of presents are recorded: the program's CPU and the X
+//       SECONDS of presents are recorded: the program's CPU and the display
 //       server's (SERVER_PID, 0 for none) per wall-clock time, the present
 //       from the start of drawing to the window having it and the drawing
 //       alone, the pixels sent, and the period between two presents less
@@ -36,6 +36,7 @@
 
 #include "platform/pc/pc.h"
 #include "platform/pc/kit/picture.h"
+#include "platform/pc/kit/program.h"
 #include "platform/pc/kit/scaler.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
@@ -291,6 +292,12 @@ int main(int argc, char** argv) {
         play.seconds = atof(argv[6]);
         play.server = static_cast<pid_t>(atoi(argv[7]));
         if (play.program < 1 || play.program > 4) return usage();
+        // The window opens at the size measured: a Wayland compositor keeps
+        // a window at the size it gave it, whatever the program asks later.
+        WindowSettings settings;
+        settings.window_width = play.width;
+        settings.window_height = play.height;
+        host_configure_window(settings);
         host_sdl_presented = play_presented;
         return program_entry(play.program)();
     }

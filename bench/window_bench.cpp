@@ -1,6 +1,7 @@
 // window_bench.cpp -- the window backend's figures, measured side by side in
-// one run for one or more builds: the real programs in their window at
-// several window sizes (program and X server CPU while playing, the present
+// one run for one or more builds, each on X or on Wayland: the real
+// programs in their window at several window sizes (program and display
+// server CPU while playing, the present
 // inside the real loop with its pauses, the bytes it sends against memcpy
 // of as many bytes hot and cold, the frame period at a short pause), exec
 // to the first frame and how long that frame stays, all of it once more
@@ -9,12 +10,17 @@
 // run in turns so that the builds share the machine's moods.
 //
 // usage: window_bench [--seconds S] [--sizes WxH,WxH...] [--no-load]
-//                     [--first-runs N] [--server-pid PID]
+//                     [--first-runs N] [--server-pid PID] [--compositor-pid PID]
 //                     SAMPLES LABEL=PROBE [LABEL=PROBE...]
 //   SAMPLES  the folder with the sample pictures, animN/ inside
-//   PROBE    a build's present_probe, shown under LABEL
-// Needs a display (bench/run starts Xvfb when there is none); the X
-// server's CPU is counted when its process can be found.
+//   PROBE    a build's present_probe, shown under LABEL; a LABEL that ends
+//            in "@x" runs it on the X display of DISPLAY alone, one that
+//            ends in "@wayland" on the Wayland display of WAYLAND_DISPLAY
+//            alone, any other with the environment as it is
+// Needs a display (bench/run starts Xvfb when there is none, and sway with
+// --wayland); the X server's CPU is counted when its process can be found,
+// the compositor's when --compositor-pid names it.  Where a build runs on
+// both, rows of Wayland's figures against X's follow.
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,8 +39,12 @@
 
 namespace {
 
+enum class Display { Inherited, X, Wayland };
+
 struct Build {
     std::string label, probe;
+    Display display;
+    std::string base;  // the label without its display
 };
 
 struct Size {
@@ -49,6 +59,7 @@ struct Options {
     bool load = true;
     int first_runs = 15;
     pid_t server = 0;
+    pid_t compositor = 0;
     std::string samples;
     std::vector<Build> builds;
 };
@@ -123,6 +134,8 @@ Figures run_probe(const Build& build, const std::vector<std::string>& args, cons
         close(out[0]);
         close(out[1]);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
+        if (build.display == Display::X) unsetenv("WAYLAND_DISPLAY");
+        if (build.display == Display::Wayland) unsetenv("DISPLAY");
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -162,10 +175,14 @@ std::string folder_of(int program) {
     return options.samples + "/anim" + std::to_string(program);
 }
 
+pid_t server_of(const Build& build) {
+    return build.display == Display::Wayland ? options.compositor : options.server;
+}
+
 Figures play(const Build& build, int program, Size size, int pause, double seconds) {
     return run_probe(build,
                      {"play", std::to_string(program), std::to_string(size.w), std::to_string(size.h),
-                      std::to_string(pause), std::to_string(seconds), std::to_string(options.server)},
+                      std::to_string(pause), std::to_string(seconds), std::to_string(server_of(build))},
                      folder_of(program), seconds + 30);
 }
 
@@ -278,6 +295,29 @@ const char* cpu_goal(Size s) {
     return "<= 10 %";
 }
 
+// The CPU of each build's run on Wayland against its run on X, program
+// alone and program with its server; false when no build runs on both.
+bool wayland_against_x(const std::vector<Figures>& r, std::vector<std::string>* cells) {
+    bool any = false;
+    cells->clear();
+    for (size_t i = 0; i < options.builds.size(); ++i) {
+        const Build& b = options.builds[i];
+        std::string cell = "-";
+        for (size_t j = 0; j < options.builds.size() && b.display == Display::Wayland; ++j) {
+            const Build& x = options.builds[j];
+            if (x.display != Display::X || x.base != b.base) continue;
+            if (!has(r[i], "cpu_program") || !has(r[j], "cpu_program")) break;
+            double wayland = r[i].at("cpu_program"), on_x = r[j].at("cpu_program");
+            double wayland_both = wayland + std::max(0.0, r[i].at("cpu_server"));
+            double x_both = on_x + std::max(0.0, r[j].at("cpu_server"));
+            cell = format("x%.2f, x%.2f", on_x > 0 ? wayland / on_x : 0, x_both > 0 ? wayland_both / x_both : 0);
+            any = true;
+        }
+        cells->push_back(cell);
+    }
+    return any;
+}
+
 void window_sizes(bool loaded) {
     for (Size size : options.sizes) {
         print_header(size_name(size) + (loaded ? ", busy cores" : ""));
@@ -313,7 +353,10 @@ void window_sizes(bool loaded) {
                                 in_loop + " us");
             }
             std::string name = "anim" + std::to_string(program) + ", pause 20 ms: ";
-            print_row(name + "CPU program + X server", cpu, loaded ? "" : cpu_goal(size));
+            print_row(name + "CPU program + display server", cpu, loaded ? "" : cpu_goal(size));
+            std::vector<std::string> against;
+            if (wayland_against_x(r, &against))
+                print_row(name + "Wayland / X: program, both", against, loaded ? "" : "<= 1.5, <= 4");
             print_row(name + "present p50/p99, x memcpy", present, loaded ? "" : "x <= 2");
             print_row(name + "of which drawing p50 / p99", draw, "");
             print_row(name + "sent p50; memcpy hot/cold/loop", bytes, "");
@@ -386,7 +429,7 @@ void pieces() {
 int usage() {
     fprintf(stderr,
             "usage: window_bench [--seconds S] [--sizes WxH,...] [--no-load] [--first-runs N] [--server-pid PID]\n"
-            "                    SAMPLES LABEL=PROBE [LABEL=PROBE...]\n");
+            "                    [--compositor-pid PID] SAMPLES LABEL[@x|@wayland]=PROBE...\n");
     return 2;
 }
 
@@ -404,6 +447,8 @@ int main(int argc, char** argv) {
             options.first_runs = atoi(argv[++i]);
         } else if (i + 1 < argc && option == "--server-pid") {
             options.server = static_cast<pid_t>(atoi(argv[++i]));
+        } else if (i + 1 < argc && option == "--compositor-pid") {
+            options.compositor = static_cast<pid_t>(atoi(argv[++i]));
         } else if (i + 1 < argc && option == "--sizes") {
             options.sizes.clear();
             for (char* s = strtok(argv[++i], ","); s != nullptr; s = strtok(nullptr, ",")) {
@@ -427,12 +472,20 @@ int main(int argc, char** argv) {
     for (; i < argc; ++i) {
         const char* equals = strchr(argv[i], '=');
         if (equals == nullptr) return usage();
-        options.builds.push_back({std::string(argv[i], static_cast<size_t>(equals - argv[i])), absolute(equals + 1)});
+        std::string label(argv[i], static_cast<size_t>(equals - argv[i]));
+        Display display = Display::Inherited;
+        std::string base = label;
+        size_t at = label.rfind('@');
+        if (at != std::string::npos && label.substr(at) == "@x") display = Display::X;
+        if (at != std::string::npos && label.substr(at) == "@wayland") display = Display::Wayland;
+        if (display != Display::Inherited) base = label.substr(0, at);
+        options.builds.push_back({label, absolute(equals + 1), display, base});
     }
     if (options.server == 0) options.server = find_server();
     printf("X server: %s; %ld cores; %.1f s per figure\n",
            options.server > 0 ? ("pid " + std::to_string(options.server)).c_str() : "not found, its CPU not counted",
            sysconf(_SC_NPROCESSORS_ONLN), options.seconds);
+    if (options.compositor > 0) printf("Wayland compositor: pid %d\n", static_cast<int>(options.compositor));
 
     window_sizes(false);
     first_frames(false);

@@ -1,7 +1,7 @@
 // screen_check.cpp -- helper of the window tests: writes a program's
 // fixture pictures, and judges a screenshot of the window (an X window
-// dump) or a screenshot the program saved (a PNG) against what the PC
-// should be showing.
+// dump, or a PNG from a Wayland compositor) or a screenshot the program
+// saved (a PNG) against what the PC should be showing.
 //
 //   screen_check fixtures N DIR   write program N's image files into DIR
 //   screen_check frame N S SHOT   does SHOT show a frame of those pictures in
@@ -12,6 +12,10 @@
 //   screen_check crisp N SHOT     is that closing message crisp: does every
 //                                 window column show one column of the
 //                                 glyphs, unblended with its neighbours?
+//   screen_check unblended N S SHOT   does every window pixel of the frame
+//                                 SHOT shows show the colour of a picture
+//                                 pixel where it lies, none a blend of
+//                                 neighbours (whole factors, nearest)?
 //   screen_check saved-frame N S PNG    is PNG 320 x 200, indexed, a frame
 //                                 of those pictures index for index, with
 //                                 the colours of scheme S?
@@ -63,10 +67,24 @@ int mask_shift(uint32_t mask) {
     return shift;
 }
 
-// Reads an X window dump of a 24- or 32-bit TrueColor window.
+// Reads a screenshot: an X window dump of a 24- or 32-bit TrueColor
+// window, or an RGB PNG (as a Wayland compositor's screenshot tool writes).
 bool read_shot(const char* path, Shot& shot, std::string& why) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (d.size() >= sizeof png_signature && std::equal(png_signature, png_signature + 8, d.begin())) {
+        SavedPng png;
+        if (!read_saved_png(path, &png, &why)) return false;
+        if (png.indexed) return why = "not an RGB screenshot", false;
+        shot.width = png.width;
+        shot.height = png.height;
+        shot.rgb.resize(static_cast<size_t>(png.width) * png.height);
+        for (size_t i = 0; i < shot.rgb.size(); ++i)
+            shot.rgb[i] =
+                static_cast<uint32_t>(png.pixels[i * 3]) << 16 | png.pixels[i * 3 + 1] << 8 | png.pixels[i * 3 + 2];
+        return true;
+    }
     if (d.size() < 100) return why = "no window dump", false;
     uint32_t header = be32(d, 0), format = be32(d, 8), width = be32(d, 16), height = be32(d, 20);
     uint32_t byte_order = be32(d, 28), bits = be32(d, 44), line = be32(d, 48);
@@ -201,6 +219,44 @@ int check_frame(int program, const char* shot_path, int scheme) {
     if (best_bad == 0) return 0;
     std::fprintf(stderr, "no frame matches in scheme %d: nearest is frame %d with %d pixels off\n", scheme, best,
                  best_bad);
+    return 1;
+}
+
+// Every window pixel in the view shows the colour of the picture pixel it
+// lies in or of one next to it (the backend may round the edges either
+// way), in the frame that matches best: none is a blend.
+int check_unblended(int program, const char* shot_path, int scheme) {
+    const AnimationSet& set = expected_set(program);
+    Shot shot;
+    std::string why;
+    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    Box view = view_box(shot.width, shot.height, screen_width, screen_height);
+    int best = -1, best_blended = 0, best_x = 0, best_y = 0;
+    for (uint16_t f = 0; f < set.frame_count; ++f) {
+        std::vector<uint32_t> colours =
+            expected_colour_screen(set, f, static_cast<ColourScheme>(scheme), PicturePattern::Blocks);
+        int blended = 0, first_x = 0, first_y = 0;
+        for (int y = std::max(view.y, 0); y < std::min(view.y + view.h, shot.height); ++y) {
+            int py = (y - view.y) * screen_height / view.h;
+            for (int x = std::max(view.x, 0); x < std::min(view.x + view.w, shot.width); ++x) {
+                int px = (x - view.x) * screen_width / view.w;
+                uint32_t got = shot.rgb[y * shot.width + x];
+                bool one = false;
+                for (int dy = -1; dy <= 1 && !one; ++dy)
+                    for (int dx = -1; dx <= 1 && !one; ++dx) {
+                        int qx = std::clamp(px + dx, 0, screen_width - 1);
+                        int qy = std::clamp(py + dy, 0, screen_height - 1);
+                        one = channel_difference(got, colours[qy * screen_width + qx]) <= 2;
+                    }
+                if (!one && blended++ == 0) first_x = x, first_y = y;
+            }
+        }
+        if (best < 0 || blended < best_blended) best = f, best_blended = blended, best_x = first_x, best_y = first_y;
+    }
+    if (best_blended == 0) return 0;
+    std::fprintf(stderr,
+                 "frame %d is nearest, with %d window pixels of no picture pixel's colour, the first at %d,%d\n", best,
+                 best_blended, best_x, best_y);
     return 1;
 }
 
@@ -385,6 +441,8 @@ int main(int argc, char** argv) {
     int scheme = argc > 3 ? std::atoi(argv[3]) : 0;
     bool scheme_ok = scheme >= first_scheme && scheme <= last_scheme;
     if (program != 0 && command == "frame" && argc == 5 && scheme_ok) return check_frame(program, argv[4], scheme);
+    if (program != 0 && command == "unblended" && argc == 5 && scheme_ok)
+        return check_unblended(program, argv[4], scheme);
     if (program != 0 && command == "saved-frame" && argc == 5 && scheme_ok)
         return check_saved_frame(program, argv[4], scheme);
     if (command == "saved-match" && argc >= 4) {
@@ -411,6 +469,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | closing N SHOT | crisp N SHOT |\n"
-                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE]\n");
+                 "       unblended N SCHEME SHOT | saved-frame N SCHEME PNG | saved-closing N PNG\n"
+                 "       [--scale MODE]\n");
     return 2;
 }

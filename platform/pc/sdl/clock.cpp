@@ -14,8 +14,8 @@
 #include "platform/pc/host.h"
 #include "platform/pc/kit/capture.h"
 #include "platform/pc/sdl/sdl_host.h"
+#include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/window.h"
-#include "platform/pc/sdl/x11.h"
 
 namespace {
 
@@ -40,18 +40,18 @@ void on_signal(int number) {
     _exit(number == SIGINT ? host_status_interrupted : host_status_terminated);
 }
 
-// A wait on an X display that shares memory with the program: a short
-// pause is slept through on the clock alone, and what the server sends
-// meanwhile (among it the answer to the present just sent) waits for its
-// end; anything longer is one sleep to the deadline that the server's
-// events cut short.
-void wait_on_x(uint64_t at, uint64_t deadline_us, bool until_input) {
+// A wait on a display that shares the window's pixels with the program
+// (X, Wayland): a short pause is slept through on the clock alone, and what
+// the server sends meanwhile (among it the answer to the present just
+// sent) waits for its end; anything longer is one sleep to the deadline
+// that the server's events cut short.
+void wait_on_server(uint64_t at, uint64_t deadline_us, bool until_input) {
     if (!until_input && deadline_us - at <= short_pause_us) {
         clock_sleep_until(deadline_us);
         return;
     }
     uint64_t wake = deadline_us - at > longest_event_wait_us ? at + longest_event_wait_us : deadline_us;
-    x_shared_wait(window_wake(at, wake));
+    canvas_wait(window_wake(at, wake));
 }
 
 // A wait anywhere else: on SDL's events until shortly before the deadline,
@@ -128,8 +128,8 @@ void host_wait(uint64_t pc_deadline_us, bool until_input) {
         uint64_t at = clock_now_us();
         if (window_draw_if_due(at)) at = clock_now_us();
         if (at >= deadline_us) return;
-        if (x_shared_started())
-            wait_on_x(at, deadline_us, until_input);
+        if (canvas_shared())
+            wait_on_server(at, deadline_us, until_input);
         else if (wait_on_sdl(at, deadline_us))
             return;
     }

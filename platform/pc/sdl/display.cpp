@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/pc/sdl/wayland.h"
 #include "platform/pc/sdl/x11.h"
 
 namespace {
@@ -122,8 +123,17 @@ bool start_display(char* reason, size_t capacity) {
     bool x = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
     // Only the displays that are named are tried, so that a failure is
     // theirs, not that of a fallback tried after them.
-    if (!named("SDL_VIDEODRIVER") && (x || wayland))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, x && wayland ? "x11,wayland" : x ? "x11" : "wayland");
+    const char* drivers = getenv("SDL_VIDEODRIVER");
+    if (!named("SDL_VIDEODRIVER") && (x || wayland)) {
+        drivers = x && wayland ? "x11,wayland" : x ? "x11" : "wayland";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    }
+    // X's settings for the keys are read as its display opens; they are
+    // made only when X may be tried, and taken back when another display
+    // opened instead (the Wayland driver's keyboard library reads one of
+    // them too, and says so when it finds the compose table empty).
+    bool x_tried = drivers == nullptr || drivers[0] == '\0' ? x : strstr(drivers, "x11") != nullptr;
+    if (x_tried) x11_read_keys_as_keys();
     // Without a descriptor to catch the libraries' words there is none for
     // the display either.
     CaughtErrors caught;
@@ -135,8 +145,20 @@ bool start_display(char* reason, size_t capacity) {
     int video = SDL_InitSubSystem(SDL_INIT_VIDEO);
     char said[256] = "";
     if (catching) release_errors(&caught, said, sizeof said);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (x_tried && (video != 0 || driver == nullptr || strcmp(driver, "x11") != 0)) x11_undo_keys_as_keys();
     if (video == 0 && !video_shows_nothing()) return true;
     if (video == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     explain_failure(said, x, wayland, reason, capacity);
     return false;
+}
+
+SDL_Window* open_display_window(const char* title, int w, int h, uint32_t flags) {
+    uint32_t kept_out = strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0 ? wayland_keep_context_out() : 0;
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags | kept_out);
+    if (window != nullptr || kept_out == 0) return window;
+    // Then with SDL's rendering context after all.
+    wayland_keep_context_out_failed();
+    return SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
 }

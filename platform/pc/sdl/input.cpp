@@ -11,6 +11,7 @@
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/speaker.h"
+#include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/pc/sdl/x11.h"
 
@@ -86,11 +87,12 @@ void hold_while_paused() {
 
 void input_gather() {
     if (!window_up()) return;
-    // SDL's event loop costs a few system calls each time; on an X display
-    // it runs only when the server has sent something, or now and then.
+    // SDL's event loop costs a few system calls each time; on a display that
+    // shares the pixels it runs only when the server has sent something, or
+    // now and then.
     uint64_t at = clock_now_us();
-    bool quiet = x_shared_started() && at - g_input.last_pump_us < quiet_pump_interval_us &&
-                 !x_shared_input_waiting() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    bool quiet = canvas_shared() && at - g_input.last_pump_us < quiet_pump_interval_us &&
+                 !canvas_input_waiting() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (!quiet) {
         // One pump, then what it brought, without a pump for each event.
         g_input.last_pump_us = at;

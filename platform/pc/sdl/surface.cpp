@@ -1,13 +1,15 @@
 // surface.cpp -- the window's pixels: memory shared with the X server
-// where there is one that shares it (x11.cpp), else SDL's window
-// surface, drawn into directly when it holds 32-bit pixels, else in a
-// picture of our own that is converted rectangle by rectangle.
+// where there is one that shares it (x11.cpp), buffers shared with the
+// compositor on Wayland (wayland.cpp), else SDL's window surface, drawn
+// into directly when it holds 32-bit pixels, else in a picture of our own
+// that is converted rectangle by rectangle.
 #include "platform/pc/sdl/surface.h"
 
 #include <SDL2/SDL.h>
 
 #include <vector>
 
+#include "platform/pc/sdl/wayland.h"
 #include "platform/pc/sdl/x11.h"
 
 namespace {
@@ -23,7 +25,14 @@ Surface g_surface;
 
 }  // namespace
 
+void canvas_start(SDL_Window* window) {
+    if (!x_shared_start(window)) wayland_start(window);
+}
+
 bool canvas_begin(SDL_Window* window, Canvas* canvas) {
+    // SDL's window surface is never made on Wayland once the surface is
+    // ours: SDL would attach buffers of its own to it.
+    if (wayland_started()) return wayland_begin(window, canvas);
     if (x_shared_started()) {
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window, &w, &h);
@@ -52,6 +61,10 @@ bool canvas_begin(SDL_Window* window, Canvas* canvas) {
 }
 
 void canvas_show(SDL_Window* window, const Rect* rects, int count) {
+    if (wayland_started()) {
+        wayland_show(rects, count);
+        return;
+    }
     if (x_shared_started()) {
         x_shared_show(rects, count);
         return;
@@ -74,4 +87,19 @@ void canvas_show(SDL_Window* window, const Rect* rects, int count) {
     }
     SDL_UnlockSurface(surface);
     if (!sdl_rects.empty()) SDL_UpdateWindowSurfaceRects(window, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
+}
+
+bool canvas_shared() {
+    return x_shared_started() || wayland_started();
+}
+
+bool canvas_input_waiting() {
+    return wayland_started() ? wayland_input_waiting() : x_shared_input_waiting();
+}
+
+void canvas_wait(uint64_t deadline_us) {
+    if (wayland_started())
+        wayland_wait(deadline_us);
+    else
+        x_shared_wait(deadline_us);
 }

@@ -79,7 +79,6 @@ void set_window_icon(SDL_Window* window) {
 
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    x11_read_keys_as_keys();
     // SDL asks the session's message bus to hold off the screen saver; where
     // there is no session bus the bus library would start one for the
     // display first, a program of its own, which takes milliseconds.
@@ -92,13 +91,13 @@ void open_window() {
         end_now(host_status_no_display);
     }
     // The picture is scaled here and only copied to the window, which X's
-    // shared-memory images do with the least work; a rendering context
-    // behind the surface would cost far more, above all without a graphics
-    // card.  Other displays keep SDL's own way of showing a window surface.
+    // shared-memory images and Wayland's shared-memory buffers do with the
+    // least work; a rendering context behind the surface would cost far
+    // more, above all without a graphics card.  Other displays keep SDL's
+    // own way of showing a window surface.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    g_settings.window_width, g_settings.window_height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    g_sdl.window = open_display_window(program_name(), g_settings.window_width, g_settings.window_height,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
@@ -109,8 +108,8 @@ void open_window() {
     if (g_settings.fullscreen) set_window_full_screen(g_sdl.window, true);
     // Keys are read as keys; no input method stands in between.
     SDL_StopTextInput();
-    // On an X display the pixels go through memory shared with the server.
-    x_shared_start(g_sdl.window);
+    // On X and Wayland the pixels go through memory shared with the server.
+    canvas_start(g_sdl.window);
     g_sdl.video_up = true;
 }
 

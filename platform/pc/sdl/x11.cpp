@@ -220,11 +220,42 @@ bool make_image(int w, int h) {
 
 }  // namespace
 
+namespace {
+
+// The settings for the keys as they were before x11_read_keys_as_keys.
+struct KeysSettings {
+    const char* name;
+    const char* value;
+    char* before;  // nullptr: not set
+};
+KeysSettings g_keys_settings[] = {{"XMODIFIERS", "@im=none", nullptr}, {"XCOMPOSEFILE", "/dev/null", nullptr}};
+bool g_keys_as_keys = false;
+
+}  // namespace
+
 // Xlib would otherwise read the locale's whole compose table when the
 // display opens: half the time to the first frame in a UTF-8 locale.
 void x11_read_keys_as_keys() {
-    setenv("XMODIFIERS", "@im=none", 1);
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    if (g_keys_as_keys) return;
+    g_keys_as_keys = true;
+    for (KeysSettings& setting : g_keys_settings) {
+        const char* before = getenv(setting.name);
+        setting.before = before != nullptr ? strdup(before) : nullptr;
+        setenv(setting.name, setting.value, 1);
+    }
+}
+
+void x11_undo_keys_as_keys() {
+    if (!g_keys_as_keys) return;
+    g_keys_as_keys = false;
+    for (KeysSettings& setting : g_keys_settings) {
+        if (setting.before != nullptr)
+            setenv(setting.name, setting.before, 1);
+        else
+            unsetenv(setting.name);
+        free(setting.before);
+        setting.before = nullptr;
+    }
 }
 
 void x11_watch_window(SDL_Window* window, const char* program) {

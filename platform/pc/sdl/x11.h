@@ -14,9 +14,11 @@
 
 #include "platform/pc/kit/present.h"
 
-// Before the display opens: keys are read as keys, never as text, with no
-// input method and no compose table.
+// Before an X display opens: keys are read as keys, never as text, with no
+// input method and no compose table.  Undone when another display opened
+// instead: the settings are put back as they were.
 void x11_read_keys_as_keys();
+void x11_undo_keys_as_keys();
 
 // Watches the program's window from now on, where it is on X: an error
 // about the window once it is gone, or the news of its destruction, marks

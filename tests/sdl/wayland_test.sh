@@ -1,0 +1,319 @@
+#!/usr/bin/env bash
+# wayland_test.sh -- end-to-end tests of the real programs in their window
+# on a real Wayland compositor: each case starts its own sway, headless and
+# without XWayland, runs build/animN on fixture pictures made by
+# screen_check, types with wtype, moves and closes the window with swaymsg
+# and reads the screen with grim.
+#
+# sway will not run as root: as root it runs as the user nobody, with a
+# runtime folder of its own (scripts/sway.sh); the programs and the tools
+# run as the caller.
+#
+# usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
+#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels
+set -euo pipefail
+
+test_case=$1
+build=$2
+helpers=$3
+check=$helpers/screen_check
+
+source "$(dirname "$0")/../../scripts/sway.sh"
+
+work=$(mktemp -d)
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  stop_sway
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The keyboard library reads the compose table of a UTF-8 locale, where a
+# stray setting would make it complain on standard error.
+export LANG=C.UTF-8
+unset DISPLAY SDL_VIDEODRIVER
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in out err; do
+    [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
+  done
+  [ -s "$work/sway.log" ] && { echo "--- sway's log (last lines):" >&2; tail -5 "$work/sway.log" >&2; }
+  exit 1
+}
+
+# start_sway_for_test [WIDTHxHEIGHT [SCALE]]: the private compositor,
+# 1920x1080 at scale 1 unless told.
+start_sway_for_test() {
+  start_sway "${1:-1920x1080}" "${2:-1}" "$work/sway.log" || fail "no compositor"
+}
+
+# start_program N [OPTION...]: program N on its fixture set, in the
+# background, with the options given.
+start_program() {
+  local n=$1
+  shift
+  rm -rf "$work/set"
+  mkdir "$work/set"
+  "$check" fixtures "$n" "$work/set"
+  (cd "$work/set" && exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
+  program_pid=$!
+  program=anim$n
+}
+
+# window_geometry: "X,Y WxH" of the program's window in the compositor's
+# units, empty while it has none.
+window_geometry() {
+  swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("name") == sys.argv[1] and node.get("pid"):
+        r = node["rect"]
+        print("%d,%d %dx%d" % (r["x"], r["y"], r["width"], r["height"]))
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$program" || true
+}
+
+# find_window: waits for the program's window; it goes to the top left
+# corner, where nothing else lies.
+find_window() {
+  for _ in $(seq 100); do
+    [ -n "$(window_geometry)" ] && break
+    kill -0 "$program_pid" 2>/dev/null || fail "$program ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$(window_geometry)" ] || fail "no window of $program"
+  swaymsg -q "[pid=$program_pid] move position 0 0" || true
+}
+
+# expect_window_size WxH: the window comes to that size.
+expect_window_size() {
+  local geometry=""
+  for _ in $(seq 100); do
+    geometry=$(window_geometry)
+    [ "${geometry#* }" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is ${geometry#* }, expected $1"
+}
+
+# expect_screen WHAT ARGS...: screenshots of the window until screen_check
+# WHAT agrees.
+expect_screen() {
+  for _ in $(seq 100); do
+    if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null &&
+       "$check" "$@" "$work/shot.png" 2>"$work/why"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window never showed $*: $(cat "$work/why")"
+}
+
+# expect_screen_whole WHAT ARGS...: the same for the whole output.
+expect_screen_whole() {
+  for _ in $(seq 100); do
+    if grim "$work/shot.png" 2>/dev/null && "$check" "$@" "$work/shot.png" 2>"$work/why"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the screen never showed $*: $(cat "$work/why")"
+}
+
+# press KEY...: each wtype makes a keyboard of its own, which the
+# compositor may not have given the keys to for its first key: the keys
+# come after a pause, all from one.  A key may be mod+key.
+press() {
+  local args=(-s 250) key
+  for key in "$@"; do
+    if [[ "$key" == *+* ]]; then
+      args+=(-M "${key%%+*}" -k "${key#*+}" -m "${key%%+*}")
+    else
+      args+=(-k "$key")
+    fi
+  done
+  wtype "${args[@]}"
+}
+
+# expect_end STATUS: the program ends within ten seconds with STATUS.
+expect_end() {
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "still running, expected status $1"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq "$1" ] || fail "status $status, expected $1"
+}
+
+expect_running() {
+  sleep 0.5
+  kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"
+}
+
+expect_quiet() {
+  [ ! -s "$work/err" ] || fail "something on standard error"
+}
+
+case $test_case in
+  show)
+    # Each program in its window: its frames, a key, the closing text
+    # screen, the key that ends it; a clean start and end print nothing.
+    start_sway_for_test
+    for n in 1 2 3 4; do
+      start_program "$n"
+      find_window
+      expect_screen frame "$n" 4
+      press Left
+      expect_screen frame "$n" 5
+      press Escape
+      expect_screen closing "$n"
+      expect_running "the closing message waits for a key"
+      press space
+      expect_end 0
+      expect_quiet
+    done
+    ;;
+
+  resize)
+    # A wider window gets bars left and right, a taller one above and below.
+    start_sway_for_test
+    start_program 1
+    find_window
+    expect_screen frame 1 4
+    for size in "800 480" "640 600" "1000 700"; do
+      # sway resizes a floating window about its middle: back to the corner.
+      swaymsg -q "[pid=$program_pid] resize set $size, move position 0 0"
+      expect_window_size "${size/ /x}"
+      expect_screen frame 1 4
+    done
+    press Escape
+    expect_screen closing 1
+    press Return
+    expect_end 0
+    ;;
+
+  fullscreen)
+    # Alt+Enter covers the whole output with the whole 4:3 picture and gives
+    # the window back as it was; --fullscreen starts that way.
+    start_sway_for_test 1280x1024
+    start_program 1
+    find_window
+    expect_screen frame 1 4
+    press alt+Return
+    expect_window_size 1280x1024
+    expect_screen_whole frame 1 4
+    press alt+Return
+    expect_window_size 640x480
+    expect_screen frame 1 4
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    start_program 3 --fullscreen
+    find_window
+    expect_window_size 1280x1024
+    expect_screen_whole frame 3 4
+    press Escape
+    expect_screen_whole closing 3
+    press space
+    expect_end 0
+    ;;
+
+  close)
+    # Closing the window ends the show like Esc and ends the closing wait; a
+    # second close, during the beep, ends it at once.
+    start_sway_for_test
+    start_program 2
+    find_window
+    expect_screen frame 2 4
+    swaymsg -q "[pid=$program_pid] kill"
+    expect_end 0
+    start_program 3
+    find_window
+    expect_screen frame 3 4
+    swaymsg -q "[pid=$program_pid] kill"
+    sleep 0.1
+    swaymsg -q "[pid=$program_pid] kill"
+    expect_end 255
+    ;;
+
+  scale2)
+    # At output scale 2 the window is drawn in device pixels: the frame is
+    # where the scaling puts it in those pixels, whole factors and nearest
+    # pixels leave no pixel blended, and the closing message is crisp in
+    # windows whose device pixels take the text by whole factors where
+    # their size in the compositor's units would not (960 x 720 is three
+    # times the text's width in device pixels, one and a half in units).
+    start_sway_for_test 2560x1600 2
+    for options in "--window 960x720" "--scale integer --window 500x350" "--scale nearest"; do
+      scale=sharp
+      [[ "$options" == *integer* ]] && scale=integer
+      [[ "$options" == *nearest* ]] && scale=nearest
+      # shellcheck disable=SC2086
+      start_program 2 $options
+      find_window
+      expect_screen frame 2 4 --scale "$scale"
+      [ "$scale" = sharp ] || expect_screen unblended 2 4 --scale "$scale"
+      press Escape
+      expect_screen closing 2 --scale "$scale"
+      expect_screen crisp 2 --scale "$scale"
+      press space
+      expect_end 0
+      expect_quiet
+    done
+    ;;
+
+  no-egl)
+    # Without a working EGL the window opens all the same and shows the
+    # show: nothing of its path needs one.
+    start_sway_for_test
+    export __EGL_VENDOR_LIBRARY_FILENAMES=/dev/null
+    start_program 4
+    find_window
+    expect_screen frame 4 4
+    press Escape
+    expect_screen closing 4
+    press space
+    expect_end 0
+    expect_quiet
+    ;;
+
+  lost-display)
+    # A compositor that goes away during the show ends the program with one
+    # line and status 1, as a lost X server does.
+    start_sway_for_test
+    start_program 3
+    find_window
+    expect_screen frame 3 4
+    kill "$sway_pid"
+    expect_end 1
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qx "anim3: the connection to the display is lost" "$work/err" ||
+      fail "not one line for the lost display"
+    ;;
+
+  pixels)
+    # The host's own buffers in device pixels, no EGL, and every present
+    # reaches the screen whole while the buffers take turns, at scales 1
+    # and 2.
+    for scale in 1 2; do
+      start_sway_for_test 800x600 "$scale"
+      "$helpers/wayland_pixels" 800x600 "$scale" >"$work/out" 2>"$work/err" ||
+        fail "the host's buffers at scale $scale: $(cat "$work/err")"
+      stop_sway
+    done
+    ;;
+
+  *)
+    echo "unknown case $test_case" >&2
+    exit 2
+    ;;
+esac
+echo "ok: $test_case"

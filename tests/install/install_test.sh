@@ -5,7 +5,8 @@
 #   tree:    cmake --install into a fresh prefix with a space in its name:
 #            every file in its place, the samples whole, the man pages as
 #            man -l reads them, and each program started as its desktop
-#            entry starts it, playing its samples
+#            entry starts it, playing its samples; started where there are
+#            no pictures, it names the installed ones
 #   package: the Debian package holds the same tree under /usr, and
 #            lintian, appstreamcli and desktop-file-validate find nothing
 #            wrong with it
@@ -83,6 +84,15 @@ case $test_case in
     expect_man_pages "$prefix"
     desktop-file-validate "$prefix/share/applications/"*.desktop >"$work/desktop" 2>&1 && [ ! -s "$work/desktop" ] ||
       fail "desktop-file-validate: $(cat "$work/desktop")"
+    # Started where there are no pictures, an installed program names its
+    # installed samples, quoted as a shell takes them back.
+    mkdir "$work/empty"
+    status=0
+    (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/anim2" >"$work/out" 2>"$work/err") ||
+      status=$?
+    [ "$status" -eq 2 ] || fail "anim2 without pictures: status $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] &&
+      grep -qF "'$prefix/share/anim/samples/anim2'" "$work/err" || fail "anim2 does not name its installed samples"
     start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
     mkdir "$work/elsewhere" "$work/shots"
     for n in 1 4; do

@@ -1,7 +1,8 @@
 // window.cpp -- the SDL host's window: the emulated PC's monitor in an SDL
 // window that opens at the first present (so a program that stops while
-// loading needs no display), its presents of what changed, the window's
-// own keys, the speaker (speaker.cpp), standard output and the end.
+// loading needs no display), its presents of what changed with the host's
+// notices over them, the window's own keys, the speaker (speaker.cpp),
+// standard output and the end.
 #include "platform/pc/sdl/window.h"
 
 #include <SDL2/SDL.h>
@@ -16,6 +17,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/kit/capture.h"
 #include "platform/pc/kit/icon.h"
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/pacing.h"
 #include "platform/pc/kit/present.h"
 #include "platform/pc/kit/program.h"
@@ -44,6 +46,9 @@ struct Sdl {
 Sdl g_sdl;
 WindowSettings g_settings;
 WindowPicture g_picture;
+// What the window's keys did, drawn over the picture and never into the
+// PC's screen.
+Notices g_notices;
 
 void let_go() {
     speaker_let_go();
@@ -122,8 +127,9 @@ void draw() {
 
     // Nothing is drawn into a window that another client has destroyed.
     if (!x11_window_destroyed() && canvas_begin(g_sdl.window, &canvas)) {
-        Rect sent[most_changes];
-        int count = present_screen(&g_picture, screen, phase, g_settings.scale, canvas, g_sdl.redraw_all, sent);
+        Rect sent[most_drawn];
+        int count = present_screen(&g_picture, screen, phase, g_settings.scale, canvas, g_sdl.redraw_all,
+                                   notice_text(g_notices, begin_us), sent);
         if (g_sdl.resend_all) {
             sent[0] = {0, 0, canvas.w, canvas.h};
             count = 1;
@@ -141,6 +147,11 @@ void draw() {
         host_sdl_presented({screen.mode, screen.version, begin_us, end_us, drawn_us, pixels, canvas.w, canvas.h});
     // The sound device opens once the first picture is up, in the background.
     speaker_open();
+}
+
+// Whether the notice to show is not the one the window shows.
+bool notice_due(uint64_t at_us) {
+    return strcmp(notice_text(g_notices, at_us), g_picture.notice) != 0;
 }
 
 // The speaker sounds what the PC asks for unless muted or paused.
@@ -165,7 +176,7 @@ SDL_Window* window_handle() {
 }
 
 bool window_draw_if_due(uint64_t at_us) {
-    if (!g_sdl.video_up || !draw_due(g_sdl.pacing, at_us)) return false;
+    if (!g_sdl.video_up || !(draw_due(g_sdl.pacing, at_us) || notice_due(at_us))) return false;
     draw();
     return true;
 }
@@ -175,7 +186,10 @@ void window_draw_if_busy_due(uint64_t at_us) {
 }
 
 uint64_t window_wake(uint64_t at_us, uint64_t wake_us) {
-    return g_sdl.video_up ? paced_wake(g_sdl.pacing, at_us, wake_us) : wake_us;
+    if (!g_sdl.video_up) return wake_us;
+    uint64_t wake = paced_wake(g_sdl.pacing, at_us, wake_us);
+    uint64_t notice = notice_change_us(g_notices, at_us);
+    return notice < wake ? notice : wake;
 }
 
 void window_redraw_all() {
@@ -195,19 +209,26 @@ void window_toggle_full_screen() {
 void window_capture() {
     if (g_sdl.pacing.screen == nullptr) return;
     std::string path, error;
-    if (!capture_screen(*g_sdl.pacing.screen, cursor_phase(clock_now_us()), g_settings.capture_dir, program_name(),
-                        &path, &error))
+    uint64_t at = clock_now_us();
+    if (!capture_screen(*g_sdl.pacing.screen, cursor_phase(at), g_settings.capture_dir, program_name(), &path,
+                        &error)) {
         fprintf(stderr, "%s: no screenshot: %s\n", program_name(), error.c_str());
+        notice_say(&g_notices, "No screenshot (see the terminal)", at);
+        return;
+    }
+    notice_say(&g_notices, ("Saved " + path.substr(path.rfind('/') + 1)).c_str(), at);
 }
 
 void window_toggle_mute() {
     g_sdl.muted = !g_sdl.muted;
+    notice_say(&g_notices, g_sdl.muted ? "Sound off" : "Sound on", clock_now_us());
     sound_tone();
 }
 
 void window_show_paused(bool paused) {
     std::string title = program_name();
     SDL_SetWindowTitle(g_sdl.window, paused ? (title + " (paused)").c_str() : title.c_str());
+    notice_paused(&g_notices, paused);
     sound_tone();
 }
 

@@ -6,9 +6,9 @@
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
 #         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
-#         notice, options, diagnosis, silent-display, stopped-display,
-#         refused-display, few-descriptors, destroyed, closed-pipe,
-#         shared-pixels
+#         notice, pointer-bare, pointer-wm, options, diagnosis,
+#         silent-display, stopped-display, refused-display, few-descriptors,
+#         destroyed, closed-pipe, shared-pixels
 set -euo pipefail
 
 test_case=$1
@@ -17,6 +17,7 @@ helpers=$3
 check=$helpers/screen_check
 closer=$helpers/close_window
 silent=$helpers/silent_display
+pointer=$helpers/pointer_shown
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
@@ -137,6 +138,18 @@ expect_file() {
 press() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key "$@"
+}
+
+# expect_pointer shown|hidden: the X server shows the pointer so within
+# ten seconds.
+expect_pointer() {
+  local seen=""
+  for _ in $(seq 100); do
+    seen=$("$pointer" | cut -d' ' -f1)
+    [ "$seen" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the pointer is $seen, expected $1"
 }
 
 # expect_end STATUS: the program ends within ten seconds with STATUS.
@@ -591,6 +604,51 @@ case $test_case in
     press space
     expect_end 0
     [ ! -s "$work/err" ] || fail "something on standard error"
+    ;;
+
+  pointer-bare | pointer-wm)
+    # The pointer over the window goes after a few seconds at rest and comes
+    # back when it moves; going to full screen it goes at once, and back in
+    # the window it is there again; with a window manager and without one.
+    # Asked of the X server through XFixes.
+    start_x 1280x1024
+    [ "$test_case" = pointer-wm ] && start_wm
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 200)) $((Y + 150))
+    expect_pointer shown
+    expect_pointer hidden
+    xdotool mousemove_relative 7 5
+    expect_pointer shown
+    expect_pointer hidden
+    # At once, not after the rest: on a busy machine, where the key may
+    # take long to arrive, it is tried again.
+    for attempt in 1 2 3; do
+      xdotool mousemove_relative 3 3
+      expect_pointer shown
+      moved=$(date +%s%N)
+      press alt+Return
+      expect_pointer hidden
+      (($(date +%s%N) - moved < 2000000000)) && break
+      [ "$attempt" -lt 3 ] || fail "the pointer went only after a rest in full screen"
+      press alt+Return
+      expect_window_size 640x480
+    done
+    expect_window_size "$screen_size"
+    xdotool mousemove_relative -- -9 4
+    expect_pointer shown
+    expect_pointer hidden
+    press alt+Return
+    expect_window_size 640x480
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 100)) $((Y + 100))
+    expect_pointer shown
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
     ;;
 
   options)

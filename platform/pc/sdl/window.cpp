@@ -23,6 +23,7 @@
 #include "platform/pc/kit/program.h"
 #include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/full_screen.h"
+#include "platform/pc/sdl/pointer.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/speaker.h"
 #include "platform/pc/sdl/surface.h"
@@ -106,6 +107,7 @@ void open_window() {
     SDL_SetWindowMinimumSize(g_sdl.window, least_window_width, least_window_height);
     set_window_icon(g_sdl.window);
     if (g_settings.fullscreen) set_window_full_screen(g_sdl.window, true);
+    pointer_start(g_settings.fullscreen, clock_now_us());
     // Keys are read as keys; no input method stands in between.
     SDL_StopTextInput();
     // On an X display the pixels go through memory shared with the server.
@@ -203,7 +205,10 @@ void window_resend_all() {
 }
 
 void window_toggle_full_screen() {
-    if (g_sdl.window != nullptr) set_window_full_screen(g_sdl.window, !window_full_screen(g_sdl.window));
+    if (g_sdl.window == nullptr) return;
+    bool full = !window_full_screen(g_sdl.window);
+    set_window_full_screen(g_sdl.window, full);
+    pointer_full_screen(full, clock_now_us());
 }
 
 void window_capture() {

@@ -6,7 +6,7 @@
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: anim1 .. anim4, missing-file, no-display, break, close, resize,
 #         fullscreen-bare, fullscreen-wm, crisp, scale, capture, pause,
-#         notice, pointer-bare, pointer-wm, options, diagnosis,
+#         notice, pointer-bare, pointer-wm, fit-bare, fit-wm, options, diagnosis,
 #         silent-display, stopped-display, refused-display, few-descriptors,
 #         destroyed, closed-pipe, shared-pixels
 set -euo pipefail
@@ -645,6 +645,37 @@ case $test_case in
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 100)) $((Y + 100))
     expect_pointer shown
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
+  fit-bare | fit-wm)
+    # A --window larger than the desktop comes up fitted into its usable
+    # area, frame and title bar and all, in the shape asked for (4:3 here)
+    # and nearly as large as the area; with a window manager and without.
+    start_x 1280x1024
+    [ "$test_case" = fit-wm ] && start_wm
+    start_program 1 --window 3000x2250
+    find_window 1
+    placed=""
+    for _ in $(seq 100); do
+      eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
+        /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+      # The frame's sides as the window manager sets them, if there is one.
+      extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+      read -r left right top bottom <<<"${extents:-0 0 0 0}"
+      placed="a ${w}x$h window at $x,$y, its frame $left $right $top $bottom"
+      if ((x - left >= 0 && y - top >= 0 && x + w + right <= 1280 && y + h + bottom <= 1024)); then
+        placed=""
+        break
+      fi
+      sleep 0.1
+    done
+    [ -z "$placed" ] || fail "not within the 1280x1024 desktop: $placed"
+    ((w * 3 == h * 4 && w >= 1200)) || fail "a ${w}x$h window, not the largest 4:3 one"
+    expect_screen frame 1 4
     press Escape
     expect_screen closing 1
     press space

@@ -42,7 +42,12 @@ struct Sdl {
     bool muted;
     // The tone the PC asked for, which a pause or mute holds back.
     uint16_t pc_divisor;
+    uint64_t opened_us;
+    bool frame_fitted;  // the window's frame is known to fit the desktop, or no longer waited for
 };
+
+// How long after the window opens its frame is waited for.
+constexpr uint64_t frame_wait_us = 2000000;
 
 Sdl g_sdl;
 WindowSettings g_settings;
@@ -77,6 +82,34 @@ void set_window_icon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Once the window manager has framed the window (its frame's size comes a
+// moment after the window opens, if there is one): a frame that does not
+// fit the desktop's usable area, its title bar out of reach, is made to
+// fit, the window in the shape asked for, and placed in the middle.
+// Whether the frame is known, or no longer waited for.
+bool fit_frame_to_desktop(uint64_t at_us) {
+    SDL_Window* window = g_sdl.window;
+    if (at_us - g_sdl.opened_us > frame_wait_us || window_full_screen(window)) return true;
+    SDL_Rect usable;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return true;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+        return false;
+    int x, y, w, h;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    bool inside = x - left >= usable.x && y - top >= usable.y && x + w + right <= usable.x + usable.w &&
+                  y + h + bottom <= usable.y + usable.h;
+    if (inside) return true;
+    int room_w = usable.w - left - right, room_h = usable.h - top - bottom;
+    w = g_settings.window_width;
+    h = g_settings.window_height;
+    fit_window_size(&w, &h, room_w, room_h, least_window_width, least_window_height);
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, usable.x + left + (room_w - w) / 2, usable.y + top + (room_h - h) / 2);
+    return true;
+}
+
 void open_window() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     x11_read_keys_as_keys();
@@ -96,13 +129,18 @@ void open_window() {
     // behind the surface would cost far more, above all without a graphics
     // card.  Other displays keep SDL's own way of showing a window surface.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    g_sdl.window = SDL_CreateWindow(program_name(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    g_settings.window_width, g_settings.window_height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A window asked for larger than the desktop is made to fit its usable
+    // area, and placed in the middle of it.
+    int w = g_settings.window_width, h = g_settings.window_height;
+    SDL_Rect usable;
+    bool fitted = SDL_GetDisplayUsableBounds(0, &usable) == 0 && fit_window_size(&w, &h, usable.w, usable.h, least_window_width, least_window_height);
+    int place = fitted ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
+    g_sdl.window = SDL_CreateWindow(program_name(), place, place, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);
     }
+    g_sdl.opened_us = clock_now_us();
     x11_watch_window(g_sdl.window, program_name());
     SDL_SetWindowMinimumSize(g_sdl.window, least_window_width, least_window_height);
     set_window_icon(g_sdl.window);
@@ -178,7 +216,9 @@ SDL_Window* window_handle() {
 }
 
 bool window_draw_if_due(uint64_t at_us) {
-    if (!g_sdl.video_up || !(draw_due(g_sdl.pacing, at_us) || notice_due(at_us))) return false;
+    if (!g_sdl.video_up) return false;
+    if (!g_sdl.frame_fitted) g_sdl.frame_fitted = fit_frame_to_desktop(at_us);
+    if (!(draw_due(g_sdl.pacing, at_us) || notice_due(at_us))) return false;
     draw();
     return true;
 }

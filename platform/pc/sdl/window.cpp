@@ -90,11 +90,13 @@ void set_window_icon(SDL_Window* window) {
 bool fit_frame_to_desktop(uint64_t at_us) {
     SDL_Window* window = g_sdl.window;
     if (at_us - g_sdl.opened_us > frame_wait_us || window_full_screen(window)) return true;
-    SDL_Rect usable;
+    // The frame's size is SDL's to know without asking the display; the
+    // usable area is asked for only once there is a frame.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return true;
     if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
         return false;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return true;
     int x, y, w, h;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);
@@ -130,12 +132,16 @@ void open_window() {
     // card.  Other displays keep SDL's own way of showing a window surface.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A window asked for larger than the desktop is made to fit its usable
-    // area, and placed in the middle of it.
+    // area, and placed in the middle of it.  The desktop's size is known
+    // without asking the display; its usable area is asked for only then.
     int w = g_settings.window_width, h = g_settings.window_height;
-    SDL_Rect usable;
-    bool fitted = SDL_GetDisplayUsableBounds(0, &usable) == 0 && fit_window_size(&w, &h, usable.w, usable.h, least_window_width, least_window_height);
+    SDL_Rect desktop, usable;
+    bool fitted = SDL_GetDisplayBounds(0, &desktop) == 0 && (w > desktop.w || h > desktop.h) &&
+                  SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+                  fit_window_size(&w, &h, usable.w, usable.h, least_window_width, least_window_height);
     int place = fitted ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
-    g_sdl.window = SDL_CreateWindow(program_name(), place, place, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    g_sdl.window =
+        SDL_CreateWindow(program_name(), place, place, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {
         fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), SDL_GetError());
         end_now(host_status_no_display);

@@ -768,6 +768,8 @@ case $test_case in
         [ "$(wc -l <"$work/err")" -eq 1 ] || fail "anim$n, $file $fault: not one line on standard error"
         grep -qF "anim$n: cannot load $file: $words" "$work/err" &&
           grep -qF "'pictool check anim$n $folder'" "$work/err" || fail "anim$n, $file $fault: $(cat "$work/err")"
+        # The build's program is no installed one: it names no samples.
+        ! grep -q "installed samples" "$work/err" || fail "anim$n in the build names installed samples"
       done
     done <<'CASES'
 1 RBALL3.img missing 2 there is no such file

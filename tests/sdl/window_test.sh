@@ -512,7 +512,8 @@ case $test_case in
   pause)
     # While paused the PC's time stands still: every screenshot shows the
     # same frame, and keys do not reach the show.  The window still
-    # redraws.  After the pause the frames go on.
+    # redraws, the pause marked over the picture.  After the pause the
+    # frames go on.
     start_x
     shots="$work/shots"
     mkdir "$shots"
@@ -533,7 +534,7 @@ case $test_case in
       cmp -s "$shots/anim1_0001.png" "$shots/anim1_000$i.png" || fail "the show went on while paused (shot $i)"
     done
     xdotool windowsize "$window" 800 500
-    expect_screen frame 1 4
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
     press alt+p
     differs=""
     for i in $(seq 7 30); do

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # install_test.sh -- the installed tree as a user gets it.
 #
-# usage: install_test.sh CASE BUILD_DIR HELPER_DIR
+# usage: install_test.sh CASE BUILD_DIR HELPER_DIR VERSION
 #   tree:    cmake --install into a fresh prefix with a space in its name:
-#            every file in its place, the samples whole, and each program
-#            started as its desktop entry starts it, playing its samples
-#   package: the Debian package holds the same tree under /usr
+#            every file in its place, the samples whole, the man pages as
+#            man -l reads them, and each program started as its desktop
+#            entry starts it, playing its samples; started where there are
+#            no pictures, it names the installed ones
+#   package: the Debian package holds the same tree under /usr, and
+#            lintian, appstreamcli and desktop-file-validate find nothing
+#            wrong with it
 set -euo pipefail
 
 test_case=$1
 build=$2
 helpers=$3
+version=$4
 check=$helpers/screen_check
+icon_sizes="16 22 24 32 48 64 128 256"
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
@@ -33,9 +39,10 @@ fail() {
 
 expect_files() {
   local root=$1
-  for f in bin/anim1 bin/anim2 bin/anim3 bin/anim4 bin/pictool share/man/man6/anim1.6 share/man/man6/anim4.6 \
-    share/man/man1/pictool.1 share/icons/hicolor/64x64/apps/anim.png share/applications/anim1.desktop \
-    share/applications/anim4.desktop; do
+  for f in bin/anim1 bin/anim2 bin/anim3 bin/anim4 bin/pictool share/man/man6/anim1.6.gz share/man/man6/anim2.6.gz \
+    share/man/man6/anim3.6.gz share/man/man6/anim4.6.gz share/man/man1/pictool.1.gz \
+    share/icons/hicolor/scalable/apps/anim.svg share/applications/anim1.desktop share/applications/anim4.desktop \
+    share/doc/anim/copyright share/doc/anim/changelog.Debian.gz; do
     [ -e "$root/$f" ] || fail "no $f"
   done
   # Where the browser version is built, its page that plays from the file.
@@ -43,6 +50,31 @@ expect_files() {
     cmp -s "$build/web/anim-offline.html" "$root/share/anim/anim-offline.html" ||
       fail "no share/anim/anim-offline.html as built"
   fi
+  [ "$(ls "$root"/share/metainfo/*.metainfo.xml | wc -l)" -eq 1 ] || fail "not one AppStream metainfo file"
+  # Each icon is drawn at the size its folder names.
+  for size in $icon_sizes; do
+    local icon=$root/share/icons/hicolor/${size}x$size/apps/anim.png
+    [ -e "$icon" ] || fail "no icon of $size x $size"
+    [ "$(od --endian=big -An -tu4 -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] ||
+      fail "the icon in ${size}x$size is not $size x $size"
+  done
+}
+
+# expect_man_pages ROOT: every page reads with man -l as it lies (no page
+# that leans on another's path), without a word from groff, under its own
+# name and with the project's version in its footer.
+expect_man_pages() {
+  local root=$1 page name footer
+  for page in "$root"/share/man/man6/anim[1-4].6.gz "$root"/share/man/man1/pictool.1.gz; do
+    name=$(basename "$page" .gz)
+    MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/man-err" || fail "man -l $name: $(cat "$work/man-err")"
+    [ ! -s "$work/man-err" ] || fail "man -l $name: $(head -3 "$work/man-err")"
+    grep -q "^NAME" "$work/page" && grep -q "^SYNOPSIS" "$work/page" || fail "$name reads as no man page"
+    footer=$(tail -1 "$work/page")
+    [[ "$footer" == *"anim $version "* ]] || fail "$name: the footer '$footer' is not of anim $version"
+    name=${name%.*}
+    [[ "$footer" == *"${name^^}("* ]] || fail "$name: the footer '$footer' is not its own"
+  done
 }
 
 case $test_case in
@@ -53,9 +85,19 @@ case $test_case in
     for n in 1 2 3 4; do
       samples="$prefix/share/anim/samples/anim$n"
       "$prefix/bin/pictool" check "anim$n" "$samples" >"$work/check" || fail "samples of anim$n: $(cat "$work/check")"
-      grep -q "^\.TH" "$prefix/share/man/man6/anim$n.6" || grep -q "^\.so man6/anim1\.6" "$prefix/share/man/man6/anim$n.6" ||
-        fail "anim$n.6 is no man page"
     done
+    expect_man_pages "$prefix"
+    desktop-file-validate "$prefix/share/applications/"*.desktop >"$work/desktop" 2>&1 && [ ! -s "$work/desktop" ] ||
+      fail "desktop-file-validate: $(cat "$work/desktop")"
+    # Started where there are no pictures, an installed program names its
+    # installed samples, quoted as a shell takes them back.
+    mkdir "$work/empty"
+    status=0
+    (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/anim2" >"$work/out" 2>"$work/err") ||
+      status=$?
+    [ "$status" -eq 2 ] || fail "anim2 without pictures: status $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] &&
+      grep -qF "'$prefix/share/anim/samples/anim2'" "$work/err" || fail "anim2 does not name its installed samples"
     start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
     mkdir "$work/elsewhere" "$work/shots"
     for n in 1 4; do
@@ -115,6 +157,35 @@ case $test_case in
       fail "the package's entry: $(grep Exec "$work/root/usr/share/applications/anim1.desktop")"
     [ "$(find "$work/root/usr/share/anim/samples/anim2" -name '*.img' | wc -l)" -eq 19 ] || fail "anim2's samples"
     dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+    expect_man_pages "$work/root/usr"
+    deb_version=$(dpkg-deb -f "$deb" Version)
+    [[ "$deb_version" == "$version"-* ]] || fail "the package's version $deb_version is not $version"
+    zcat "$work/root/usr/share/doc/anim/changelog.Debian.gz" | head -1 | grep -qF "anim ($deb_version) " ||
+      fail "the changelog does not begin with $deb_version"
+    # The copyright file grants what LICENSE grants, word for word.
+    copyright=$work/root/usr/share/doc/anim/copyright
+    head -1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+      fail "the copyright file is not in the machine-readable format"
+    license=$(dirname "$0")/../../LICENSE
+    # (the text of the last License: MIT paragraph, its lines given back)
+    awk '/^License: MIT$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' "$copyright" |
+      sed 's/^ //; s/^\.$//' >"$work/granted"
+    tail -n +5 "$license" | cmp -s - "$work/granted" || fail "the copyright file's MIT terms are not LICENSE's"
+    grep -q "^Copyright: .*$(sed -n 's/^Copyright (c) //p' "$license")$" "$copyright" ||
+      fail "the copyright file does not name LICENSE's holders"
+    # The package as Debian's own tools see it: lintian reports no error
+    # and no warning; appstreamcli has nothing to say of the metainfo, even
+    # pedantically; the desktop entries are valid.
+    lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(grep -v '^running with root' "$work/lintian")"
+    appstreamcli validate-tree --no-net --pedantic "$work/root" >"$work/appstream" 2>&1 &&
+      ! grep -qE '^ *[EWIP]: ' "$work/appstream" || fail "appstreamcli: $(cat "$work/appstream")"
+    # The component launches each program by its entry, and no other.
+    grep -o '<launchable type="desktop-id">[^<]*' "$work/root"/usr/share/metainfo/*.xml | sed 's/.*>//' | sort \
+      >"$work/launchables"
+    (cd "$work/root/usr/share/applications" && ls) | diff "$work/launchables" - >/dev/null ||
+      fail "the metainfo launches $(tr '\n' ' ' <"$work/launchables"), the entries are $(ls "$work/root/usr/share/applications")"
+    desktop-file-validate "$work/root/usr/share/applications/"*.desktop >"$work/desktop" 2>&1 &&
+      [ ! -s "$work/desktop" ] || fail "desktop-file-validate: $(cat "$work/desktop")"
     ;;
 
   *)

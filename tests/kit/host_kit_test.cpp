@@ -1,6 +1,6 @@
 // host_kit_test.cpp -- the pieces every host shares, without a host: the
-// queue of presses, the pacing of presents with the blink phase, and the
-// PNG files of the screenshots.
+// queue of presses, the pacing of presents with the blink phase, which
+// notice is up when, and the PNG files of the screenshots.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc/kit/input_queue.h"
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/pacing.h"
 #include "platform/pc/kit/png_write.h"
 
@@ -72,6 +73,70 @@ TEST(PresentPacing, DrawsChangesAtWaitsAtAMonitorsPaceAndTheTextScreenAtEachBlin
     EXPECT_EQ(paced_wake(pacing, at, start + 3 * cursor_phase_us), start + cursor_phase_us)
         << "a wait on the text screen wakes at the next turn";
     EXPECT_EQ(paced_wake(pacing, at, start + 100), start + 100);
+}
+
+TEST(Notices, WhatAKeyDidStaysTwoSecondsOverThePauseWhichStaysAsLongAsItLasts) {
+    Notices notices{};
+    const uint64_t t0 = 5000000;
+    EXPECT_STREQ(notice_text(notices, t0), "");
+    EXPECT_EQ(notice_change_us(notices, t0), UINT64_MAX);
+
+    notice_say(&notices, "Saved anim1_0001.png", t0);
+    EXPECT_STREQ(notice_text(notices, t0 + notice_shown_us - 1), "Saved anim1_0001.png");
+    EXPECT_EQ(notice_change_us(notices, t0 + 1), t0 + notice_shown_us);
+    EXPECT_STREQ(notice_text(notices, t0 + notice_shown_us), "");
+    EXPECT_EQ(notice_change_us(notices, t0 + notice_shown_us), UINT64_MAX);
+
+    // The pause shows at once and for as long as it lasts; a key's word
+    // comes over it for its two seconds, and the pause shows again after.
+    notice_paused(&notices, true);
+    std::string paused = notice_text(notices, t0 + 3 * notice_shown_us);
+    EXPECT_NE(paused.find("Paused"), std::string::npos);
+    EXPECT_EQ(notice_change_us(notices, t0 + 3 * notice_shown_us), UINT64_MAX);
+    const uint64_t t1 = t0 + 10 * notice_shown_us;
+    notice_say(&notices, "Sound off", t1);
+    EXPECT_STREQ(notice_text(notices, t1 + 1), "Sound off");
+    EXPECT_EQ(notice_text(notices, t1 + notice_shown_us), paused);
+    notice_paused(&notices, false);
+    EXPECT_STREQ(notice_text(notices, t1 + notice_shown_us), "");
+
+    // A new word replaces the one up, with its own two seconds.
+    notice_say(&notices, "Sound on", t1 + notice_shown_us / 2);
+    EXPECT_STREQ(notice_text(notices, t1 + notice_shown_us), "Sound on");
+    // Too long a word is cut.
+    notice_say(&notices, std::string(200, 'x').c_str(), t1);
+    EXPECT_EQ(std::string(notice_text(notices, t1)).size(), static_cast<size_t>(most_notice_characters));
+}
+
+TEST(Notices, TheLineLiesInsideTheViewNearItsCornerInGlyphsThatGrowWithIt) {
+    struct Case {
+        ViewLayout view;
+        int dot;  // window pixels a font dot
+    };
+    const Case cases[] = {{{0, 0, 640, 480, 640, 400}, 1},
+                          {{0, 0, 320, 240, 320, 200}, 1},
+                          {{160, 0, 1600, 1200, 1600, 1200}, 2},
+                          {{0, 60, 1000, 600, 960, 600}, 1},
+                          {{240, 0, 2880, 2160, 2880, 2400}, 4}};
+    const char* text = "Saved anim1_0001.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view.w << "x" << c.view.h << " at " << c.view.x << ","
+                                        << c.view.y);
+        Rect r = notice_rect(text, c.view);
+        EXPECT_GE(r.x, c.view.x);
+        EXPECT_GE(r.y, c.view.y);
+        EXPECT_LE(r.x + r.w, c.view.x + c.view.w);
+        EXPECT_LE(r.y + r.h, c.view.y + c.view.h);
+        EXPECT_LT(r.x - c.view.x, c.view.w / 8) << "near the left edge";
+        EXPECT_LT(r.y - c.view.y, c.view.h / 8) << "near the top";
+        EXPECT_GT(r.w, 20 * 8 * c.dot) << "the whole line, in glyphs of " << c.dot << " pixels a dot";
+        EXPECT_LT(r.w, 20 * 8 * (c.dot + 1));
+    }
+    EXPECT_EQ(notice_rect("", cases[0].view).w, 0);
+    // At the least window, a line too long for it keeps to the view.
+    Rect cut = notice_rect(std::string(most_notice_characters, 'x').c_str(), cases[1].view);
+    EXPECT_GT(cut.w, 0);
+    EXPECT_LE(cut.x + cut.w, 320);
 }
 
 }  // namespace

@@ -725,6 +725,31 @@ TEST(HostSdlViews, IntegerScalingTakesWholeFactorsNearestFourToThree) {
 
 // Mode 13h through each view: every window pixel is black in the bars and,
 // in the view, the picture pixel that the mode says it shows.
+TEST(HostSdlViews, AWindowLargerThanTheDesktopIsFittedInTheShapeAskedFor) {
+    struct Case {
+        int w, h, room_w, room_h;
+        bool fitted;
+        int fit_w, fit_h;
+    };
+    const Case cases[] = {
+        {640, 480, 1920, 1080, false, 640, 480},       // fits: left alone
+        {1920, 1080, 1920, 1080, false, 1920, 1080},   // just fits
+        {3000, 2250, 1280, 1024, true, 1280, 960},     // too wide and tall: 4:3 stays 4:3
+        {3000, 2250, 1278, 999, true, 1276, 957},      // a framed window's room: still exactly 4:3
+        {3000, 2250, 1920, 1050, true, 1400, 1050},    // bound by the height
+        {2000, 1000, 1920, 1080, true, 1920, 960},     // only too wide: the shape kept
+        {1001, 700, 800, 600, true, 800, 559},         // no small whole shape: rounded down
+        {4000, 3000, 300, 200, true, 320, 240},        // never below the least window
+    };
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        EXPECT_EQ(fit_window_size(&w, &h, c.room_w, c.room_h, 320, 240), c.fitted)
+            << c.w << "x" << c.h << " in " << c.room_w << "x" << c.room_h;
+        EXPECT_EQ(w, c.fit_w) << c.w << "x" << c.h << " in " << c.room_w << "x" << c.room_h;
+        EXPECT_EQ(h, c.fit_h) << c.w << "x" << c.h << " in " << c.room_w << "x" << c.room_h;
+    }
+}
+
 TEST(HostSdlViews, IntegerAndNearestShowWholePicturePixelsWithoutBlending) {
     static PcScreen screen;
     screen.mode = graphics_mode;

@@ -1,9 +1,10 @@
 // present_test.cpp -- the window's presents, which draw only what changed,
 // against drawing every pixel afresh: over whole scripted runs of the four
 // programs on their sample pictures (frames, colour scheme changes, the
-// closing text screen and its blinking cursor), at window sizes with and
-// without bars, shrunk and enlarged, in each view, with a resize in the
-// middle.
+// closing text screen and its blinking cursor), with the host's notices
+// coming and going over them, at window sizes with and without bars,
+// shrunk and enlarged, in each view, with a resize in the middle; and the
+// notice itself, over the picture and nowhere else.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,6 +52,19 @@ struct Window {
     ScaleMode mode;
 };
 
+// The notices over present i of a run: a screenshot's name for a few
+// presents, nothing, the sound off for one, the pause for a while, and
+// another screenshot's name over it.
+const char* notice_at(size_t i) {
+    switch (i % 16) {
+        case 2: case 3: case 4: return "Saved anim1_0001.png";
+        case 7: return "Sound off";
+        case 9: case 10: case 12: return "Paused - Alt+P to go on";
+        case 11: return "Saved anim1_0002.png";
+        default: return "";
+    }
+}
+
 // Keeps a window's pixels with presents and checks them after each one
 // against a window drawn in full from the same screen.
 class PresentChecker {
@@ -65,16 +79,16 @@ public:
         fresh_ = true;
     }
 
-    // One present of screen, with the cursor and blinking in phase; false
-    // with a message at the first pixel that differs.
-    bool present(const PcScreen& screen, bool phase, std::string* why) {
+    // One present of screen, with the cursor and blinking in phase and the
+    // notice over it; false with a message at the first pixel that differs.
+    bool present(const PcScreen& screen, bool phase, const char* notice, std::string* why) {
         Canvas canvas{kept_.data(), size_.w, size_.h, pitch_, fresh_};
         fresh_ = false;
-        Rect drawn[most_changes];
-        int count = present_screen(kept_picture_.get(), screen, phase, size_.mode, canvas, false, drawn);
+        Rect drawn[most_drawn];
+        int count = present_screen(kept_picture_.get(), screen, phase, size_.mode, canvas, false, notice, drawn);
         Canvas afresh{full_.data(), size_.w, size_.h, pitch_, true};
-        Rect all[most_changes];
-        present_screen(full_picture_.get(), screen, phase, size_.mode, afresh, false, all);
+        Rect all[most_drawn];
+        present_screen(full_picture_.get(), screen, phase, size_.mode, afresh, false, notice, all);
 
         for (int y = 0; y < size_.h; ++y) {
             const uint32_t* kept = &kept_[static_cast<size_t>(y) * pitch_];
@@ -160,13 +174,18 @@ TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives)
             size_t text_presents = 0;
             for (size_t i = 0; i < presents.size(); ++i) {
                 to_screen(presents[i], screen.get());
+                // A show may draw under the notice too: a block in the
+                // corner where notices go changes now and then.
+                if (screen->mode == graphics_mode && i % 3 == 0)
+                    for (int y = 3; y < 9; ++y) memset(&screen->frame_buffer[y * screen_width + 5], i & 0xFF, 12);
                 // The text screen also changes by itself, with the blinking
                 // cursor: each text present once in each phase.
                 int phases = screen->mode == graphics_mode ? 1 : 2;
                 for (int phase = 0; phase < phases; ++phase) {
                     std::string why;
-                    ASSERT_TRUE(checker.present(*screen, phase == 1 || screen->mode == graphics_mode, &why))
-                        << "present " << i << ": " << why;
+                    ASSERT_TRUE(checker.present(*screen, phase == 1 || screen->mode == graphics_mode,
+                                                notice_at(i), &why))
+                        << "present " << i << " with notice '" << notice_at(i) << "': " << why;
                 }
                 text_presents += screen->mode != graphics_mode;
                 // Halfway the window takes another size, and back.
@@ -178,6 +197,46 @@ TEST(HostSdlPresent, DrawingWhatChangedGivesTheWindowThatDrawingEverythingGives)
             // drawing everything each time would come to the whole.
             EXPECT_LT(checker.share_drawn(), 0.6);
         }
+    }
+}
+
+TEST(HostSdlPresent, ANoticeIsDrawnOverThePictureInItsBandAndNowhereElse) {
+    std::vector<SimPresent> presents = scripted_run(1);
+    auto screen = std::make_unique<PcScreen>();
+    size_t shown = 0;
+    while (shown < presents.size() && presents[shown].mode != graphics_mode) ++shown;
+    ASSERT_LT(shown, presents.size());
+    to_screen(presents[shown], screen.get());
+    const char* text = "Saved anim1_0001.png";
+    for (Window size : {Window{640, 480, ScaleMode::Sharp}, Window{1920, 1080, ScaleMode::Sharp},
+                        Window{1000, 700, ScaleMode::Integer}}) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        std::vector<uint32_t> plain(static_cast<size_t>(size.w) * size.h), noted(plain.size());
+        auto plain_picture = std::make_unique<WindowPicture>();
+        auto noted_picture = std::make_unique<WindowPicture>();
+        Rect drawn[most_drawn];
+        present_screen(plain_picture.get(), *screen, true, size.mode, {plain.data(), size.w, size.h, size.w, true},
+                       false, "", drawn);
+        present_screen(noted_picture.get(), *screen, true, size.mode, {noted.data(), size.w, size.h, size.w, true},
+                       false, text, drawn);
+        Rect band = notice_rect(text, noted_picture->view);
+        ASSERT_GT(band.w, 0);
+        int ink = 0, outside = 0, brighter = 0;
+        for (int y = 0; y < size.h; ++y) {
+            for (int x = 0; x < size.w; ++x) {
+                uint32_t p = plain[static_cast<size_t>(y) * size.w + x], n = noted[static_cast<size_t>(y) * size.w + x];
+                bool inside = x >= band.x && x < band.x + band.w && y >= band.y && y < band.y + band.h;
+                if (!inside) {
+                    outside += p != n;
+                    continue;
+                }
+                if (n == text_colours[15]) ++ink;
+                else if ((n & 0xFF) > (p & 0xFF) || ((n >> 8) & 0xFF) > ((p >> 8) & 0xFF)) ++brighter;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels changed outside the notice's band";
+        EXPECT_EQ(brighter, 0) << "the band only darkens the picture under it";
+        EXPECT_GT(ink, 20 * 8) << "the text in the font's ink";
     }
 }
 

@@ -7,6 +7,9 @@
 //   screen_check frame N S SHOT   does SHOT show a frame of those pictures in
 //                                 colour scheme S, where the scaling puts
 //                                 it, with black bars around it?
+//   screen_check notice N S TEXT SHOT   does SHOT show TEXT in white VGA
+//                                 glyphs near the top-left corner of the
+//                                 picture, and elsewhere such a frame?
 //   screen_check closing N SHOT   does SHOT show the text screen with N's
 //                                 closing message on row 24?
 //   screen_check crisp N SHOT     is that closing message crisp: does every
@@ -166,7 +169,8 @@ int channel_difference(uint32_t a, uint32_t b) {
 // neighbours all share their index, where the window's filtering cannot
 // blend colours.  Returns the pixels that differ.
 int frame_mismatches(const Shot& shot, const Box& view, const std::vector<uint8_t>& indices,
-                     const std::vector<uint32_t>& colours, int* compared, int* ramp_compared) {
+                     const std::vector<uint32_t>& colours, int* compared, int* ramp_compared,
+                     const Box& skipped = {0, 0, 0, 0}) {
     int bad = 0;
     *compared = *ramp_compared = 0;
     for (int y = 1; y < screen_height - 1; ++y) {
@@ -178,6 +182,8 @@ int frame_mismatches(const Shot& shot, const Box& view, const std::vector<uint8_
             if (!uniform) continue;
             int wx = view.x + static_cast<int>((x + 0.5) * view.w / screen_width);
             int wy = view.y + static_cast<int>((y + 0.5) * view.h / screen_height);
+            if (wx >= skipped.x && wx < skipped.x + skipped.w && wy >= skipped.y && wy < skipped.y + skipped.h)
+                continue;
             ++*compared;
             if (index >= scheme_ramp_first && index < scheme_ramp_first + ramp_length) ++*ramp_compared;
             if (channel_difference(shot.rgb[wy * shot.width + wx], colours[y * screen_width + x]) > 3) ++bad;
@@ -186,11 +192,67 @@ int frame_mismatches(const Shot& shot, const Box& view, const std::vector<uint8_
     return bad;
 }
 
+// Whether the shot shows a frame in scheme, but in skipped.
+int check_frame_in(const Shot& shot, int program, int scheme, const Box& skipped);
+
 int check_frame(int program, const char* shot_path, int scheme) {
-    const AnimationSet& set = expected_set(program);
     Shot shot;
     std::string why;
     if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    return check_frame_in(shot, program, scheme, {0, 0, 0, 0});
+}
+
+// Where text lies in the shot in white glyphs of the VGA font, dot x dot
+// window pixels a font dot: every inked dot white, every other one not.
+bool find_text(const Shot& shot, const Box& region, const std::string& text, int dot, int* at_x, int* at_y) {
+    int w = static_cast<int>(text.size()) * cell_width * dot, h = cell_height * dot;
+    auto white = [&](int x, int y) { return shot.rgb[static_cast<size_t>(y) * shot.width + x] == 0xFFFFFF; };
+    for (int y0 = region.y; y0 + h <= region.y + region.h && y0 + h <= shot.height; ++y0) {
+        for (int x0 = region.x; x0 + w <= region.x + region.w && x0 + w <= shot.width; ++x0) {
+            bool match = true;
+            for (size_t c = 0; c < text.size() && match; ++c) {
+                const uint8_t* glyph = vga_font[static_cast<uint8_t>(text[c])];
+                for (int line = 0; line < cell_height && match; ++line)
+                    for (int d = 0; d < cell_width && match; ++d) {
+                        bool ink = (glyph[line] & (0x80 >> d)) != 0;
+                        // The centre of the dot's block of window pixels.
+                        int x = x0 + (static_cast<int>(c) * cell_width + d) * dot + dot / 2;
+                        int y = y0 + line * dot + dot / 2;
+                        match = white(x, y) == ink;
+                    }
+            }
+            if (match) {
+                *at_x = x0;
+                *at_y = y0;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int check_notice(int program, int scheme, const std::string& text, const char* shot_path) {
+    Shot shot;
+    std::string why;
+    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    Box view = view_box(shot.width, shot.height, screen_width, screen_height);
+    // Near the corner: within the view's top eighth, from its left edge.
+    Box corner{view.x, view.y, view.w, view.h / 8};
+    int x = 0, y = 0, dot = 0;
+    for (int k = 1; k <= 8 && dot == 0; ++k)
+        if (find_text(shot, corner, text, k, &x, &y)) dot = k;
+    if (dot == 0) return std::fprintf(stderr, "no '%s' near the picture's top-left corner\n", text.c_str()), 1;
+    if (x - view.x > view.w / 8)
+        return std::fprintf(stderr, "'%s' is %d pixels from the picture's left edge\n", text.c_str(), x - view.x), 1;
+    // The rest of the picture is a frame; the band around the text is not
+    // looked at.
+    Box band{view.x, view.y, x - view.x + static_cast<int>(text.size()) * cell_width * dot + 16 * dot,
+             y - view.y + cell_height * dot + 8 * dot};
+    return check_frame_in(shot, program, scheme, band);
+}
+
+int check_frame_in(const Shot& shot, int program, int scheme, const Box& skipped) {
+    const AnimationSet& set = expected_set(program);
 
     // The window around the view is black.
     Box view = view_box(shot.width, shot.height, screen_width, screen_height);
@@ -208,7 +270,7 @@ int check_frame(int program, const char* shot_path, int scheme) {
         int bad = frame_mismatches(shot, view, expected_screen(set, f, PicturePattern::Blocks),
                                    expected_colour_screen(set, f, static_cast<ColourScheme>(scheme),
                                                           PicturePattern::Blocks),
-                                   &compared, &ramp_compared);
+                                   &compared, &ramp_compared, skipped);
         if (compared < 5000 || ramp_compared < 300) {
             std::fprintf(stderr, "fixture too fine to judge: %d pixels, %d of the scheme ramp\n", compared,
                          ramp_compared);
@@ -443,6 +505,8 @@ int main(int argc, char** argv) {
     if (program != 0 && command == "frame" && argc == 5 && scheme_ok) return check_frame(program, argv[4], scheme);
     if (program != 0 && command == "unblended" && argc == 5 && scheme_ok)
         return check_unblended(program, argv[4], scheme);
+    if (program != 0 && command == "notice" && argc == 6 && scheme_ok)
+        return check_notice(program, scheme, argv[4], argv[5]);
     if (program != 0 && command == "saved-frame" && argc == 5 && scheme_ok)
         return check_saved_frame(program, argv[4], scheme);
     if (command == "saved-match" && argc >= 4) {
@@ -468,8 +532,8 @@ int main(int argc, char** argv) {
         if (command == "saved-closing") return check_saved_closing(program, argv[3]);
     }
     std::fprintf(stderr,
-                 "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | closing N SHOT | crisp N SHOT |\n"
-                 "       unblended N SCHEME SHOT | saved-frame N SCHEME PNG | saved-closing N PNG\n"
-                 "       [--scale MODE]\n");
+                 "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | notice N SCHEME TEXT SHOT |\n"
+                 "       closing N SHOT | crisp N SHOT | unblended N SCHEME SHOT |\n"
+                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE]\n");
     return 2;
 }

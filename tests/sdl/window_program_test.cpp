@@ -178,31 +178,42 @@ struct DiagnosisCase {
     uint32_t needed;
     long on_disk;
     const char* folder;
+    const char* samples;  // of an installed program, else ""
     const char* line;
 };
 
 TEST(WindowDiagnosis, TheLineNamesTheFileTheFaultAndTheCheckForTheFolder) {
     const DiagnosisCase cases[] = {
-        {2, "RBALL3.img", 19370, -1, ".",
+        {2, "RBALL3.img", 19370, -1, ".", "",
          "anim1: cannot load RBALL3.img: there is no such file; 'pictool check anim1 .' tells what is wrong with "
          "each picture"},
-        {100, "rballst.img", 64000, 100, "set",
+        {100, "rballst.img", 64000, 100, "set", "",
          "anim1: cannot load rballst.img: it holds 100 bytes, the picture needs 64000; 'pictool check anim1 set' "
          "tells what is wrong with each picture"},
-        {100, "rballst.img", 64000, -1, ".", "anim1: cannot load rballst.img: it is shorter than the 64000 bytes"},
-        {5, "MTOR170.img", 14746, 4096, "/srv/my set",
+        {100, "rballst.img", 64000, -1, ".", "", "anim1: cannot load rballst.img: it is shorter than the 64000 bytes"},
+        {5, "MTOR170.img", 14746, 4096, "/srv/my set", "",
          "anim1: cannot load MTOR170.img: it cannot be read (access denied, or not a plain file); 'pictool check "
          "anim1 '/srv/my set'' tells"},
-        {3, "MTOR0.img", 14746, -1, "it's", "not a plain file name; 'pictool check anim1 'it'\\''s'' tells"},
-        {4, "TORR5.img", 10201, -1, ".", "anim1: cannot load TORR5.img: too many files are open;"},
-        {152, "TORR5.img", 10201, -1, ".", "anim1: cannot load TORR5.img: disk error 2;"},
-        {203, "RBALL7.img", 19370, 19370, ".",
+        {3, "MTOR0.img", 14746, -1, "it's", "", "not a plain file name; 'pictool check anim1 'it'\\''s'' tells"},
+        {4, "TORR5.img", 10201, -1, ".", "", "anim1: cannot load TORR5.img: too many files are open;"},
+        {152, "TORR5.img", 10201, -1, ".", "", "anim1: cannot load TORR5.img: disk error 2;"},
+        {203, "RBALL7.img", 19370, 19370, ".", "",
          "anim1: stopped with runtime error 203 (too little memory for the pictures); 'pictool check anim1 .'"},
-        {204, "RBALL7.img", 19370, 19370, ".", "anim1: stopped with runtime error 204; 'pictool check anim1 .'"},
+        {204, "RBALL7.img", 19370, 19370, ".", "", "anim1: stopped with runtime error 204; 'pictool check anim1 .'"},
+        // An installed program that finds no picture names its samples;
+        // a picture that is there but wrong is the folder's own fault.
+        {2, "rballst.img", 64000, -1, ".", "/usr/share/anim/samples/anim1",
+         "'pictool check anim1 .' tells what is wrong with each picture; the installed samples play with: anim1 "
+         "--dir /usr/share/anim/samples/anim1"},
+        {2, "rballst.img", 64000, -1, ".", "/opt/my games/share/anim/samples/anim1",
+         "play with: anim1 --dir '/opt/my games/share/anim/samples/anim1'"},
+        {100, "rballst.img", 64000, 100, ".", "/usr/share/anim/samples/anim1",
+         "'pictool check anim1 .' tells what is wrong with each picture"},
     };
     for (const DiagnosisCase& c : cases) {
-        std::string line = fatal_diagnosis("anim1", c.code, c.file, c.needed, c.on_disk, c.folder);
+        std::string line = fatal_diagnosis("anim1", c.code, c.file, c.needed, c.on_disk, c.folder, c.samples);
         EXPECT_NE(line.find(c.line), std::string::npos) << "code " << c.code << ": " << line;
+        EXPECT_EQ(line.find("installed samples") != std::string::npos, c.code == 2 && c.samples[0] != '\0') << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
 }

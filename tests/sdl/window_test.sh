@@ -6,7 +6,8 @@
 # usage: window_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: anim1 .. anim4, missing-file, no-display, break, close, close-full,
 #         resize, fullscreen-bare, fullscreen-wm, crisp, scale, capture,
-#         file-limit, pause, options, diagnosis, silent-sound, silent-display,
+#         file-limit, pause, notice, pointer-bare, pointer-wm, fit-bare,
+#         fit-wm, options, diagnosis, silent-sound, silent-display,
 #         stopped-display, refused-display, few-descriptors, destroyed,
 #         closed-pipe, shared-pixels
 set -euo pipefail
@@ -17,6 +18,7 @@ helpers=$3
 check=$helpers/screen_check
 closer=$helpers/close_window
 silent=$helpers/silent_display
+pointer=$helpers/pointer_shown
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
@@ -139,6 +141,18 @@ expect_file() {
 press() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key "$@"
+}
+
+# expect_pointer shown|hidden: the X server shows the pointer so within
+# ten seconds.
+expect_pointer() {
+  local seen=""
+  for _ in $(seq 100); do
+    seen=$("$pointer" | cut -d' ' -f1)
+    [ "$seen" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the pointer is $seen, expected $1"
 }
 
 # expect_end STATUS [SECONDS]: the program ends within ten seconds, or as
@@ -644,7 +658,8 @@ while True:
   pause)
     # While paused the PC's time stands still: every screenshot shows the
     # same frame, and keys do not reach the show.  The window still
-    # redraws.  After the pause the frames go on.
+    # redraws, the pause marked over the picture.  After the pause the
+    # frames go on.
     start_x
     shots="$work/shots"
     mkdir "$shots"
@@ -665,7 +680,7 @@ while True:
       cmp -s "$shots/anim1_0001.png" "$shots/anim1_000$i.png" || fail "the show went on while paused (shot $i)"
     done
     xdotool windowsize "$window" 800 500
-    expect_screen frame 1 4
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
     press alt+p
     differs=""
     for i in $(seq 7 30); do
@@ -676,6 +691,138 @@ while True:
     done
     [ -n "$differs" ] || fail "the show did not go on after the pause"
     expect_running "Esc during the pause reached the show"
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
+  notice)
+    # Ctrl+F5, Alt+M and the pause each put a line over the picture in the
+    # window, drawn by the host: what a key did for a moment, the pause for
+    # as long as it lasts.  It is never on the PC's screen, so never in a
+    # screenshot, even one taken while a line is up.
+    start_x
+    shots="$work/shots"
+    mkdir "$shots"
+    start_program 1 --capture-dir "$shots"
+    find_window 1
+    expect_screen frame 1 4
+    press ctrl+F5
+    expect_file "$shots/anim1_0001.png"
+    expect_screen notice 1 4 "Saved anim1_0001.png"
+    press ctrl+F5
+    expect_file "$shots/anim1_0002.png"
+    expect_screen notice 1 4 "Saved anim1_0002.png"
+    for i in 1 2; do
+      "$check" saved-frame 1 4 "$shots/anim1_000$i.png" >/dev/null 2>"$work/why" || fail "shot $i: $(cat "$work/why")"
+    done
+    # The line goes by itself.
+    expect_screen frame 1 4
+    press alt+m
+    expect_screen notice 1 4 "Sound off"
+    expect_screen frame 1 4
+    press ctrl+F8
+    expect_screen notice 1 4 "Sound on"
+    expect_screen frame 1 4
+    # In a larger window the glyphs grow; the pause stays marked long after
+    # a key's word has gone, under a screenshot's name, and goes with it.
+    xdotool windowmove "$window" 0 0 windowsize "$window" 1280 960
+    expect_window_size 1280x960
+    press alt+p
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    sleep 3
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press ctrl+F5
+    expect_file "$shots/anim1_0003.png"
+    expect_screen notice 1 4 "Saved anim1_0003.png"
+    "$check" saved-frame 1 4 "$shots/anim1_0003.png" >/dev/null 2>"$work/why" || fail "shot 3: $(cat "$work/why")"
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press alt+p
+    expect_screen frame 1 4
+    # In full screen as well.
+    press alt+Return
+    expect_window_size "$screen_size"
+    press alt+m
+    expect_screen_whole notice 1 4 "Sound off"
+    expect_screen_whole frame 1 4
+    press Escape
+    expect_screen_whole closing 1
+    press space
+    expect_end 0
+    [ ! -s "$work/err" ] || fail "something on standard error"
+    ;;
+
+  pointer-bare | pointer-wm)
+    # The pointer over the window goes after a few seconds at rest and comes
+    # back when it moves; going to full screen it goes at once, and back in
+    # the window it is there again; with a window manager and without one.
+    # Asked of the X server through XFixes.
+    start_x 1280x1024
+    [ "$test_case" = pointer-wm ] && start_wm
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 200)) $((Y + 150))
+    expect_pointer shown
+    expect_pointer hidden
+    xdotool mousemove_relative 7 5
+    expect_pointer shown
+    expect_pointer hidden
+    # At once, not after the rest: on a busy machine, where the key may
+    # take long to arrive, it is tried again.
+    for attempt in 1 2 3; do
+      xdotool mousemove_relative 3 3
+      expect_pointer shown
+      moved=$(date +%s%N)
+      press alt+Return
+      expect_pointer hidden
+      (($(date +%s%N) - moved < 2000000000)) && break
+      [ "$attempt" -lt 3 ] || fail "the pointer went only after a rest in full screen"
+      press alt+Return
+      expect_window_size 640x480
+    done
+    expect_window_size "$screen_size"
+    xdotool mousemove_relative -- -9 4
+    expect_pointer shown
+    expect_pointer hidden
+    press alt+Return
+    expect_window_size 640x480
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 100)) $((Y + 100))
+    expect_pointer shown
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
+  fit-bare | fit-wm)
+    # A --window larger than the desktop comes up fitted into its usable
+    # area, frame and title bar and all, in the shape asked for (4:3 here)
+    # and nearly as large as the area; with a window manager and without.
+    start_x 1280x1024
+    [ "$test_case" = fit-wm ] && start_wm
+    start_program 1 --window 3000x2250
+    find_window 1
+    placed=""
+    for _ in $(seq 100); do
+      eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
+        /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+      # The frame's sides as the window manager sets them, if there is one.
+      extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+      read -r left right top bottom <<<"${extents:-0 0 0 0}"
+      placed="a ${w}x$h window at $x,$y, its frame $left $right $top $bottom"
+      if ((x - left >= 0 && y - top >= 0 && x + w + right <= 1280 && y + h + bottom <= 1024)); then
+        placed=""
+        break
+      fi
+      sleep 0.1
+    done
+    [ -z "$placed" ] || fail "not within the 1280x1024 desktop: $placed"
+    ((w * 3 == h * 4 && w >= 1200)) || fail "a ${w}x$h window, not the largest 4:3 one"
+    expect_screen frame 1 4
     press Escape
     expect_screen closing 1
     press space
@@ -768,6 +915,8 @@ while True:
         [ "$(wc -l <"$work/err")" -eq 1 ] || fail "anim$n, $file $fault: not one line on standard error"
         grep -qF "anim$n: cannot load $file: $words" "$work/err" &&
           grep -qF "'pictool check anim$n $folder'" "$work/err" || fail "anim$n, $file $fault: $(cat "$work/err")"
+        # The build's program is no installed one: it names no samples.
+        ! grep -q "installed samples" "$work/err" || fail "anim$n in the build names installed samples"
       done
     done <<'CASES'
 1 RBALL3.img missing 2 there is no such file

@@ -99,7 +99,7 @@ Fault spoilt(const std::string& out, const std::string& folder, int program, siz
     off_t on_disk = stat((path + "/" + name).c_str(), &info) == 0 ? info.st_size : -1;
     std::string program_name = "anim" + std::to_string(program);
     std::string line = fatal_diagnosis(program_name.c_str(), static_cast<uint16_t>(record.status), name.c_str(),
-                                       needed, on_disk, ("/fixtures/" + folder + "/").c_str());
+                                       needed, on_disk, ("/fixtures/" + folder + "/").c_str(), "");
     return {folder, program, name, record, line};
 }
 

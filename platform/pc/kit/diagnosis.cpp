@@ -3,9 +3,11 @@
 // string template in its download.
 #include "platform/pc/kit/diagnosis.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
@@ -81,7 +83,7 @@ void add_file_problem(Line* line, uint16_t code, uint32_t needed, off_t on_disk)
 }
 
 void write_diagnosis(Line* line, const char* program, uint16_t code, const char* file, uint32_t needed,
-                     off_t on_disk, const char* folder) {
+                     off_t on_disk, const char* folder, const char* samples) {
     line->length = 0;
     add(line, program);
     if (code == error_out_of_memory || code == error_invalid_block || file == nullptr || file[0] == '\0') {
@@ -99,11 +101,21 @@ void write_diagnosis(Line* line, const char* program, uint16_t code, const char*
     add(line, " ");
     add_shell_word(line, folder);
     add(line, "' tells what is wrong with each picture");
+    // A picture that is not there at all most often means a folder without
+    // the show's pictures.
+    if (code == error_file_not_found && file != nullptr && file[0] != '\0' && samples != nullptr &&
+        samples[0] != '\0') {
+        add(line, "; the installed samples play with: ");
+        add(line, program);
+        add(line, " --dir ");
+        add_shell_word(line, samples);
+    }
 }
 
 struct Watch {
     const char* program;
     char folder[folder_room];
+    char samples[folder_room];
     char file[name_room];
     uint32_t needed;
 } watch;
@@ -118,7 +130,7 @@ void observe(PcEvent what, uint32_t value, const char* text) {
         struct stat info;
         off_t on_disk = watch.file[0] != '\0' && stat(watch.file, &info) == 0 ? info.st_size : -1;
         write_diagnosis(&g_line, watch.program, static_cast<uint16_t>(value), watch.file, watch.needed, on_disk,
-                        watch.folder);
+                        watch.folder, watch.samples);
         fprintf(stderr, "%s\n", g_line.text);
         fflush(stderr);
     }
@@ -127,15 +139,35 @@ void observe(PcEvent what, uint32_t value, const char* text) {
 }  // namespace
 
 std::string fatal_diagnosis(const char* program, uint16_t code, const char* file, uint32_t needed, off_t on_disk,
-                            const char* folder) {
-    write_diagnosis(&g_line, program, code, file, needed, on_disk, folder);
+                            const char* folder, const char* samples) {
+    write_diagnosis(&g_line, program, code, file, needed, on_disk, folder, samples);
     return g_line.text;
 }
 
-void watch_for_fatal_stop(const char* program, const char* folder) {
+void watch_for_fatal_stop(const char* program, const char* folder, const char* samples) {
     watch.program = program;
     snprintf(watch.folder, sizeof watch.folder, "%s", folder);
+    snprintf(watch.samples, sizeof watch.samples, "%s", samples != nullptr ? samples : "");
     watch.file[0] = '\0';
     watch.needed = 0;
     pc_observe(observe);
+}
+
+std::string installed_samples(const char* program, const char* samples_from_bin) {
+    // The kernel names the program's own file with every link resolved.
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "";
+    self[length] = '\0';
+    std::string folder = self;
+    folder.erase(folder.rfind('/'));
+    std::string rest = samples_from_bin;
+    while (rest.compare(0, 3, "../") == 0 && !folder.empty()) {
+        folder.erase(folder.rfind('/'));
+        rest.erase(0, 3);
+    }
+    std::string samples = folder + "/" + rest + "/" + program;
+    struct stat info;
+    if (stat(samples.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+    return samples;
 }

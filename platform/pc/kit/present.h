@@ -1,13 +1,15 @@
 // present.h -- the window's pixels kept up to date with the emulated
 // screen: what changed since the last present, scaled into the window's
-// pixels, and the rectangles of them that changed.  Pure code, checked by
-// the tests directly against drawing everything afresh.
+// pixels, with the host's notice over them, and the rectangles of them that
+// changed.  Pure code, checked by the tests directly against drawing
+// everything afresh.
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/pc/host.h"
 #include "platform/pc/kit/changes.h"
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/kit/scaler.h"
 #include "platform/pc/kit/view.h"
@@ -30,13 +32,21 @@ struct WindowPicture {
     Changes changes;
     uint32_t text[text_width * text_height];  // the text screen in colours
     uint32_t row_cache[row_cache_pixels(max_view_side)];
+    // The notice drawn over the picture, and where.
+    char notice[most_notice_characters + 1];
+    Rect notice_rect;
 };
+
+// The rectangles a present draws at most: the changes, and where a notice
+// went and where one is.
+constexpr int most_drawn = most_changes + 2;
 
 // Draws into canvas, which holds what the last call drew into it unless it
 // is fresh, what differs on the screen (with the cursor and blinking
 // characters in blink_phase), in the view of mode; everything, bars and
 // all, when the canvas is fresh, redraw_all is set, or the window's size,
-// the picture's or the view changed.  Returns how many rectangles of the
-// canvas it drew, into drawn.
+// the picture's or the view changed.  notice ("" for none) is drawn over
+// the picture (notice.h); the picture comes back where one goes.  Returns
+// how many rectangles of the canvas it drew, into drawn.
 int present_screen(WindowPicture* picture, const PcScreen& screen, bool blink_phase, ScaleMode mode,
-                   const Canvas& canvas, bool redraw_all, Rect drawn[most_changes]);
+                   const Canvas& canvas, bool redraw_all, const char* notice, Rect drawn[most_drawn]);

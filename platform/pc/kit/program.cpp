@@ -16,6 +16,10 @@
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
 #endif
+// Where installing puts the sample sets, from the folder of the programs.
+#ifndef ANIM_SAMPLES_FROM_BIN
+#define ANIM_SAMPLES_FROM_BIN "../share/anim/samples"
+#endif
 
 namespace {
 
@@ -58,6 +62,8 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv) 
     host_configure_window(options.window);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
-    watch_for_fatal_stop(name, folder.c_str());
+    static std::string samples;
+    samples = installed_samples(name, ANIM_SAMPLES_FROM_BIN);
+    watch_for_fatal_stop(name, folder.c_str(), samples.c_str());
     return entry();
 }

@@ -1,6 +1,8 @@
 // view.cpp -- the sharp, integer and nearest views of the emulated
-// monitor's picture in the window.
+// monitor's picture in the window, and a window fitted to the desktop.
 #include "platform/pc/kit/view.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -61,4 +63,33 @@ void lay_out_view(ScaleMode mode, int output_w, int output_h, int picture_w, int
     }
     map_axis(view->w, picture_w, view->sharp_w, columns);
     map_axis(view->h, picture_h, view->sharp_h, rows);
+}
+
+bool fit_window_size(int* width, int* height, int room_w, int room_h, int least_w, int least_h) {
+    if (room_w <= 0 || room_h <= 0 || (*width <= room_w && *height <= room_h)) return false;
+    // The smaller of the two shrinkings, rounded down.
+    int64_t w = *width, h = *height, fit_w, fit_h;
+    if (room_w * h <= room_h * w) {
+        fit_w = room_w;
+        fit_h = h * room_w / w;
+    } else {
+        fit_w = w * room_h / h;
+        fit_h = room_h;
+    }
+    // The exact shape asked for where a whole multiple of it comes within
+    // a few pixels of that (4 x 3 for 4:3).
+    int64_t a = w, b = h;
+    while (b != 0) {
+        int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    int64_t k = std::min(room_w / (w / a), room_h / (h / a));
+    if (k > 0 && fit_w - k * (w / a) <= 8) {
+        fit_w = k * (w / a);
+        fit_h = k * (h / a);
+    }
+    *width = static_cast<int>(std::max<int64_t>(fit_w, least_w));
+    *height = static_cast<int>(std::max<int64_t>(fit_h, least_h));
+    return true;
 }

@@ -153,12 +153,11 @@ bool start_display(char* reason, size_t capacity) {
     return false;
 }
 
-SDL_Window* open_display_window(const char* title, int w, int h, uint32_t flags) {
+SDL_Window* open_display_window(const char* title, int place, int w, int h, uint32_t flags) {
     uint32_t kept_out = strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0 ? wayland_keep_context_out() : 0;
-    SDL_Window* window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags | kept_out);
+    SDL_Window* window = SDL_CreateWindow(title, place, place, w, h, flags | kept_out);
     if (window != nullptr || kept_out == 0) return window;
     // Then with SDL's rendering context after all.
     wayland_keep_context_out_failed();
-    return SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+    return SDL_CreateWindow(title, place, place, w, h, flags);
 }

@@ -13,7 +13,7 @@
 // when no display can be used, with the reason in one line.
 bool start_display(char* reason, size_t capacity);
 
-// Opens the window, w x h, with flags; on Wayland without a rendering
-// context where SDL can be kept from making one.  nullptr when it cannot
-// be opened, with SDL's reason.
-SDL_Window* open_display_window(const char* title, int w, int h, uint32_t flags);
+// Opens the window, w x h at place (SDL's window position for both axes),
+// with flags; on Wayland without a rendering context where SDL can be kept
+// from making one.  nullptr when it cannot be opened, with SDL's reason.
+SDL_Window* open_display_window(const char* title, int place, int w, int h, uint32_t flags);

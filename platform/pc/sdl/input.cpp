@@ -1,13 +1,15 @@
 // input.cpp -- the SDL host's input: the window's events into the queue of
 // presses that the PC takes (keys through the shared key table, Ctrl+Break)
 // with the window's close beside it, the window's own keys (full screen, a
-// screenshot, pause, mute), and the pause, during which the PC waits here.
+// screenshot, pause, mute), the pointer's moves, and the pause, during
+// which the PC waits here.
 #include <SDL2/SDL.h>
 #include <stdint.h>
 
 #include "platform/pc/host.h"
 #include "platform/pc/kit/input_queue.h"
 #include "platform/pc/kit/keys.h"
+#include "platform/pc/sdl/pointer.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/sdl_keys.h"
 #include "platform/pc/sdl/speaker.h"
@@ -79,6 +81,7 @@ void hold_while_paused() {
         }
         window_draw_if_due(clock_now_us());
         speaker_rest_if_silent();
+        pointer_rest(clock_now_us());
     }
     clock_stood_still(clock_now_us() - since);
 }
@@ -108,6 +111,7 @@ void input_gather() {
         window_closed();
     }
     speaker_rest_if_silent();
+    pointer_rest(at);
     hold_while_paused();
 }
 
@@ -141,6 +145,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_MOUSEMOTION: pointer_moved(clock_now_us()); break;
         case SDL_QUIT: window_closed(); break;
         case SDL_SYSWMEVENT: x11_note_event(event); break;
         case SDL_WINDOWEVENT:

@@ -32,11 +32,13 @@ const char* program_name();
 // Whether the window is open: it opens at the first present.
 bool window_up();
 SDL_Window* window_handle();
-// Draws the screen if a change or the blink phase is due; whether it drew.
+// Draws the screen if a change, the blink phase or another notice is due;
+// whether it drew.
 bool window_draw_if_due(uint64_t at_us);
 // Draws the screen if a change has waited for a monitor's frame.
 void window_draw_if_busy_due(uint64_t at_us);
-// wake_us, or the next turn of the text screen's blink phase if earlier.
+// wake_us, or the next turn of the text screen's blink phase or the end of
+// a notice if earlier.
 uint64_t window_wake(uint64_t at_us, uint64_t wake_us);
 // The window's size changed: every pixel is drawn again; or the display
 // lost its contents: every pixel is sent again.
@@ -46,5 +48,6 @@ void window_resend_all();
 void window_toggle_full_screen();
 void window_capture();
 void window_toggle_mute();
-// Shows the pause in the title and holds the speaker back.
+// Shows the pause in the title and over the picture, and holds the speaker
+// back.
 void window_show_paused(bool paused);

@@ -296,6 +296,15 @@ bool x11_window_manager_present(SDL_Window* window) {
     return present;
 }
 
+bool x11_pointer_place(SDL_Window* window, int* x, int* y) {
+    Display* display;
+    Window x_window, root, child;
+    if (!x_window_of(window, &display, &x_window)) return false;
+    int window_x, window_y;
+    unsigned int buttons;
+    return XQueryPointer(display, x_window, &root, &child, x, y, &window_x, &window_y, &buttons) != 0;
+}
+
 bool x11_local_refusal(const char* display, char* why, size_t capacity) {
     const char* colon = strrchr(display, ':');
     if (colon == nullptr) return false;

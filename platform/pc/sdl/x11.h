@@ -1,10 +1,10 @@
 // x11.h -- everything the SDL host does with X itself, beside SDL: the
 // one policy for the X library's errors, a window that another client
-// destroys, whether a window manager runs, why a local X server turns a
-// connection away, and the window's pixels in memory shared with the X
-// server, sent without waiting for the server to take them, with the
-// display's connection for waits that wake on the server's events and for
-// a cheap look at whether any have come.
+// destroys, whether a window manager runs, where the pointer is, why a
+// local X server turns a connection away, and the window's pixels in
+// memory shared with the X server, sent without waiting for the server to
+// take them, with the display's connection for waits that wake on the
+// server's events and for a cheap look at whether any have come.
 #pragma once
 
 #include <SDL2/SDL_events.h>
@@ -33,6 +33,10 @@ bool x11_window_destroyed();
 // Whether an X window manager runs for the window; true for a window on
 // any other display, where someone always makes a window full screen.
 bool x11_window_manager_present(SDL_Window* window);
+
+// Where the mouse pointer is on the screen of the window, asked of the X
+// server itself; false for a window on any other display.
+bool x11_pointer_place(SDL_Window* window, int* x, int* y);
 
 // Why a local X display (":N" or "unix:N") turns a connection away when
 // its libraries said nothing: false when it is not local or takes one.

@@ -76,7 +76,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_file_size(int program, int index) {
 int main(int argc, char** argv) {
     for (int n = 0; argc > 1 && n < 4; ++n) {
         if (strcmp(argv[1], program_names[n]) != 0) continue;
-        watch_for_fatal_stop(program_names[n], argc > 2 ? argv[2] : ".");
+        watch_for_fatal_stop(program_names[n], argc > 2 ? argv[2] : ".", "");
         return enter(n);
     }
     return 2;

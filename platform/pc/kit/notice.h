@@ -1,0 +1,42 @@
+// notice.h -- a short line that a host shows over the picture, in the
+// window's own pixels and never on the PC's screen (nor in a screenshot,
+// which is taken from that screen): what one of the window's keys did (a
+// screenshot's file name, the sound off or on) for a moment, and that the
+// show is paused for as long as it is.  Drawn in the VGA font, light on a
+// darkened band in the picture's top-left corner.  Pure code, checked by
+// the tests directly and shared by the hosts.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/pc/kit/picture.h"
+#include "platform/pc/kit/scaler.h"
+
+// How long what a key did stays up.
+constexpr uint64_t notice_shown_us = 2000000;
+constexpr int most_notice_characters = 48;
+
+struct Notices {
+    char passing[most_notice_characters + 1];  // what a key did, "" for nothing
+    uint64_t passing_until_us;
+    bool paused;
+};
+
+// What a key did, shown from at_us for notice_shown_us; cut to
+// most_notice_characters.
+void notice_say(Notices* notices, const char* text, uint64_t at_us);
+// The pause is marked for as long as it lasts, under anything a key said.
+void notice_paused(Notices* notices, bool paused);
+// The line to show at at_us, "" for none.
+const char* notice_text(const Notices& notices, uint64_t at_us);
+// When the line shown at at_us goes by itself, or UINT64_MAX when it stays.
+uint64_t notice_change_us(const Notices& notices, uint64_t at_us);
+
+// The window pixels a line covers over a view: inside the view, near its
+// top-left corner, in glyphs of whole window pixels that grow with the
+// view (one window pixel a dot up to a view 960 pixels high).  Empty for
+// "".  Characters that would not fit across the view are left out.
+Rect notice_rect(const char* text, const ViewLayout& view);
+// Draws the line into rect (as notice_rect gave it) over what the pixels
+// hold there, which it darkens.
+void draw_notice(const char* text, Rect rect, uint32_t* pixels, int pitch);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
@@ -45,6 +46,13 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Words in a list: "a, b and c".
+std::string listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
+}
+
 // The same for names that may be many: the first ten, and how many more.
 std::string list_names(std::vector<std::string> names) {
     constexpr size_t most = 10;
@@ -74,37 +82,6 @@ struct Source {
     size_t frame_count;
 };
 
-// Names in the order people number their files: runs of digits by their
-// value, so that frame2.png comes before frame10.png.
-bool number_value_order(const std::string& a, const std::string& b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
-            size_t i_end = i, j_end = j;
-            while (i_end < a.size() && std::isdigit(static_cast<unsigned char>(a[i_end]))) ++i_end;
-            while (j_end < b.size() && std::isdigit(static_cast<unsigned char>(b[j_end]))) ++j_end;
-            std::string x = a.substr(i, i_end - i), y = b.substr(j, j_end - j);
-            x.erase(0, std::min(x.find_first_not_of('0'), x.size()));
-            y.erase(0, std::min(y.find_first_not_of('0'), y.size()));
-            if (x.size() != y.size()) return x.size() < y.size();
-            if (x != y) return x < y;
-            i = i_end;
-            j = j_end;
-            continue;
-        }
-        if (a[i] != b[j]) return a[i] < b[j];
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
-// The same, with names of one value (f5.png, f05.png) in plain order.
-bool number_order(const std::string& a, const std::string& b) {
-    if (number_value_order(a, b)) return true;
-    return !number_value_order(b, a) && a < b;
-}
-
 // The frames, the backdrop and the rest of a folder; where the folder is
 // also the output's, the set's own files are not mentioned.  Returns the
 // exit status.
@@ -130,9 +107,10 @@ int list_folder(Source* source, const AnimationSet& set, const std::string& outp
             source->frames.push_back(name);
     }
     closedir(directory);
-    std::sort(source->frames.begin(), source->frames.end(), number_order);
+    std::sort(source->frames.begin(), source->frames.end(),
+              [](const std::string& a, const std::string& b) { return frame_name_before(a.c_str(), b.c_str()); });
     std::sort(source->skipped.begin(), source->skipped.end(),
-              [](const Skipped& a, const Skipped& b) { return number_order(a.name, b.name); });
+              [](const Skipped& a, const Skipped& b) { return frame_name_before(a.name.c_str(), b.name.c_str()); });
     std::sort(backdrops.begin(), backdrops.end());
     if (backdrops.size() > 1)
         return fail(status_failed, source->path + " has " + listed(backdrops) + ": which is the backdrop?");
@@ -239,11 +217,11 @@ int read_screens(Import* import, const Source& source) {
                 return false;
             }
             if (frame == 0) take_backdrop(import, screen.data(), false);
-            take_frame(import, frame, screen.data());
+            take_frame(import, screen.data());
             return true;
         };
         if (!read_gif_screens(source.path, width, height, take, &error)) return fail(status_failed, error);
-        if (import->frame_losses.size() != expected)
+        if (static_cast<size_t>(import->frames_taken) != expected)
             return fail(status_failed, source.path + " has changed while it was read");
         return 0;
     }
@@ -257,7 +235,7 @@ int read_screens(Import* import, const Source& source) {
         if (!read_image(joined(source.path, source.frames[f]), width, height, &image, &error))
             return fail(status_failed, error);
         if (!import->backdrop_taken) take_backdrop(import, image.rgb.data(), false);
-        take_frame(import, static_cast<int>(f), image.rgb.data());
+        take_frame(import, image.rgb.data());
     }
     return 0;
 }
@@ -320,24 +298,32 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     if (!preview.empty() && !ends_with_gif(preview)) return fail(status_usage, "the preview must be a .gif file");
     Source source{source_path, is_folder(source_path), {}, "", {}, 0};
     if (int status = count_frames(&source, program, set, folder)) return status;
-    Import import;
+    if (int status = refuse_inputs_as_outputs(source, set_files(set), folder, preview)) return status;
+    // Too large for the stack, and freed on every way out.
+    std::unique_ptr<Import, void (*)(Import*)> held(new Import, [](Import* import) {
+        end_import(import);
+        delete import;
+    });
+    Import& import = *held;
     begin_import(&import, set, scheme);
-    if (int status = refuse_inputs_as_outputs(source, import.files, folder, preview)) return status;
     if (int status = read_screens(&import, source)) return status;
 
     // All or nothing: every file is written before any replaces its target.
     OutputSet outputs;
     std::string error;
     if (!open_output_set(&outputs, folder, &error)) return fail(status_failed, error);
-    for (size_t i = 0; i < import.files.size(); ++i)
-        if (!stage_output(&outputs, import.files[i].name, import.pictures[i], &error)) {
+    for (int i = 0; i < import.file_count; ++i) {
+        const ImportFile& file = import.files[i];
+        if (!stage_output(&outputs, file.name.text, std::vector<uint8_t>(file.picture, file.picture + file.size),
+                          &error)) {
             abandon_output_set(&outputs);
             return fail(status_failed, error + "; " + (outputs.made_folder ? folder + " was not made"
                                                                           : "the set in " + folder + " is as it was"));
         }
+    }
     if (!commit_output_set(&outputs, &error)) return fail(status_failed, error);
 
-    std::fputs(import_report(import, program, folder).c_str(), stdout);
+    std::fputs(import_report(&import, program.c_str(), folder.c_str()), stdout);
     print_source_notes(source);
 
     // The program itself says whether it plays them.

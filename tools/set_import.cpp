@@ -1,10 +1,7 @@
 // set_import.cpp -- pictool import: a whole set from 320 x 200 pictures
 // made elsewhere, a folder of PNGs or an animated GIF.  The screens are
-// read one at a time; each is cut into the set's backdrop and layers at
-// their places and each pixel takes the nearest palette entry; inside the
-// layers, where a colour is as near to the recolourable ramp (entries 108
-// to 143) as to a fixed one, the ramp wins, so that the arrow keys recolour
-// the main object.  The report tells what did not come through as drawn:
+// read one at a time and handed to the import's core (import_core.h),
+// which the page shares.  The report tells what did not come through as drawn:
 // pixels outside the areas the program draws, colours that moved to the
 // nearest entry, files passed over.  The set is written all or nothing.
 #include <dirent.h>
@@ -14,11 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
+#include <memory>
 
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
+#include "tools/import_core.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -49,7 +46,8 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string list(const std::vector<std::string>& words) {
+// Words in a list: "a, b and c".
+std::string listed(const std::vector<std::string>& words) {
     std::string text;
     for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
     return text;
@@ -63,7 +61,7 @@ std::string list_names(std::vector<std::string> names) {
         names.resize(most);
         names.push_back(std::to_string(more) + " more");
     }
-    return list(names);
+    return listed(names);
 }
 
 // --- the source ---------------------------------------------------------------
@@ -83,37 +81,6 @@ struct Source {
     std::vector<Skipped> skipped;     // a folder's other entries
     size_t frame_count;
 };
-
-// Names in the order people number their files: runs of digits by their
-// value, so that frame2.png comes before frame10.png.
-bool number_value_order(const std::string& a, const std::string& b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
-            size_t i_end = i, j_end = j;
-            while (i_end < a.size() && std::isdigit(static_cast<unsigned char>(a[i_end]))) ++i_end;
-            while (j_end < b.size() && std::isdigit(static_cast<unsigned char>(b[j_end]))) ++j_end;
-            std::string x = a.substr(i, i_end - i), y = b.substr(j, j_end - j);
-            x.erase(0, std::min(x.find_first_not_of('0'), x.size()));
-            y.erase(0, std::min(y.find_first_not_of('0'), y.size()));
-            if (x.size() != y.size()) return x.size() < y.size();
-            if (x != y) return x < y;
-            i = i_end;
-            j = j_end;
-            continue;
-        }
-        if (a[i] != b[j]) return a[i] < b[j];
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
-// The same, with names of one value (f5.png, f05.png) in plain order.
-bool number_order(const std::string& a, const std::string& b) {
-    if (number_value_order(a, b)) return true;
-    return !number_value_order(b, a) && a < b;
-}
 
 // The frames, the backdrop and the rest of a folder; where the folder is
 // also the output's, the set's own files are not mentioned.  Returns the
@@ -140,12 +107,13 @@ int list_folder(Source* source, const AnimationSet& set, const std::string& outp
             source->frames.push_back(name);
     }
     closedir(directory);
-    std::sort(source->frames.begin(), source->frames.end(), number_order);
+    std::sort(source->frames.begin(), source->frames.end(),
+              [](const std::string& a, const std::string& b) { return frame_name_before(a.c_str(), b.c_str()); });
     std::sort(source->skipped.begin(), source->skipped.end(),
-              [](const Skipped& a, const Skipped& b) { return number_order(a.name, b.name); });
+              [](const Skipped& a, const Skipped& b) { return frame_name_before(a.name.c_str(), b.name.c_str()); });
     std::sort(backdrops.begin(), backdrops.end());
     if (backdrops.size() > 1)
-        return fail(status_failed, source->path + " has " + list(backdrops) + ": which is the backdrop?");
+        return fail(status_failed, source->path + " has " + listed(backdrops) + ": which is the backdrop?");
     if (!backdrops.empty() && !wants_backdrop)
         return fail(status_failed, "the set has no backdrop, but " + source->path + " has " + backdrops[0]);
     if (!backdrops.empty()) source->backdrop = backdrops[0];
@@ -205,7 +173,7 @@ std::string numbering_note(const std::vector<std::string>& frames) {
     }
     if (missing.empty()) return "";
     if (more > 0) missing.push_back(std::to_string(more) + " more");
-    return list(missing) + (missing.size() == 1 ? " is" : " are") + " missing";
+    return listed(missing) + (missing.size() == 1 ? " is" : " are") + " missing";
 }
 
 // Counts the source's frames, from names or the GIF's records, before
@@ -237,192 +205,6 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
     return fail(status_failed, message);
 }
 
-// --- colours --------------------------------------------------------------------
-
-struct Nearest {
-    uint8_t entry;
-    bool exact;
-};
-
-constexpr int ramp_count = 7;
-
-// The palette reduction in progress: the nearest entry of each colour,
-// looked up once per colour, and what it did to the pictures.
-struct Reduction {
-    std::vector<uint8_t> colours;  // the scheme's palette, 3 bytes an entry
-    std::unordered_map<uint32_t, Nearest> layer_nearest, backdrop_nearest;
-    size_t inexact_pixels = 0, ramp_pixels = 0;
-    // By the ramp that a colour without an exact entry went to.
-    size_t moved_pixels[ramp_count] = {};
-    std::unordered_set<uint32_t> moved_colours[ramp_count];
-    std::unordered_set<uint32_t> inexact_colours;
-};
-
-bool recolourable(int entry) {
-    return entry >= scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
-}
-
-// The lowest entry of the least distance; in a layer the recolourable ramp
-// before any other at the same distance.  Entries 252 to 255 are never
-// drawn by the palette and are left out.
-Nearest nearest(const std::vector<uint8_t>& colours, const uint8_t* rgb, bool in_layer) {
-    int best = -1, best_distance = 1 << 30;
-    auto consider = [&](int entry) {
-        int distance = 0;
-        for (int c = 0; c < 3; ++c) {
-            int d = rgb[c] - colours[entry * 3 + c];
-            distance += d * d;
-        }
-        if (distance < best_distance) best = entry, best_distance = distance;
-    };
-    if (in_layer)
-        for (int entry = scheme_ramp_first; entry < scheme_ramp_first + ramp_length; ++entry) consider(entry);
-    for (int entry = 0; entry < ramp_count * ramp_length; ++entry) consider(entry);
-    return {static_cast<uint8_t>(best), best_distance == 0};
-}
-
-uint32_t colour_key(const uint8_t* rgb) {
-    return static_cast<uint32_t>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
-}
-
-Nearest looked_up(Reduction* reduction, const uint8_t* rgb, bool in_layer) {
-    std::unordered_map<uint32_t, Nearest>& cache = in_layer ? reduction->layer_nearest : reduction->backdrop_nearest;
-    uint32_t key = colour_key(rgb);
-    auto found = cache.find(key);
-    if (found == cache.end()) found = cache.emplace(key, nearest(reduction->colours, rgb, in_layer)).first;
-    return found->second;
-}
-
-// A pixel of a picture as it is written, counted.
-uint8_t reduced(Reduction* reduction, const uint8_t* rgb, bool in_layer) {
-    Nearest near = looked_up(reduction, rgb, in_layer);
-    if (!near.exact) {
-        int ramp = near.entry / ramp_length;
-        ++reduction->inexact_pixels;
-        ++reduction->moved_pixels[ramp];
-        reduction->moved_colours[ramp].insert(colour_key(rgb));
-        reduction->inexact_colours.insert(colour_key(rgb));
-    }
-    if (recolourable(near.entry)) ++reduction->ramp_pixels;
-    return near.entry;
-}
-
-bool same_colour(const Reduction& reduction, uint8_t a, uint8_t b) {
-    return std::equal(&reduction.colours[a * 3], &reduction.colours[a * 3 + 3], &reduction.colours[b * 3]);
-}
-
-// --- areas ----------------------------------------------------------------------
-
-// The pixels lost in one place, and the rectangle around them.
-struct Lost {
-    size_t pixels = 0;
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
-};
-
-void widen(Lost* lost, int x, int y) {
-    ++lost->pixels;
-    lost->x0 = std::min(lost->x0, x), lost->y0 = std::min(lost->y0, y);
-    lost->x1 = std::max(lost->x1, x), lost->y1 = std::max(lost->y1, y);
-}
-
-bool same_place(const Lost& a, const Lost& b) {
-    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
-}
-
-std::string area_text(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" + std::to_string(x1) + "," +
-           std::to_string(y1) + ")";
-}
-
-std::string area_text(const SetFile& file) {
-    return area_text(file.x0, file.y0, file.x0 + file.width - 1, file.y0 + file.height - 1);
-}
-
-bool inside(const SetFile& file, int x, int y) {
-    return x >= file.x0 && x < file.x0 + file.width && y >= file.y0 && y < file.y0 + file.height;
-}
-
-// What a frame loses outside its layers: where the backdrop shows instead
-// of what it has, and where the screen stays black.
-struct FrameLoss {
-    Lost over_backdrop, on_black;
-};
-
-// --- the import -----------------------------------------------------------------
-
-// The import in progress, screen by screen.
-struct Import {
-    const AnimationSet* set;
-    std::vector<SetFile> files;  // in load order
-    std::vector<std::vector<uint8_t>> pictures;  // of each file, as they are cut
-    Reduction reduction;
-    std::vector<bool> in_layers;  // each screen pixel: whether a frame's layer covers it
-    std::vector<uint8_t> shown;   // each screen pixel outside the layers: the entry the program shows there
-    bool backdrop_taken = false;
-    Lost backdrop_loss;           // of a backdrop picture of its own
-    std::vector<FrameLoss> frame_losses;
-};
-
-void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) {
-    import->set = &set;
-    import->files = set_files(set);
-    import->pictures.resize(import->files.size());
-    import->reduction.colours = palette_colours(scheme);
-    import->in_layers.assign(static_cast<size_t>(width) * height, false);
-    import->shown.assign(static_cast<size_t>(width) * height, 0);
-    for (const SetFile& file : import->files)
-        if (file.frame == 0)
-            for (int y = file.y0; y < file.y0 + file.height; ++y)
-                for (int x = file.x0; x < file.x0 + file.width; ++x) import->in_layers[y * width + x] = true;
-}
-
-// The file's rectangle cut from a screen and reduced to the palette.
-void cut(Import* import, size_t file_index, const Screen& screen) {
-    const SetFile& file = import->files[file_index];
-    std::vector<uint8_t>& picture = import->pictures[file_index];
-    picture.resize(file.size);
-    for (size_t i = 0; i < picture.size(); ++i) {
-        size_t x = file.x0 + i % file.width, y = file.y0 + i / file.width;
-        picture[i] = reduced(&import->reduction, &screen[(y * width + x) * 3], file.frame >= 0);
-    }
-}
-
-// The backdrop's screen, of its own (own) or the first frame's.
-void take_backdrop(Import* import, const Screen& screen, bool own) {
-    import->backdrop_taken = true;
-    if (import->set->backdrop_file == nullptr) return;
-    cut(import, 0, screen);
-    const SetFile& file = import->files[0];
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            size_t p = static_cast<size_t>(y) * width + x;
-            if (inside(file, x, y)) {
-                import->shown[p] = import->pictures[0][(y - file.y0) * file.width + x - file.x0];
-                continue;
-            }
-            // The first frame's own pixels there are its loss.
-            if (!own || import->in_layers[p]) continue;
-            Nearest near = looked_up(&import->reduction, &screen[p * 3], false);
-            if (!same_colour(import->reduction, near.entry, 0)) widen(&import->backdrop_loss, x, y);
-        }
-}
-
-void take_frame(Import* import, int frame, const Screen& screen) {
-    for (size_t i = 0; i < import->files.size(); ++i)
-        if (import->files[i].frame == frame) cut(import, i, screen);
-    FrameLoss loss;
-    bool backdrop = import->set->backdrop_file != nullptr;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            size_t p = static_cast<size_t>(y) * width + x;
-            if (import->in_layers[p]) continue;
-            Nearest near = looked_up(&import->reduction, &screen[p * 3], false);
-            if (same_colour(import->reduction, near.entry, import->shown[p])) continue;
-            widen(backdrop && inside(import->files[0], x, y) ? &loss.over_backdrop : &loss.on_black, x, y);
-        }
-    import->frame_losses.push_back(loss);
-}
-
 // Reads the source's screens into the import, one at a time.  Returns the
 // exit status.
 int read_screens(Import* import, const Source& source) {
@@ -434,12 +216,12 @@ int read_screens(Import* import, const Source& source) {
                 *why = source.path + " has changed while it was read";
                 return false;
             }
-            if (frame == 0) take_backdrop(import, screen, false);
-            take_frame(import, frame, screen);
+            if (frame == 0) take_backdrop(import, screen.data(), false);
+            take_frame(import, screen.data());
             return true;
         };
         if (!read_gif_screens(source.path, width, height, take, &error)) return fail(status_failed, error);
-        if (import->frame_losses.size() != expected)
+        if (static_cast<size_t>(import->frames_taken) != expected)
             return fail(status_failed, source.path + " has changed while it was read");
         return 0;
     }
@@ -447,103 +229,18 @@ int read_screens(Import* import, const Source& source) {
     if (!source.backdrop.empty()) {
         if (!read_image(joined(source.path, source.backdrop), width, height, &image, &error))
             return fail(status_failed, error);
-        take_backdrop(import, image.rgb, true);
+        take_backdrop(import, image.rgb.data(), true);
     }
     for (size_t f = 0; f < source.frames.size(); ++f) {
         if (!read_image(joined(source.path, source.frames[f]), width, height, &image, &error))
             return fail(status_failed, error);
-        if (!import->backdrop_taken) take_backdrop(import, image.rgb, false);
-        take_frame(import, static_cast<int>(f), image.rgb);
+        if (!import->backdrop_taken) take_backdrop(import, image.rgb.data(), false);
+        take_frame(import, image.rgb.data());
     }
     return 0;
 }
 
 // --- the report -----------------------------------------------------------------
-
-const char* const ramp_names[ramp_count] = {"blue", "green", "cyan", "the recolourable ramp", "magenta", "yellow",
-                                            "grey"};
-
-void print_colours(const Reduction& reduction) {
-    if (reduction.inexact_pixels == 0) return;
-    std::string text;
-    for (int ramp = 0; ramp < ramp_count; ++ramp) {
-        if (reduction.moved_pixels[ramp] == 0) continue;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(reduction.moved_colours[ramp].size()) + " (" +
-                std::to_string(reduction.moved_pixels[ramp]) + " pixels) to " + ramp_names[ramp] + " " +
-                std::to_string(ramp * ramp_length) + "-" + std::to_string(ramp * ramp_length + ramp_length - 1);
-    }
-    size_t colours = reduction.inexact_colours.size();
-    std::printf("  %zu colour%s had no exact entry and took the nearest: %s\n", colours, colours == 1 ? "" : "s",
-                text.c_str());
-}
-
-// The areas the program draws, in words.
-std::string drawn_areas(const Import& import) {
-    const AnimationSet& set = *import.set;
-    std::string text;
-    bool covers = false;
-    size_t first_layer = 0;
-    if (set.backdrop_file != nullptr) {
-        const SetFile& backdrop = import.files[0];
-        text = "its backdrop " + backdrop.name + " in " + area_text(backdrop) + ", then each frame's ";
-        covers = backdrop.width == width && backdrop.height == height;
-        first_layer = 1;
-    } else {
-        text = "each frame's ";
-    }
-    std::vector<std::string> layers;
-    for (uint8_t k = 0; k < set.layer_count; ++k)
-        layers.push_back(std::string(set.layers[k].file_prefix) + "n.img in " + area_text(import.files[first_layer + k]));
-    text += list(layers);
-    if (!covers) text += "; the rest of the screen stays black";
-    return text;
-}
-
-// One line of the losses: a run of frames (first -1: the backdrop) that
-// lose pixels within one rectangle.
-struct LossLine {
-    int first, last;
-    int kind;  // 0: the screen stays black there, 1: the backdrop shows instead
-    Lost lost;
-};
-
-void print_losses(const Import& import, const std::string& program) {
-    std::vector<LossLine> lines;
-    if (import.backdrop_loss.pixels > 0) lines.push_back({-1, -1, 0, import.backdrop_loss});
-    // Frames in a row that lose pixels in the same rectangle share a line.
-    for (int kind = 0; kind < 2; ++kind)
-        for (int f = 0; f < static_cast<int>(import.frame_losses.size()); ++f) {
-            const Lost& lost = kind == 0 ? import.frame_losses[f].on_black : import.frame_losses[f].over_backdrop;
-            if (lost.pixels == 0) continue;
-            LossLine* last = lines.empty() ? nullptr : &lines.back();
-            if (last != nullptr && last->first >= 0 && last->kind == kind && last->last == f - 1 &&
-                same_place(last->lost, lost)) {
-                last->last = f;
-                last->lost.pixels += lost.pixels;
-            } else {
-                lines.push_back({f, f, kind, lost});
-            }
-        }
-    std::stable_sort(lines.begin(), lines.end(), [](const LossLine& a, const LossLine& b) { return a.first < b.first; });
-    std::printf("  %s draws %s\n", program.c_str(), drawn_areas(import).c_str());
-    size_t total = 0;
-    for (const LossLine& line : lines) total += line.lost.pixels;
-    if (total == 0) {
-        std::printf("  no pixel lies outside these areas\n");
-        return;
-    }
-    std::printf("  %zu pixels lie outside these areas and are lost; redraw them inside to keep them:\n", total);
-    for (const LossLine& line : lines) {
-        std::string which = line.first < 0             ? std::string("the backdrop")
-                            : line.first == line.last ? "frame " + std::to_string(line.first)
-                                                      : "frames " + std::to_string(line.first) + " to " +
-                                                            std::to_string(line.last);
-        std::printf("    %s: %zu pixels in %s, %s\n", which.c_str(), line.lost.pixels,
-                    area_text(line.lost.x0, line.lost.y0, line.lost.x1, line.lost.y1).c_str(),
-                    line.kind == 0 ? "where the screen stays black" : "where the backdrop shows instead");
-    }
-}
 
 void print_source_notes(const Source& source) {
     if (!source.backdrop.empty() && source.backdrop != backdrop_png)
@@ -601,28 +298,32 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     if (!preview.empty() && !ends_with_gif(preview)) return fail(status_usage, "the preview must be a .gif file");
     Source source{source_path, is_folder(source_path), {}, "", {}, 0};
     if (int status = count_frames(&source, program, set, folder)) return status;
-    Import import;
+    if (int status = refuse_inputs_as_outputs(source, set_files(set), folder, preview)) return status;
+    // Too large for the stack, and freed on every way out.
+    std::unique_ptr<Import, void (*)(Import*)> held(new Import, [](Import* import) {
+        end_import(import);
+        delete import;
+    });
+    Import& import = *held;
     begin_import(&import, set, scheme);
-    if (int status = refuse_inputs_as_outputs(source, import.files, folder, preview)) return status;
     if (int status = read_screens(&import, source)) return status;
 
     // All or nothing: every file is written before any replaces its target.
     OutputSet outputs;
     std::string error;
     if (!open_output_set(&outputs, folder, &error)) return fail(status_failed, error);
-    for (size_t i = 0; i < import.files.size(); ++i)
-        if (!stage_output(&outputs, import.files[i].name, import.pictures[i], &error)) {
+    for (int i = 0; i < import.file_count; ++i) {
+        const ImportFile& file = import.files[i];
+        if (!stage_output(&outputs, file.name.text, std::vector<uint8_t>(file.picture, file.picture + file.size),
+                          &error)) {
             abandon_output_set(&outputs);
             return fail(status_failed, error + "; " + (outputs.made_folder ? folder + " was not made"
                                                                           : "the set in " + folder + " is as it was"));
         }
+    }
     if (!commit_output_set(&outputs, &error)) return fail(status_failed, error);
 
-    std::printf("%s: %zu files written to %s; %zu pixels had no exact colour, %zu are in the recolourable ramp\n",
-                program.c_str(), import.files.size(), folder.c_str(), import.reduction.inexact_pixels,
-                import.reduction.ramp_pixels);
-    print_colours(import.reduction);
-    print_losses(import, program);
+    std::fputs(import_report(&import, program.c_str(), folder.c_str()), stdout);
     print_source_notes(source);
 
     // The program itself says whether it plays them.

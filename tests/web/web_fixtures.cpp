@@ -11,6 +11,10 @@
 //   OUT/expected/animN.frames  each frame's screen of those pictures in
 //                              palette indices, frame after frame
 //   OUT/expected/samples-animN.frames  the same of the sample set in SAMPLES
+//   OUT/import/anim1.gif       anim1's fixture frames as an animated GIF
+//                              whose colours are a third of them off the
+//                              palette's, to import in the page and with
+//                              pictool
 //   OUT/expected/scheme-S.rgb  each palette entry's colour in scheme S
 //   OUT/expected/font.bin      the VGA font of the text screen
 //   OUT/expected/captures/     the window's screenshot files of anim1's
@@ -35,6 +39,7 @@
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/sim/sim.h"
 #include "player/palette.h"
+#include "tools/picture_io.h"
 #include "tests/support/entries.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
@@ -164,6 +169,21 @@ int main(int argc, char** argv) {
     write_set(expected_set(3), out + "/anim3-capitals");
     for (const std::string& name : load_order(expected_set(3)))
         spoil_file(out + "/anim3-capitals", name, FileFault::UpperCase);
+
+    {
+        const AnimationSet& set = expected_set(1);
+        std::vector<std::vector<uint8_t>> frames;
+        for (uint16_t f = 0; f < set.frame_count; ++f) frames.push_back(expected_screen(set, f));
+        std::vector<uint8_t> colours = palette_colours(start_scheme);
+        for (size_t entry = 0; entry < colours.size() / 3; entry += 3)
+            colours[entry * 3] = static_cast<uint8_t>(std::min(255, colours[entry * 3] + 6));
+        fs::create_directories(out + "/import");
+        std::string error;
+        if (!write_gif(out + "/import/anim1.gif", screen_width, screen_height, frames, 10, colours, &error)) {
+            std::fprintf(stderr, "web_fixtures: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     for (uint8_t scheme = 1; scheme <= 7; ++scheme) {
         std::vector<uint8_t> rgb;

@@ -5,7 +5,9 @@
 // picture tool.
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
@@ -92,14 +94,14 @@ test('a set that stops before its show clears the screen of the last one and say
   assert.deepEqual(page.errors, []);
 });
 
-test('dropped files that are no pictures are named, images sent to the picture tool, and the pictures kept', async () => {
+test('dropped files that are no pictures are named, images beside a set sent to the picture tool, and the pictures kept', async () => {
   const page = await h.openPage(s.browser, s.server.url);
+  // An image that is no screen of the programs: pictool's words.
   const gif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
   await drop(page, [gif]);
-  await h.until(page, () => !document.getElementById('refused').hidden);
-  assert.match(await page.$eval('#refused', (e) => e.textContent),
-    /^mine\.gif: an image, not the programs' \.img pictures\. .*pictool import anim1 mine\.gif my-set\//);
-  assert.match(await page.$eval('#status', (e) => e.textContent), /^Nothing to play/);
+  await h.until(page, () => !document.getElementById('told').hidden);
+  assert.equal(await page.$eval('#told', (e) => e.textContent),
+    'pictool import: mine.gif is 1x1, the picture must be 320x200');
   assert.equal(await page.$eval('#yours-label', (e) => e.textContent), 'yours (none yet)', 'the GIF is not taken');
   assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
 
@@ -113,3 +115,60 @@ test('dropped files that are no pictures are named, images sent to the picture t
   assert.match(refused, /notes\.txt: not a picture of the programs/);
   assert.deepEqual(page.errors, []);
 });
+
+// Each source made in a folder of its own: a GIF whose colours are a third
+// of them off the palette, and PNG frames numbered so that name order
+// would put frame10.png before frame5.png.
+const importSources = [
+  ['an animated GIF', (folder) => {
+    fs.copyFileSync(path.join(h.fixturesDir, 'import', 'anim1.gif'), path.join(folder, 'anim1.gif'));
+    return 'anim1.gif';
+  }],
+  ['a folder of PNG frames', (folder) => {
+    fs.mkdirSync(path.join(folder, 'frames'));
+    const frames = h.expected.facts().programs.anim1.frames;
+    for (let f = 0; f < frames; ++f) {
+      execFileSync(process.env.ANIM_PICTOOL, ['export', '--frame', String(f), 'anim1', path.join(h.fixturesDir, 'anim1'),
+        path.join(folder, 'frames', `frame${5 * f}.png`)]);
+    }
+    return 'frames';
+  }],
+];
+
+for (const [what, make] of importSources) {
+  test(`${what} dropped on the page becomes the set pictool import makes of it, byte for byte, and plays`, async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-import-'));
+    try {
+      const source = make(folder);
+      const printed = execFileSync(process.env.ANIM_PICTOOL, ['import', 'anim1', source, 'yours'],
+        { cwd: folder, encoding: 'utf8' });
+      const sourcePath = path.join(folder, source);
+      const dropped = fs.statSync(sourcePath).isDirectory()
+        ? fs.readdirSync(sourcePath).map((name) => path.join(sourcePath, name)) : [sourcePath];
+      const page = await h.openPage(s.browser, s.server.url);
+      await drop(page, dropped.map((file) => ({ name: path.basename(file), base64: fs.readFileSync(file).toString('base64') })));
+      await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim1' && window.animPage.run.frames > 0);
+      const made = await page.evaluate(() => {
+        const { program, report, files } = window.animPage.imported;
+        const base64 = {};
+        for (const [name, bytes] of files) base64[name] = btoa(String.fromCharCode(...bytes));
+        return { program, report, base64 };
+      });
+      assert.equal(made.program, 'anim1');
+      const written = fs.readdirSync(path.join(folder, 'yours')).sort();
+      assert.deepEqual(Object.keys(made.base64).sort(), written);
+      for (const name of written) {
+        assert.ok(Buffer.from(made.base64[name], 'base64').equals(fs.readFileSync(path.join(folder, 'yours', name))),
+          `${name} as pictool writes it`);
+      }
+      // The report as pictool prints it, but for how to see the set, which
+      // the page plays at once.
+      assert.equal(made.report, printed.replace(/  to see it: .*\n$/, ''));
+      assert.equal(await page.$eval('#imported', (e) => e.textContent), made.report);
+      assert.equal((await h.run(page)).source, 'your pictures');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}

@@ -1,0 +1,474 @@
+// import_core.cpp -- the screens cut into a set's pictures and reduced to
+// the palette; inside the layers, where a colour is as near to the
+// recolourable ramp (entries 108 to 143) as to a fixed one, the ramp wins,
+// so that the arrow keys recolour the main object.
+#include "tools/import_core.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/pc/kit/picture.h"
+
+namespace {
+
+constexpr int width = screen_width, height = screen_height;
+constexpr int ramp_count = import_ramp_count;
+
+// --- key tables -----------------------------------------------------------------
+
+void free_table(KeyTable* table) {
+    free(table->keys);
+    free(table->values);
+    *table = KeyTable{};
+}
+
+size_t slot_of(const KeyTable& table, uint32_t key) {
+    size_t slot = (key * 2654435761u) & (table.capacity - 1);
+    while (table.keys[slot] != 0 && table.keys[slot] != key + 1) slot = (slot + 1) & (table.capacity - 1);
+    return slot;
+}
+
+// Where key is or would go, the table grown first when half full.
+size_t place(KeyTable* table, uint32_t key) {
+    if (2 * (table->count + 1) > table->capacity) {
+        KeyTable grown;
+        grown.capacity = table->capacity == 0 ? 1024 : table->capacity * 2;
+        grown.keys = static_cast<uint32_t*>(calloc(grown.capacity, sizeof *grown.keys));
+        grown.values = static_cast<uint16_t*>(calloc(grown.capacity, sizeof *grown.values));
+        if (grown.keys == nullptr || grown.values == nullptr) abort();
+        for (size_t i = 0; i < table->capacity; ++i)
+            if (table->keys[i] != 0) {
+                size_t slot = slot_of(grown, table->keys[i] - 1);
+                grown.keys[slot] = table->keys[i];
+                grown.values[slot] = table->values[i];
+            }
+        grown.count = table->count;
+        free_table(table);
+        *table = grown;
+    }
+    return slot_of(*table, key);
+}
+
+// Adds key; true when it was not there before.
+bool add(KeyTable* table, uint32_t key) {
+    size_t slot = place(table, key);
+    if (table->keys[slot] != 0) return false;
+    table->keys[slot] = key + 1;
+    ++table->count;
+    return true;
+}
+
+// --- colours --------------------------------------------------------------------
+
+struct Nearest {
+    uint8_t entry;
+    bool exact;
+};
+
+bool recolourable(int entry) {
+    return entry >= scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
+}
+
+// The lowest entry of the least distance; in a layer the recolourable ramp
+// before any other at the same distance.  Entries 252 to 255 are never
+// drawn by the palette and are left out.
+Nearest nearest(const uint8_t* colours, const uint8_t* rgb, bool in_layer) {
+    int best = -1, best_distance = 1 << 30;
+    auto consider = [&](int entry) {
+        int distance = 0;
+        for (int c = 0; c < 3; ++c) {
+            int d = rgb[c] - colours[entry * 3 + c];
+            distance += d * d;
+        }
+        if (distance < best_distance) best = entry, best_distance = distance;
+    };
+    if (in_layer)
+        for (int entry = scheme_ramp_first; entry < scheme_ramp_first + ramp_length; ++entry) consider(entry);
+    for (int entry = 0; entry < ramp_count * ramp_length; ++entry) consider(entry);
+    return {static_cast<uint8_t>(best), best_distance == 0};
+}
+
+uint32_t colour_key(const uint8_t* rgb) {
+    return static_cast<uint32_t>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
+}
+
+Nearest looked_up(Reduction* reduction, const uint8_t* rgb, bool in_layer) {
+    uint32_t key = colour_key(rgb) | static_cast<uint32_t>(in_layer) << 24;
+    KeyTable* table = &reduction->nearest;
+    size_t slot = place(table, key);
+    if (table->keys[slot] == 0) {
+        Nearest near = nearest(reduction->colours, rgb, in_layer);
+        table->keys[slot] = key + 1;
+        table->values[slot] = static_cast<uint16_t>(near.entry | near.exact << 8);
+        ++table->count;
+    }
+    uint16_t value = table->values[slot];
+    return {static_cast<uint8_t>(value), (value >> 8) != 0};
+}
+
+// A pixel of a picture as it is written, counted.
+uint8_t reduced(Reduction* reduction, const uint8_t* rgb, bool in_layer) {
+    Nearest near = looked_up(reduction, rgb, in_layer);
+    if (!near.exact) {
+        int ramp = near.entry / ramp_length;
+        ++reduction->inexact_pixels;
+        ++reduction->moved_pixels[ramp];
+        if (add(&reduction->moved_colours, colour_key(rgb) | static_cast<uint32_t>(ramp) << 24))
+            ++reduction->moved_colour_count[ramp];
+        add(&reduction->inexact_colours, colour_key(rgb));
+    }
+    if (recolourable(near.entry)) ++reduction->ramp_pixels;
+    return near.entry;
+}
+
+bool same_colour(const Reduction& reduction, uint8_t a, uint8_t b) {
+    return memcmp(&reduction.colours[a * 3], &reduction.colours[b * 3], 3) == 0;
+}
+
+// --- areas ----------------------------------------------------------------------
+
+constexpr Lost nothing_lost = {0, width, height, -1, -1};
+
+void widen(Lost* lost, int x, int y) {
+    ++lost->pixels;
+    if (x < lost->x0) lost->x0 = x;
+    if (y < lost->y0) lost->y0 = y;
+    if (x > lost->x1) lost->x1 = x;
+    if (y > lost->y1) lost->y1 = y;
+}
+
+bool same_place(const Lost& a, const Lost& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool inside(const ImportFile& file, int x, int y) {
+    return x >= file.x0 && x < file.x0 + file.width && y >= file.y0 && y < file.y0 + file.height;
+}
+
+// The file's rectangle cut from a screen and reduced to the palette.
+void cut(Import* import, int file_index, const uint8_t* screen) {
+    const ImportFile& file = import->files[file_index];
+    for (size_t i = 0; i < file.size; ++i) {
+        size_t x = file.x0 + i % file.width, y = file.y0 + i / file.width;
+        file.picture[i] = reduced(&import->reduction, &screen[(y * width + x) * 3], file.frame >= 0);
+    }
+}
+
+ImportFile file_of(const char* name, uint16_t size, const ScreenRect& rect, int frame) {
+    uint16_t file_width = static_cast<uint16_t>(rect.x1 - rect.x0 + 1);
+    ImportFile file = {plain_file_name(name), size, file_width, static_cast<uint16_t>(size / file_width),
+                       rect.x0, rect.y0, frame, nullptr};
+    return file;
+}
+
+// --- the report -----------------------------------------------------------------
+
+// The report as it is written, cut short rather than overrun.
+struct Text {
+    char* at;
+    char* end;
+};
+
+void put(Text* text, const char* words) {
+    while (*words != '\0' && text->at + 1 < text->end) *text->at++ = *words++;
+    *text->at = '\0';
+}
+
+void put_number(Text* text, size_t n) {
+    char digits[24];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) != 0);
+    char reversed[24];
+    for (int i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
+    reversed[count] = '\0';
+    put(text, reversed);
+}
+
+void put_area(Text* text, int x0, int y0, int x1, int y1) {
+    const int corners[4] = {x0, y0, x1, y1};
+    const char* const between[5] = {"(", ",", ")-(", ",", ")"};
+    for (int i = 0; i < 4; ++i) {
+        put(text, between[i]);
+        put_number(text, static_cast<size_t>(corners[i]));
+    }
+    put(text, between[4]);
+}
+
+void put_area(Text* text, const ImportFile& file) {
+    put_area(text, file.x0, file.y0, file.x0 + file.width - 1, file.y0 + file.height - 1);
+}
+
+// Before item i of count in a list: nothing, ", " or " and ".
+void put_between(Text* text, size_t i, size_t count) {
+    put(text, i == 0 ? "" : i + 1 == count ? " and " : ", ");
+}
+
+const char* const ramp_names[ramp_count] = {"blue", "green", "cyan", "the recolourable ramp", "magenta", "yellow",
+                                            "grey"};
+
+void put_colours(Text* text, const Reduction& reduction) {
+    if (reduction.inexact_pixels == 0) return;
+    size_t colours = reduction.inexact_colours.count;
+    put(text, "  ");
+    put_number(text, colours);
+    put(text, colours == 1 ? " colour" : " colours");
+    put(text, " had no exact entry and took the nearest: ");
+    bool first = true;
+    for (int ramp = 0; ramp < ramp_count; ++ramp) {
+        if (reduction.moved_pixels[ramp] == 0) continue;
+        put(text, first ? "" : ", ");
+        first = false;
+        put_number(text, reduction.moved_colour_count[ramp]);
+        put(text, " (");
+        put_number(text, reduction.moved_pixels[ramp]);
+        put(text, " pixels) to ");
+        put(text, ramp_names[ramp]);
+        put(text, " ");
+        put_number(text, static_cast<size_t>(ramp * ramp_length));
+        put(text, "-");
+        put_number(text, static_cast<size_t>(ramp * ramp_length + ramp_length - 1));
+    }
+    put(text, "\n");
+}
+
+// The areas the program draws, in words.
+void put_drawn_areas(Text* text, const Import& import) {
+    const AnimationSet& set = *import.set;
+    bool covers = false;
+    int first_layer = 0;
+    if (set.backdrop_file != nullptr) {
+        const ImportFile& backdrop = import.files[0];
+        put(text, "its backdrop ");
+        put(text, backdrop.name.text);
+        put(text, " in ");
+        put_area(text, backdrop);
+        put(text, ", then each frame's ");
+        covers = backdrop.width == width && backdrop.height == height;
+        first_layer = 1;
+    } else {
+        put(text, "each frame's ");
+    }
+    for (uint8_t k = 0; k < set.layer_count; ++k) {
+        put_between(text, k, set.layer_count);
+        put(text, set.layers[k].file_prefix);
+        put(text, "n.img in ");
+        put_area(text, import.files[first_layer + k]);
+    }
+    if (!covers) put(text, "; the rest of the screen stays black");
+}
+
+// One line of the losses: a run of frames (first -1: the backdrop) that
+// lose pixels within one rectangle.
+struct LossLine {
+    int first, last;
+    int kind;  // 0: the screen stays black there, 1: the backdrop shows instead
+    Lost lost;
+};
+
+void put_losses(Text* text, const Import& import, const char* program) {
+    static LossLine lines[1 + 2 * max_frames];
+    int count = 0;
+    if (import.backdrop_loss.pixels > 0) lines[count++] = {-1, -1, 0, import.backdrop_loss};
+    // Frames in a row that lose pixels in the same rectangle share a line.
+    for (int kind = 0; kind < 2; ++kind)
+        for (int f = 0; f < import.frames_taken; ++f) {
+            const Lost& lost = kind == 0 ? import.frame_losses[f].on_black : import.frame_losses[f].over_backdrop;
+            if (lost.pixels == 0) continue;
+            LossLine* last = count == 0 ? nullptr : &lines[count - 1];
+            if (last != nullptr && last->first >= 0 && last->kind == kind && last->last == f - 1 &&
+                same_place(last->lost, lost)) {
+                last->last = f;
+                last->lost.pixels += lost.pixels;
+            } else {
+                lines[count++] = {f, f, kind, lost};
+            }
+        }
+    // In frame order, those of one first frame as they came.
+    for (int i = 1; i < count; ++i) {
+        LossLine line = lines[i];
+        int j = i;
+        for (; j > 0 && lines[j - 1].first > line.first; --j) lines[j] = lines[j - 1];
+        lines[j] = line;
+    }
+    put(text, "  ");
+    put(text, program);
+    put(text, " draws ");
+    put_drawn_areas(text, import);
+    put(text, "\n");
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) total += lines[i].lost.pixels;
+    if (total == 0) {
+        put(text, "  no pixel lies outside these areas\n");
+        return;
+    }
+    put(text, "  ");
+    put_number(text, total);
+    put(text, " pixels lie outside these areas and are lost; redraw them inside to keep them:\n");
+    for (int i = 0; i < count; ++i) {
+        const LossLine& line = lines[i];
+        put(text, "    ");
+        if (line.first < 0) {
+            put(text, "the backdrop");
+        } else {
+            put(text, line.first == line.last ? "frame " : "frames ");
+            put_number(text, static_cast<size_t>(line.first));
+            if (line.first != line.last) {
+                put(text, " to ");
+                put_number(text, static_cast<size_t>(line.last));
+            }
+        }
+        put(text, ": ");
+        put_number(text, line.lost.pixels);
+        put(text, " pixels in ");
+        put_area(text, line.lost.x0, line.lost.y0, line.lost.x1, line.lost.y1);
+        put(text, line.kind == 0 ? ", where the screen stays black\n" : ", where the backdrop shows instead\n");
+    }
+}
+
+// --- names ----------------------------------------------------------------------
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool number_value_order(const char* a, const char* b) {
+    size_t i = 0, j = 0, a_size = strlen(a), b_size = strlen(b);
+    while (i < a_size && j < b_size) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            size_t i_end = i, j_end = j;
+            while (i_end < a_size && is_digit(a[i_end])) ++i_end;
+            while (j_end < b_size && is_digit(b[j_end])) ++j_end;
+            // The digits without their leading zeros.
+            size_t x = i, y = j;
+            while (x < i_end && a[x] == '0') ++x;
+            while (y < j_end && b[y] == '0') ++y;
+            if (i_end - x != j_end - y) return i_end - x < j_end - y;
+            int order = memcmp(a + x, b + y, i_end - x);
+            if (order != 0) return order < 0;
+            i = i_end;
+            j = j_end;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a_size - i < b_size - j;
+}
+
+}  // namespace
+
+bool frame_name_before(const char* a, const char* b) {
+    if (number_value_order(a, b)) return true;
+    return !number_value_order(b, a) && strcmp(a, b) < 0;
+}
+
+void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) {
+    import->set = &set;
+    import->file_count = 0;
+    if (set.backdrop_file != nullptr)
+        import->files[import->file_count++] = file_of(set.backdrop_file, set.backdrop_size, set.backdrop_rect, -1);
+    for (uint16_t frame = 0; frame < set.frame_count; ++frame) {
+        uint16_t number = static_cast<uint16_t>(frame * set.frame_number_step);
+        for (uint8_t layer = 0; layer < set.layer_count; ++layer) {
+            const FrameLayer& frame_layer = set.layers[layer];
+            ImportFile file = file_of("", frame_layer.byte_size, frame_layer.rect, frame);
+            file.name = frame_file_name(frame_layer.file_prefix, number);
+            import->files[import->file_count++] = file;
+        }
+    }
+    size_t total = 0;
+    for (int i = 0; i < import->file_count; ++i) total += import->files[i].size;
+    import->pictures = static_cast<uint8_t*>(malloc(total));
+    if (import->pictures == nullptr) abort();
+    total = 0;
+    for (int i = 0; i < import->file_count; ++i) {
+        import->files[i].picture = import->pictures + total;
+        total += import->files[i].size;
+    }
+
+    Reduction* reduction = &import->reduction;
+    Palette palette;
+    clear_palette(&palette);
+    build_palette(&palette, scheme);
+    for (uint16_t i = 0; i < palette_bytes; ++i) reduction->colours[i] = dac_to_8bit(palette.rgb[i]);
+    reduction->nearest = reduction->moved_colours = reduction->inexact_colours = KeyTable{};
+    reduction->inexact_pixels = reduction->ramp_pixels = 0;
+    for (int ramp = 0; ramp < ramp_count; ++ramp) reduction->moved_pixels[ramp] = reduction->moved_colour_count[ramp] = 0;
+
+    memset(import->in_layers, 0, sizeof import->in_layers);
+    memset(import->shown, 0, sizeof import->shown);
+    for (int i = 0; i < import->file_count; ++i) {
+        const ImportFile& file = import->files[i];
+        if (file.frame == 0)
+            for (int y = file.y0; y < file.y0 + file.height; ++y)
+                for (int x = file.x0; x < file.x0 + file.width; ++x) import->in_layers[y * width + x] = true;
+    }
+    import->backdrop_taken = false;
+    import->backdrop_loss = nothing_lost;
+    import->frames_taken = 0;
+    import->report[0] = '\0';
+}
+
+void end_import(Import* import) {
+    free(import->pictures);
+    import->pictures = nullptr;
+    free_table(&import->reduction.nearest);
+    free_table(&import->reduction.moved_colours);
+    free_table(&import->reduction.inexact_colours);
+}
+
+void take_backdrop(Import* import, const uint8_t* screen, bool own) {
+    import->backdrop_taken = true;
+    if (import->set->backdrop_file == nullptr) return;
+    cut(import, 0, screen);
+    const ImportFile& file = import->files[0];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            size_t p = static_cast<size_t>(y) * width + x;
+            if (inside(file, x, y)) {
+                import->shown[p] = file.picture[(y - file.y0) * file.width + x - file.x0];
+                continue;
+            }
+            // The first frame's own pixels there are its loss.
+            if (!own || import->in_layers[p]) continue;
+            Nearest near = looked_up(&import->reduction, &screen[p * 3], false);
+            if (!same_colour(import->reduction, near.entry, 0)) widen(&import->backdrop_loss, x, y);
+        }
+}
+
+void take_frame(Import* import, const uint8_t* screen) {
+    if (import->frames_taken >= import->set->frame_count) return;
+    int frame = import->frames_taken++;
+    for (int i = 0; i < import->file_count; ++i)
+        if (import->files[i].frame == frame) cut(import, i, screen);
+    FrameLoss loss = {nothing_lost, nothing_lost};
+    bool backdrop = import->set->backdrop_file != nullptr;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            size_t p = static_cast<size_t>(y) * width + x;
+            if (import->in_layers[p]) continue;
+            Nearest near = looked_up(&import->reduction, &screen[p * 3], false);
+            if (same_colour(import->reduction, near.entry, import->shown[p])) continue;
+            widen(backdrop && inside(import->files[0], x, y) ? &loss.over_backdrop : &loss.on_black, x, y);
+        }
+    import->frame_losses[frame] = loss;
+}
+
+const char* import_report(Import* import, const char* program, const char* folder) {
+    Text text = {import->report, import->report + sizeof import->report};
+    put(&text, program);
+    put(&text, ": ");
+    put_number(&text, static_cast<size_t>(import->file_count));
+    put(&text, " files written to ");
+    put(&text, folder);
+    put(&text, "; ");
+    put_number(&text, import->reduction.inexact_pixels);
+    put(&text, " pixels had no exact colour, ");
+    put_number(&text, import->reduction.ramp_pixels);
+    put(&text, " are in the recolourable ramp\n");
+    put_colours(&text, import->reduction);
+    put_losses(&text, *import, program);
+    return import->report;
+}

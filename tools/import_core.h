@@ -1,0 +1,96 @@
+// import_core.h -- the heart of pictool import, with no files of its own:
+// 320 x 200 screens in red, green, blue become the set's pictures, each
+// pixel reduced to the scheme's palette, and the report says what did not
+// come through as drawn.  pictool feeds it from PNGs and GIFs on disk, the
+// page from the browser's own decoders; it is plain arrays and no library
+// containers, as the page's module is downloaded before its first frame.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/platform.h"
+#include "player/animation_set.h"
+#include "player/loader.h"
+#include "player/palette.h"
+
+constexpr int import_ramp_count = 7;
+constexpr int import_max_files = 1 + max_frames * max_layers;
+constexpr size_t import_screen_pixels = static_cast<size_t>(screen_width) * screen_height;
+
+// A set of 32-bit keys, or keys with a 16-bit value, by open addressing;
+// it grows as it fills.
+struct KeyTable {
+    uint32_t* keys = nullptr;  // key + 1; 0 is a free slot
+    uint16_t* values = nullptr;
+    size_t capacity = 0, count = 0;
+};
+
+// The palette reduction in progress: the nearest entry of each colour,
+// looked up once per colour, and what it did to the pictures.
+struct Reduction {
+    uint8_t colours[palette_bytes];  // the scheme's palette, 3 bytes an entry
+    KeyTable nearest;                // colour | in a layer << 24: entry | exact << 8
+    size_t inexact_pixels, ramp_pixels;
+    // By the ramp that a colour without an exact entry went to.
+    size_t moved_pixels[import_ramp_count];
+    size_t moved_colour_count[import_ramp_count];
+    KeyTable moved_colours;  // colour | ramp << 24
+    KeyTable inexact_colours;
+};
+
+// One picture file of the set, in load order.
+struct ImportFile {
+    FileName name;
+    uint16_t size, width, height, x0, y0;
+    int frame;  // -1 for the backdrop
+    uint8_t* picture;  // its bytes as they are cut
+};
+
+// The pixels lost in one place, and the rectangle around them.
+struct Lost {
+    size_t pixels;
+    int x0, y0, x1, y1;
+};
+
+// What a frame loses outside its layers: where the backdrop shows instead
+// of what it has, and where the screen stays black.
+struct FrameLoss {
+    Lost over_backdrop, on_black;
+};
+
+// The import in progress, screen by screen.
+struct Import {
+    const AnimationSet* set;
+    ImportFile files[import_max_files];
+    int file_count;
+    uint8_t* pictures;  // every file's bytes, one after the other
+    Reduction reduction;
+    bool in_layers[import_screen_pixels];  // whether a frame's layer covers the pixel
+    uint8_t shown[import_screen_pixels];   // outside the layers: the entry the program shows there
+    bool backdrop_taken;
+    Lost backdrop_loss;  // of a backdrop picture of its own
+    FrameLoss frame_losses[max_frames];
+    int frames_taken;
+    char report[1 << 16];
+};
+
+// An import is begun, fed its screens and ended, which frees what it held.
+void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme);
+void end_import(Import* import);
+
+// A screen is screen_width x screen_height pixels of red, green, blue, row
+// by row from the top.  The backdrop comes from a picture of its own (own)
+// or from the first frame, before that frame is taken.
+void take_backdrop(Import* import, const uint8_t* screen, bool own);
+void take_frame(Import* import, const uint8_t* screen);
+
+// The report's lines once the set is written to folder: the counts, the
+// colours moved, what the program draws and the pixels lost; each line
+// ends in a newline.  It is kept in import->report.
+const char* import_report(Import* import, const char* program, const char* folder);
+
+// Whether frame a comes before b in a folder: runs of digits by their
+// value, so that frame2.png comes before frame10.png, and names of one
+// value (f5.png, f05.png) in plain order.
+bool frame_name_before(const char* a, const char* b);

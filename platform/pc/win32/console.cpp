@@ -57,11 +57,22 @@ void show_what_was_kept() {
     MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+// A stream that had no handle when the C library started has no
+// descriptor, and the library will not reopen it (freopen fails): it gets
+// its usual one, which then leads into the pipe.  The C library of
+// mingw-w64's default runtime keeps the descriptor in the stream itself.
+void into_pipe(FILE* stream, int number, int pipe_fd) {
+    if (_dup2(pipe_fd, number) != 0) return;
+#ifndef _UCRT
+    if (_fileno(stream) < 0) stream->_file = number;
+#endif
+}
+
 // The streams of a program with no console: the parent's console where it
 // was started from one, else a pipe that keeps what is written for the
-// end.  Set before main, so that --help and a bad command line find them
-// too.
-__attribute__((constructor)) void set_up_streams() {
+// end.  Set up before main, so that --help and a bad command line find
+// them too.
+void find_streams() {
     bool out = usable(STD_OUTPUT_HANDLE), err = usable(STD_ERROR_HANDLE);
     if (out && err) {
         g_streams.seen = true;
@@ -77,15 +88,17 @@ __attribute__((constructor)) void set_up_streams() {
     if (!CreatePipe(&g_streams.kept, &write_end, nullptr, kept_bytes)) return;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
     if (fd < 0) return;
-    if (!out) {
-        _dup2(fd, 1);
-        SetStdHandle(STD_OUTPUT_HANDLE, write_end);
-    }
-    if (!err) {
-        _dup2(fd, 2);
-        SetStdHandle(STD_ERROR_HANDLE, write_end);
-    }
+    if (!out) into_pipe(stdout, 1, fd);
+    if (!err) into_pipe(stderr, 2, fd);
     atexit(show_what_was_kept);
+}
+
+__attribute__((constructor)) void set_up_streams() {
+    find_streams();
+    // Bytes as they are written, as on Linux: the PC's report ends its line
+    // with CR LF itself, which a stream in text mode would make CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace

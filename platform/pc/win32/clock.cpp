@@ -17,10 +17,21 @@ namespace {
 
 // Long waits wake this often.
 constexpr uint64_t longest_wait_us = 100000;
+// How late the timer may be taken to be: a timer that wakes later than
+// this is not made up for by waiting on the clock, which costs the
+// processor.  A high-resolution timer is late by a fraction of a
+// millisecond, one rounded to whole milliseconds (as wine's is) by up to
+// one.
+constexpr uint64_t most_late_us = 1500;
+// The timer wakes this much before the time on top of its lateness, and
+// the rest is waited out on the clock.
+constexpr uint64_t spin_margin_us = 100;
 
 struct Clock {
     uint64_t ticks_per_second;
     HANDLE timer;
+    uint64_t armed_for;  // the time the timer is set for and has not yet fired at
+    uint64_t late_us;    // about as late as it has woken of late
     // All the time the PC's clock has stood still so far.
     uint64_t paused_us;
 };
@@ -61,19 +72,42 @@ uint64_t clock_now_us() {
 }
 
 void clock_sleep_until(uint64_t at_us, bool messages) {
-    uint64_t now = clock_now_us();
-    if (at_us <= now) return;
-    // Due in 100 ns units; negative for a time from now.
-    LARGE_INTEGER due;
-    due.QuadPart = -static_cast<LONGLONG>((at_us - now) * 10);
-    if (g_clock.timer == nullptr || !SetWaitableTimer(g_clock.timer, &due, 0, nullptr, nullptr, FALSE)) {
-        Sleep(static_cast<DWORD>((at_us - now + 999) / 1000));
-        return;
+    for (;;) {
+        uint64_t now = clock_now_us();
+        if (at_us <= now) return;
+        // The timer is set for a little before the time, by as much as it
+        // has been late, and the rest is waited out on the clock.
+        uint64_t early = g_clock.late_us + spin_margin_us;
+        if (at_us - now <= early) break;
+        uint64_t target = at_us - early;
+        // A wait that a message cut short goes on with the timer as it was
+        // set: setting it again for the rest would wake late once more.
+        if (g_clock.armed_for != target) {
+            // A timer that went off while nobody waited for it would end
+            // the next wait at once.
+            if (g_clock.armed_for != 0) WaitForSingleObject(g_clock.timer, 0);
+            // Due in 100 ns units; negative for a time from now.
+            LARGE_INTEGER due;
+            due.QuadPart = -static_cast<LONGLONG>((target - now) * 10);
+            if (g_clock.timer == nullptr || !SetWaitableTimer(g_clock.timer, &due, 0, nullptr, nullptr, FALSE)) {
+                Sleep(static_cast<DWORD>((at_us - now + 999) / 1000));
+                return;
+            }
+            g_clock.armed_for = target;
+        }
+        DWORD woke = messages ? MsgWaitForMultipleObjectsEx(1, &g_clock.timer, INFINITE, QS_ALLINPUT,
+                                                            MWMO_INPUTAVAILABLE)
+                              : WaitForSingleObject(g_clock.timer, INFINITE);
+        if (woke != WAIT_OBJECT_0) return;
+        g_clock.armed_for = 0;
+        now = clock_now_us();
+        uint64_t late = now > target ? now - target : 0;
+        if (late > most_late_us) late = most_late_us;
+        // Up at once, down slowly: nearly every wake comes in time.
+        g_clock.late_us = late > g_clock.late_us ? late : g_clock.late_us - (g_clock.late_us - late) / 16;
+        break;
     }
-    if (messages)
-        MsgWaitForMultipleObjectsEx(1, &g_clock.timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    else
-        WaitForSingleObject(g_clock.timer, INFINITE);
+    while (clock_now_us() < at_us) SwitchToThread();
 }
 
 void clock_stood_still(uint64_t us) {

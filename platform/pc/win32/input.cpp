@@ -15,12 +15,18 @@ namespace {
 
 // While paused the window's messages are waited for this long at most.
 constexpr uint64_t paused_wait_us = 100000;
+// Between waits the messages are looked for at most this often: each look
+// is a call to the window system's server, which wine makes dear, and a
+// key pressed meanwhile waits no longer than the next pause.
+constexpr uint64_t look_interval_us = 4000;
 
 constexpr HostInput escape_key = {false, escape_character, escape_scan};
 constexpr HostInput ctrl_break = {true, 0, 0};
 
 struct Input {
     InputQueue queue;
+    uint64_t last_look_us;  // when the messages were last looked for
+    bool look_now;          // a wait ended for a message
     uint8_t closes;
     // Paused by the user: the PC's clock stands still and its keyboard
     // rests.
@@ -56,6 +62,8 @@ uint8_t modifiers_now() {
 }
 
 void take_messages() {
+    g_input.last_look_us = clock_now_us();
+    g_input.look_now = false;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
@@ -76,8 +84,13 @@ void hold_while_paused() {
 }  // namespace
 
 void input_gather() {
-    take_messages();
+    if (g_input.look_now || clock_now_us() - g_input.last_look_us >= look_interval_us) take_messages();
     hold_while_paused();
+}
+
+void input_looked(bool messages_waiting) {
+    g_input.look_now = messages_waiting;
+    if (!messages_waiting) g_input.last_look_us = clock_now_us();
 }
 
 bool input_waiting() {

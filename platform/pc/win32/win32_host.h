@@ -18,8 +18,8 @@ constexpr uint8_t host_status_terminated = 143;    // the console closed, as SIG
 // The monotonic clock in microseconds.
 uint64_t clock_now_us();
 // Sleeps until at_us on the high-resolution timer; with messages, a message
-// for the window wakes it sooner.
-void clock_sleep_until(uint64_t at_us, bool messages);
+// for the window wakes it sooner, and it returns true.
+bool clock_sleep_until(uint64_t at_us, bool messages);
 // The PC's clock stood still for us while the show was paused.
 void clock_stood_still(uint64_t us);
 
@@ -28,6 +28,9 @@ void clock_stood_still(uint64_t us);
 // Takes the window's messages into the input queue; while the show is
 // paused the PC stays here.
 void input_gather();
+// A wait has ended: one that a message cut short, with messages to take
+// at once; one that none did, having looked for them all along.
+void input_looked(bool messages_waiting);
 // Whether presses wait for the PC to take them.
 bool input_waiting();
 bool input_paused();

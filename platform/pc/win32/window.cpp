@@ -38,6 +38,7 @@ struct Pixels {
 struct Window {
     bool up;
     HWND handle;
+    HDC dc;  // the window's own
     Pixels pixels;
     PresentPacing pacing;
     bool redraw_all;  // the window's size changed: every pixel is drawn again
@@ -134,10 +135,10 @@ void draw() {
                                    g_window.redraw_all, drawn);
         p.fresh = false;
         g_window.redraw_all = false;
-        HDC dc = GetDC(g_window.handle);
         for (int i = 0; i < count; ++i)
-            BitBlt(dc, drawn[i].x, drawn[i].y, drawn[i].w, drawn[i].h, p.dc, drawn[i].x, drawn[i].y, SRCCOPY);
-        ReleaseDC(g_window.handle, dc);
+            BitBlt(g_window.dc, drawn[i].x, drawn[i].y, drawn[i].w, drawn[i].h, p.dc, drawn[i].x, drawn[i].y,
+                   SRCCOPY);
+        GdiFlush();
     }
     paced_drawn(&g_window.pacing, phase, clock_now_us());
     // The sound device opens once the first picture is up, in the background.
@@ -254,7 +255,8 @@ void open_window() {
     HICON icon = make_icon();
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
-    type.style = CS_HREDRAW | CS_VREDRAW;
+    // A DC of the window's own, kept: no DC to ask for at each picture.
+    type.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     type.lpfnWndProc = window_procedure;
     type.hInstance = instance;
     type.hIcon = icon;
@@ -271,6 +273,7 @@ void open_window() {
         end_now(host_status_no_display);
     }
     g_window.handle = handle;
+    g_window.dc = GetDC(handle);
     g_window.up = true;
     if (g_settings.fullscreen) set_full_screen(true);
     ShowWindow(handle, SW_SHOWNORMAL);

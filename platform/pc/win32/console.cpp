@@ -21,7 +21,6 @@ namespace {
 constexpr DWORD kept_bytes = 65536;
 
 struct Streams {
-    bool seen;
     HANDLE kept;  // the reading end of the pipe that holds what nobody saw
 };
 Streams g_streams;
@@ -44,9 +43,7 @@ void show_what_was_kept() {
     if (!ReadFile(g_streams.kept, text.data(), waiting, &got, nullptr)) return;
     text.resize(got);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    // The program's name is the title of its window; there is no window
-    // here, so the first word of the diagnosis ("anim1:") names it, or
-    // nothing does.
+    // The box's title is the program's file name, as its window's would be.
     char module[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
     std::string title = length > 0 ? module : "anim";
@@ -59,40 +56,42 @@ void show_what_was_kept() {
 
 // A stream that had no handle when the C library started has no
 // descriptor, and the library will not reopen it (freopen fails): it gets
-// its usual one, which then leads into the pipe.  The C library of
-// mingw-w64's default runtime keeps the descriptor in the stream itself.
-void into_pipe(FILE* stream, int number, int pipe_fd) {
-    if (_dup2(pipe_fd, number) != 0) return;
+// its usual one, which then leads to handle.  The C library of mingw-w64's
+// default runtime keeps the descriptor in the stream itself.
+void lead_to(FILE* stream, int number, DWORD which, HANDLE handle) {
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0 || _dup2(fd, number) != 0) return;
 #ifndef _UCRT
     if (_fileno(stream) < 0) stream->_file = number;
 #endif
+    SetStdHandle(which, handle);
 }
 
-// The streams of a program with no console: the parent's console where it
-// was started from one, else a pipe that keeps what is written for the
-// end.  Set up before main, so that --help and a bad command line find
-// them too.
+// The streams that have no handle: into the parent's console where the
+// program was started from one, else into a pipe that keeps what is
+// written for the end.
 void find_streams() {
     bool out = usable(STD_OUTPUT_HANDLE), err = usable(STD_ERROR_HANDLE);
-    if (out && err) {
-        g_streams.seen = true;
-        return;
-    }
+    if (out && err) return;
+    HANDLE target = nullptr;
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!out) freopen("CONOUT$", "w", stdout);
-        if (!err) freopen("CONOUT$", "w", stderr);
-        g_streams.seen = true;
-        return;
+        target = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+        if (target == INVALID_HANDLE_VALUE) return;
+    } else {
+        if (!CreatePipe(&g_streams.kept, &target, nullptr, kept_bytes)) return;
+        atexit(show_what_was_kept);
     }
-    HANDLE write_end = nullptr;
-    if (!CreatePipe(&g_streams.kept, &write_end, nullptr, kept_bytes)) return;
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
-    if (fd < 0) return;
-    if (!out) into_pipe(stdout, 1, fd);
-    if (!err) into_pipe(stderr, 2, fd);
-    atexit(show_what_was_kept);
+    // Each descriptor closes its handle: standard error, when it needs one
+    // too, gets a handle of its own.
+    HANDLE second = nullptr;
+    if (!out) lead_to(stdout, 1, STD_OUTPUT_HANDLE, target);
+    if (!err && (out || DuplicateHandle(GetCurrentProcess(), target, GetCurrentProcess(), &second, 0, FALSE,
+                                        DUPLICATE_SAME_ACCESS)))
+        lead_to(stderr, 2, STD_ERROR_HANDLE, out ? target : second);
 }
 
+// Before main, so that --help and a bad command line find the streams too.
 __attribute__((constructor)) void set_up_streams() {
     find_streams();
     // Bytes as they are written, as on Linux: the PC's report ends its line
@@ -102,10 +101,6 @@ __attribute__((constructor)) void set_up_streams() {
 }
 
 }  // namespace
-
-bool console_seen() {
-    return g_streams.seen;
-}
 
 void host_write_output(const char* text, size_t length) {
     fwrite(text, 1, length, stdout);

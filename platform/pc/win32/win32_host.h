@@ -1,8 +1,8 @@
 // win32_host.h -- how the files of the Windows host reach each other: the
 // clock and its waits (clock.cpp), the input from the window's messages
 // (input.cpp), the window with its presents (window.cpp), the speaker
-// (speaker.cpp) and the standard streams (console.cpp).  host.h's
-// functions are spread over them.
+// (speaker.cpp); console.cpp sets up the standard streams before main and
+// writes the program's output.  host.h's functions are spread over them.
 #pragma once
 
 #include <windows.h>
@@ -66,9 +66,3 @@ void speaker_open();
 void speaker_tone(uint16_t divisor);
 // Lets a sounding tone fade and closes the device.
 void speaker_let_go();
-
-// --- console.cpp --------------------------------------------------------------
-
-// Whether what the program writes reaches a console, a file or a pipe; when
-// not (started from the desktop), it is shown in a message box at the end.
-bool console_seen();

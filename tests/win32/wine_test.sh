@@ -208,7 +208,8 @@ case $test_case in
   statuses)
     # Started from a console or with its output redirected: the report on
     # standard output exactly as on Linux, the diagnosis on standard error,
-    # and the program's status, with no display needed for any of it.
+    # and the program's status, with no display needed for any of it; the
+    # file errors of Windows as the same DOS codes as on Linux.
     mkdir "$work/set"
     run_bare 1
     [ "$status" -eq 2 ] || fail "no pictures: status $status, expected 2"
@@ -223,7 +224,22 @@ case $test_case in
     [ "$status" -eq 100 ] || fail "a short picture: status $status, expected 100"
     grep -qxE $'Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r' "$work/out" || fail "a short picture: no report"
     program_lines 3 | grep -q "holds .* bytes, the picture needs" || fail "a short picture: no diagnosis"
-    # A folder in a picture's place is refused as on Linux.
+    # A picture that another program holds open without sharing, and a
+    # folder in its place, are refused as access denied, as on Linux.
+    "$check" fixtures 3 "$work/set"
+    wine "$windows/hold_file.exe" "$(windows_path "$work/set/$name")" >"$work/held" </dev/null &
+    holder=$!
+    for _ in $(seq 100); do
+      grep -q held "$work/held" && break
+      kill -0 "$holder" 2>/dev/null || fail "the file could not be held"
+      sleep 0.1
+    done
+    run_bare 3
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    [ "$status" -eq 5 ] || fail "a file held open: status $status, expected 5"
+    program_lines 3 | grep -q "cannot load $name: it cannot be read (access denied" ||
+      fail "a file held open: not the diagnosis of access denied"
     rm "$work/set/$name"
     mkdir "$work/set/$name"
     run_bare 3

@@ -7,8 +7,8 @@
 # build tree, made once by the "prefix" case (a fixture of the others);
 # they take turns at it (one wine server, and its desktop, at a time).
 #
-# usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK
-#   CASE: prefix, anim1 .. anim4, statuses, desktop, break, binary,
+# usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW
+#   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, binary,
 #         fullscreen
 set -euo pipefail
 
@@ -17,6 +17,7 @@ export WINEPREFIX=$2
 windows=$3
 check=$4
 wine_check=$5
+closer=$6
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
@@ -194,6 +195,8 @@ case $test_case in
     "$wine_check" same-bytes "$work/shots/anim${n}_0001.png" 2>"$work/why" || fail "$(cat "$work/why")"
     press Right Right
     expect_screen frame "$n" 3
+    press ctrl+s
+    expect_screen frame "$n" 4
     press Escape
     expect_screen closing "$n"
     press ctrl+F5
@@ -269,12 +272,65 @@ case $test_case in
 
   break)
     # Ctrl+Break (Ctrl+Pause) in the window ends the program at once: 255.
+    # Closing the window ends the show as Esc does, and a second close
+    # during the beep ends the program as Ctrl+Break does.
     start_x
     start_program 1
     find_window anim1
     expect_screen frame 1 4
     press ctrl+Pause
     expect_end 255
+    start_program 1
+    find_window anim1
+    expect_screen frame 1 4
+    "$closer" "$window"
+    expect_end 0
+    start_program 1
+    find_window anim1
+    expect_screen frame 1 4
+    "$closer" "$window"
+    sleep 0.1
+    "$closer" "$window"
+    expect_end 255
+    ;;
+
+  pause)
+    # Alt+P pauses the show (the title says so, the screen stands still and
+    # keys do not reach it) and goes on; Alt+Pause does the same.
+    start_x
+    mkdir "$work/shots"
+    start_program 4 --capture-dir "$(windows_path "$work/shots")"
+    find_window anim4
+    expect_screen frame 4 4
+    for keys in alt+p alt+Pause; do
+      rm -f "$work/shots/"*
+      press "$keys"
+      xdotool search --name '^anim4 \(paused\)$' >/dev/null 2>&1 || sleep 0.5
+      xdotool search --name '^anim4 \(paused\)$' >/dev/null 2>&1 || fail "$keys: the title does not tell the pause"
+      press ctrl+F5
+      expect_file "$work/shots/anim4_0001.png"
+      press Left
+      sleep 0.3
+      press ctrl+F5
+      expect_file "$work/shots/anim4_0002.png"
+      cmp -s "$work/shots/anim4_0001.png" "$work/shots/anim4_0002.png" || fail "$keys: the show went on while paused"
+      "$check" saved-frame 4 4 "$work/shots/anim4_0002.png" >/dev/null 2>&1 || fail "$keys: a key reached the paused show"
+      press "$keys"
+      find_window anim4
+      differs=""
+      for i in $(seq 3 20); do
+        press ctrl+F5
+        shot=$work/shots/anim4_$(printf %04d "$i").png
+        expect_file "$shot"
+        cmp -s "$work/shots/anim4_0001.png" "$shot" || { differs=yes; break; }
+        sleep 0.1
+      done
+      [ -n "$differs" ] || fail "$keys: the show did not go on"
+    done
+    press Escape
+    expect_screen closing 4
+    press space
+    expect_end 0
     ;;
 
   binary)

@@ -29,9 +29,10 @@ ExternalProject_Add(windows_programs
              -DANIM_WERROR=${ANIM_WERROR}
              -DANIM_TESTS=${ANIM_TESTS}
              -DANIM_PC_FONT_GEN=$<TARGET_FILE:pc_font_gen>
+             -DANIM_ICO_GEN=$<TARGET_FILE:ico_gen>
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  DEPENDS pc_font_gen
+  DEPENDS pc_font_gen ico_gen
   # The sub-build's output goes to the console as it comes.
   USES_TERMINAL_CONFIGURE ON
   USES_TERMINAL_BUILD ON)

@@ -9,6 +9,10 @@
 //   wine_check same-bytes PNG     does the Linux build's screenshot of the
 //                                 screen in PNG (mode 13h) have exactly its
 //                                 bytes?
+//   wine_check tone RAW HZ        is the sound in RAW (16-bit mono samples
+//                                 at 48 kHz, as the programs give them) a
+//                                 square wave of HZ at the speaker's
+//                                 volume?  With HZ 0: is it silent?
 // Exit status 0 when the answer is yes, 1 when no (with the reason on
 // standard error), 2 on bad use.
 #include <stdio.h>
@@ -21,6 +25,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/kit/capture.h"
 #include "platform/pc/kit/picture.h"
+#include "platform/pc/kit/tone.h"
 #include "tests/sdl/png_read.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
@@ -91,6 +96,39 @@ int same_bytes(const char* path) {
     return 0;
 }
 
+int tone(const char* path, int hz) {
+    std::vector<uint8_t> bytes = read_bytes(path);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    int peak = 0;
+    size_t first = samples.size(), last = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        int v = samples[i] < 0 ? -samples[i] : samples[i];
+        if (v > peak) peak = v;
+        if (v > 0) {
+            if (first == samples.size()) first = i;
+            last = i;
+        }
+    }
+    if (hz == 0) {
+        if (peak == 0) return 0;
+        return fprintf(stderr, "not silent: a peak of %d\n", peak), 1;
+    }
+    // The wave is at full level between its fades: the speaker's volume.
+    int level = static_cast<int>(tone_volume * 32767);
+    if (peak < level - 2 || peak > level + 2)
+        return fprintf(stderr, "a peak of %d, the speaker's level is %d\n", peak, level), 1;
+    // Its frequency from the sign changes between the first sample and the
+    // last that sound.
+    size_t changes = 0;
+    for (size_t i = first + 1; i <= last; ++i) changes += (samples[i - 1] < 0) != (samples[i] < 0);
+    double seconds = static_cast<double>(last - first) / tone_sample_rate;
+    double heard = seconds > 0 ? changes / 2.0 / seconds : 0;
+    if (heard < hz * 0.99 || heard > hz * 1.01)
+        return fprintf(stderr, "a wave of %.1f Hz, not %d Hz\n", heard, hz), 1;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +138,7 @@ int main(int argc, char** argv) {
     if (command == "binary-set" && argc == 4 && known) return binary_set(program, argv[3]);
     if (command == "saved-from" && argc == 5 && known) return saved_from(program, argv[3], argv[4]);
     if (command == "same-bytes" && argc == 3) return same_bytes(argv[2]);
-    fprintf(stderr, "usage: wine_check binary-set N DIR | saved-from N DIR PNG | same-bytes PNG\n");
+    if (command == "tone" && argc == 4) return tone(argv[2], atoi(argv[3]));
+    fprintf(stderr, "usage: wine_check binary-set N DIR | saved-from N DIR PNG | same-bytes PNG | tone RAW HZ\n");
     return 2;
 }

@@ -8,8 +8,8 @@
 # they take turns at it (one wine server, and its desktop, at a time).
 #
 # usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW
-#   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, binary,
-#         fullscreen
+#   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, speaker,
+#         binary, fullscreen
 set -euo pipefail
 
 test_case=$1
@@ -331,6 +331,32 @@ case $test_case in
     expect_screen closing 4
     press space
     expect_end 0
+    ;;
+
+  speaker)
+    # The speaker through waveOut: into a sound device that writes a file
+    # (ALSA's file plugin under wine's driver), Esc's beep as a square wave
+    # of 1000 Hz at the speaker's volume; with --mute, nothing.
+    start_x
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export ALSA_CONFIG_PATH=$work/alsa.conf
+    for options in "" --mute; do
+      printf '</usr/share/alsa/alsa.conf>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
+        "$work/sound.raw" >"$ALSA_CONFIG_PATH"
+      rm -f "$work/sound.raw"
+      # shellcheck disable=SC2086
+      start_program 1 $options
+      find_window anim1
+      expect_screen frame 1 4
+      press Escape
+      expect_screen closing 1
+      press space
+      expect_end 0
+      [ -f "$work/sound.raw" ] || fail "no sound device was opened"
+      hz=1000
+      [ -n "$options" ] && hz=0
+      "$wine_check" tone "$work/sound.raw" "$hz" 2>"$work/why" || fail "${options:-the beep}: $(cat "$work/why")"
+    done
     ;;
 
   binary)

@@ -21,6 +21,10 @@ endif()
 
 include(ExternalProject)
 set(windows_build ${PROJECT_BINARY_DIR}/windows)
+set(windows_programs)
+foreach(n 1 2 3 4)
+  list(APPEND windows_programs ${windows_build}/anim${n}.exe)
+endforeach()
 ExternalProject_Add(windows_programs
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${windows_build}
@@ -31,6 +35,7 @@ ExternalProject_Add(windows_programs
              -DANIM_PC_FONT_GEN=$<TARGET_FILE:pc_font_gen>
              -DANIM_ICO_GEN=$<TARGET_FILE:ico_gen>
   BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${windows_programs}
   INSTALL_COMMAND ""
   DEPENDS pc_font_gen ico_gen
   # The sub-build's output goes to the console as it comes.
@@ -45,7 +50,7 @@ add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${windows_build} -DSAMPLES=${PROJECT_BINARY_DIR}/samples
           -DKEYS=${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt -DNAME=anim-${PROJECT_VERSION}-windows
           -DZIP=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake
-  DEPENDS windows_programs sample_pictures ${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt
+  DEPENDS windows_programs ${windows_programs} sample_pictures ${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt
           ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake ${PROJECT_BINARY_DIR}/samples/rendered
   COMMENT "Packing the Windows programs with their samples")
 add_custom_target(windows_zip ALL DEPENDS ${zip})

@@ -24,16 +24,35 @@ constexpr int largest_number = 99999;
 char g_temporary[4096];
 std::atomic<bool> g_temporary_there{false};
 
+// A new file only, as bytes.
+constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL
+#ifdef O_BINARY
+                             | O_BINARY
+#endif
+#ifdef O_CLOEXEC
+                             | O_CLOEXEC
+#endif
+    ;
+
 std::string numbered(const std::string& folder, const std::string& prefix, int number) {
     char name[32];
     snprintf(name, sizeof name, "_%04d.png", number);
     return folder + "/" + prefix + name;
 }
 
+// Whether a name is taken, by anything, a link to nothing too.
+bool taken(const std::string& path) {
+    struct stat info;
+#ifdef _WIN32
+    return stat(path.c_str(), &info) == 0;
+#else
+    return lstat(path.c_str(), &info) == 0;
+#endif
+}
+
 // The first number from number on whose name is free, or largest_number + 1.
 int free_number(const std::string& folder, const std::string& prefix, int number) {
-    struct stat info;
-    while (number <= largest_number && lstat(numbered(folder, prefix, number).c_str(), &info) == 0) ++number;
+    while (number <= largest_number && taken(numbered(folder, prefix, number))) ++number;
     return number;
 }
 
@@ -50,7 +69,7 @@ int create_temporary(const std::string& path) {
         }
         memcpy(g_temporary, name.c_str(), name.size() + 1);
         g_temporary_there.store(true);
-        int fd = open(g_temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = open(g_temporary, create_flags, 0644);
         if (fd >= 0) return fd;
         int error = errno;
         g_temporary_there.store(false);
@@ -63,6 +82,21 @@ int create_temporary(const std::string& path) {
     return -1;
 }
 
+#ifdef _WIN32
+// Gives the temporary file the first free name from number on; false with
+// errno, and path the name it failed at, when it cannot.  Windows' rename
+// never replaces a file.
+bool publish(const std::string& folder, const std::string& prefix, int number, std::string* path) {
+    while (number <= largest_number) {
+        *path = numbered(folder, prefix, number);
+        if (rename(g_temporary, path->c_str()) == 0) return true;
+        if (!taken(*path)) return false;
+        number = free_number(folder, prefix, number + 1);
+    }
+    errno = EEXIST;
+    return false;
+}
+#else
 // How the complete file takes its name without replacing one: renamed where
 // the file system can refuse to replace, else linked, else under a name
 // first claimed empty and then renamed over.
@@ -94,7 +128,7 @@ bool publish(const std::string& folder, const std::string& prefix, int number, s
             }
             if (result == 0) unlink(g_temporary);
         } else {
-            int claim = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            int claim = open(name, create_flags, 0644);
             if (claim >= 0) {
                 close(claim);
                 result = rename(g_temporary, name);
@@ -112,6 +146,7 @@ bool publish(const std::string& folder, const std::string& prefix, int number, s
     errno = EEXIST;
     return false;
 }
+#endif
 
 }  // namespace
 

@@ -154,6 +154,12 @@ void watch_for_fatal_stop(const char* program, const char* folder, const char* s
 }
 
 std::string installed_samples(const char* program, const char* samples_from_bin) {
+#ifdef _WIN32
+    // The Windows programs come in a folder with their samples, not installed.
+    (void)program;
+    (void)samples_from_bin;
+    return "";
+#else
     // The kernel names the program's own file with every link resolved.
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -170,4 +176,5 @@ std::string installed_samples(const char* program, const char* samples_from_bin)
     struct stat info;
     if (stat(samples.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
     return samples;
+#endif
 }

@@ -29,6 +29,10 @@ constexpr int status_usage = 2;
 // line begin.
 std::string absolute(const std::string& start, const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
+#ifdef _WIN32
+    // A drive ("C:\shots", "C:shots") or the current drive's root.
+    if ((path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\')) return path;
+#endif
     if (path.empty()) return start;
     return start == "/" ? "/" + path : start + "/" + path;
 }

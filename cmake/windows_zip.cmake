@@ -1,0 +1,24 @@
+# windows_zip.cmake -- lays out the zip of the Windows programs and packs
+# it (cmake -P, from cmake/windows.cmake):
+#   NAME/KEYS.txt
+#   NAME/animN/animN.exe and the pictures (*.img) of animN's sample set
+# A program plays the pictures of the folder it starts in, which is the
+# folder of the .exe when it is double-clicked.
+set(stage ${ZIP}.stage)
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage}/${NAME})
+file(COPY ${KEYS} DESTINATION ${stage}/${NAME})
+foreach(n 1 2 3 4)
+  set(folder ${stage}/${NAME}/anim${n})
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY ${PROGRAMS}/anim${n}.exe DESTINATION ${folder})
+  file(GLOB pictures ${SAMPLES}/anim${n}/*.img)
+  file(COPY ${pictures} DESTINATION ${folder})
+endforeach()
+file(REMOVE ${ZIP})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${NAME}
+                WORKING_DIRECTORY ${stage} RESULT_VARIABLE failed)
+file(REMOVE_RECURSE ${stage})
+if(failed)
+  message(FATAL_ERROR "could not pack ${ZIP}")
+endif()

@@ -19,6 +19,7 @@ helpers=$3
 check=$helpers/screen_check
 
 source "$(dirname "$0")/../../scripts/sway.sh"
+source "$(dirname "$0")/../support/window_checks.sh"
 
 work=$(mktemp -d)
 program_pid=""
@@ -138,24 +139,6 @@ press() {
     fi
   done
   wtype "${args[@]}"
-}
-
-# expect_end STATUS: the program ends within ten seconds with STATUS.
-expect_end() {
-  for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "still running, expected status $1"
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=""
-  [ "$status" -eq "$1" ] || fail "status $status, expected $1"
-}
-
-expect_running() {
-  sleep 0.5
-  kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"
 }
 
 expect_quiet() {

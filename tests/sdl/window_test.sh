@@ -21,6 +21,8 @@ silent=$helpers/silent_display
 pointer=$helpers/pointer_shown
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/x_window_checks.sh"
 
 work=$(mktemp -d)
 program_pid=""
@@ -40,14 +42,6 @@ trap cleanup EXIT
 # display and sound libraries that SDL loads keep allocations and are unloaded at
 # exit, where the leak checker can no longer tell whose they were.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in out err; do
-    [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
-  done
-  exit 1
-}
 
 # start_x [WIDTHxHEIGHT]: the private X server, 1920x1200 unless told.
 start_x() {
@@ -93,56 +87,6 @@ find_window() {
   fail "no window of anim$1"
 }
 
-# expect_screen WHAT ARGS...: screenshots until screen_check WHAT agrees.
-expect_screen() {
-  for _ in $(seq 100); do
-    if xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the window never showed $*: $(cat "$work/why")"
-}
-
-# expect_screen_whole WHAT ARGS...: the same for the whole X screen, which
-# a full-screen window covers.
-expect_screen_whole() {
-  for _ in $(seq 100); do
-    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the screen never showed $*: $(cat "$work/why")"
-}
-
-# expect_window_size WxH: the program's window comes to that size.
-expect_window_size() {
-  local size=""
-  for _ in $(seq 100); do
-    size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-    [ "$size" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is $size, expected $1"
-}
-
-# expect_file PATH: the program writes PATH, completely, within ten seconds.
-expect_file() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && "$check" saved-png "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "no complete $1"
-}
-
-press() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key "$@"
-}
-
 # expect_pointer shown|hidden: the X server shows the pointer so within
 # ten seconds.
 expect_pointer() {
@@ -153,20 +97,6 @@ expect_pointer() {
     sleep 0.1
   done
   fail "the pointer is $seen, expected $1"
-}
-
-# expect_end STATUS [SECONDS]: the program ends within ten seconds, or as
-# many as given, with STATUS.
-expect_end() {
-  for _ in $(seq "$(( ${2:-10} * 10 ))"); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "still running, expected status $1"
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=""
-  [ "$status" -eq "$1" ] || fail "status $status, expected $1"
 }
 
 # expect_one_line TEXT: standard error is one line that holds TEXT.
@@ -182,11 +112,6 @@ wait_for_line() {
     sleep 0.1
   done
   fail "no '$2' in $1"
-}
-
-expect_running() {
-  sleep 0.5
-  kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"
 }
 
 case $test_case in

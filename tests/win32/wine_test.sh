@@ -20,6 +20,8 @@ wine_check=$5
 closer=$6
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/x_window_checks.sh"
 
 # No message of wine's own; no installer of .NET or of the HTML engine;
 # and wine's sound drivers left out, as a machine without a sound card
@@ -50,14 +52,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in out err; do
-    [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
-  done
-  exit 1
-}
 
 start_x() {
   screen_size=${1:-1920x1200}
@@ -95,66 +89,6 @@ find_window() {
   fail "no window $1"
 }
 
-# expect_screen WHAT ARGS...: window dumps until screen_check WHAT agrees.
-expect_screen() {
-  for _ in $(seq 100); do
-    if xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the window never showed $*: $(cat "$work/why")"
-}
-
-expect_screen_whole() {
-  for _ in $(seq 100); do
-    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the screen never showed $*: $(cat "$work/why")"
-}
-
-expect_window_size() {
-  local size=""
-  for _ in $(seq 100); do
-    size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-    [ "$size" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is $size, expected $1"
-}
-
-# expect_file PATH: the program writes PATH, completely, within ten seconds.
-expect_file() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && "$check" saved-png "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "no complete $1"
-}
-
-press() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key "$@"
-}
-
-# expect_end STATUS: the program ends within ten seconds with STATUS.
-expect_end() {
-  for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "still running, expected status $1"
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=""
-  [ "$status" -eq "$1" ] || fail "status $status, expected $1"
-}
-
 # run_bare N [OPTION...]: program N in the folder set to its end, sets status.
 run_bare() {
   local n=$1
@@ -167,11 +101,6 @@ run_bare() {
 # The program's own lines on standard error (wine may add its own).
 program_lines() {
   grep "^anim$1: " "$work/err" || true
-}
-
-expect_running() {
-  sleep 0.5
-  kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"
 }
 
 case $test_case in

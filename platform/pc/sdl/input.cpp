@@ -25,15 +25,10 @@ constexpr uint64_t quiet_pump_interval_us = 50000;
 constexpr int paused_wait_ms = 100;
 
 constexpr HostInput ctrl_break = {HostInputKind::CtrlBreak, 0, 0};
-constexpr HostInput close_request = {HostInputKind::Close, 0, 0};
 
 struct Input {
     InputQueue queue;
     uint64_t last_pump_us;  // when SDL's event loop last ran
-    // The window's closes, and how many of them the PC has taken: they
-    // wait beside the queue, which a burst of presses may have filled.
-    uint8_t closes;
-    uint8_t closes_taken;
     bool destroyed;  // by another client, and taken as a close
     // Paused by the user: the PC's clock stands still and its keyboard
     // rests.
@@ -56,16 +51,7 @@ void queue(HostInput input) {
 void window_closed() {
     // The close button is answered at once, paused or not.
     set_paused(false);
-    if (g_input.closes < UINT8_MAX) ++g_input.closes;
-}
-
-// The first close asks the PC to end the show as Esc does, and the
-// closing wait; the PC sees to it whatever its keyboard buffer holds.  A
-// later one ends the program at once, as Ctrl+Break does.
-bool take_close(HostInput* input) {
-    if (g_input.closes_taken == g_input.closes) return false;
-    *input = g_input.closes_taken++ == 0 ? close_request : ctrl_break;
-    return true;
+    input_queue_close(&g_input.queue);
 }
 
 // While paused the PC waits here, at whatever host call it made, and its
@@ -116,7 +102,7 @@ void input_gather() {
 }
 
 bool input_waiting() {
-    return g_input.queue.count > 0 || g_input.closes_taken < g_input.closes;
+    return input_queue_waiting(g_input.queue);
 }
 
 bool input_paused() {
@@ -166,5 +152,5 @@ bool host_take_input(HostInput* input) {
         // Frames without a pause reach the window at a monitor's pace.
         window_draw_if_busy_due(clock_now_us());
     }
-    return take_close(input) || input_queue_pop(&g_input.queue, input);
+    return input_queue_pop(&g_input.queue, input);
 }

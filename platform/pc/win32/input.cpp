@@ -21,16 +21,11 @@ constexpr uint64_t paused_wait_us = 100000;
 constexpr uint64_t look_interval_us = 4000;
 
 constexpr HostInput ctrl_break = {HostInputKind::CtrlBreak, 0, 0};
-constexpr HostInput close_request = {HostInputKind::Close, 0, 0};
 
 struct Input {
     InputQueue queue;
     uint64_t last_look_us;  // when the messages were last looked for
     bool look_now;          // a wait ended for a message
-    // The window's closes, and how many of them the PC has taken: they
-    // wait beside the queue, which a burst of presses may have filled.
-    uint8_t closes;
-    uint8_t closes_taken;
     // Paused by the user: the PC's clock stands still and its keyboard
     // rests.
     bool paused;
@@ -97,20 +92,17 @@ void input_looked(bool messages_waiting) {
 }
 
 bool input_waiting() {
-    return g_input.queue.count > 0 || g_input.closes_taken < g_input.closes;
+    return input_queue_waiting(g_input.queue);
 }
 
 bool input_paused() {
     return g_input.paused;
 }
 
-// The first close asks the PC to end the show as Esc does, and the
-// closing wait; the PC sees to it whatever its keyboard buffer holds.  A
-// later one ends the program at once, as Ctrl+Break does.
 void input_closed() {
     // The close button is answered at once, paused or not.
     set_paused(false);
-    if (g_input.closes < UINT8_MAX) ++g_input.closes;
+    input_queue_close(&g_input.queue);
 }
 
 bool input_key(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -145,14 +137,10 @@ bool input_key(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool host_take_input(HostInput* input) {
-    if (g_input.queue.count == 0) {
+    if (!input_queue_waiting(g_input.queue)) {
         input_gather();
         // Frames without a pause reach the window at a monitor's pace.
         window_draw_if_busy_due(clock_now_us());
-    }
-    if (g_input.closes_taken < g_input.closes) {
-        *input = g_input.closes_taken++ == 0 ? close_request : ctrl_break;
-        return true;
     }
     return input_queue_pop(&g_input.queue, input);
 }

@@ -337,12 +337,8 @@ bool x11_local_refusal(const char* display, char* why, size_t capacity) {
 // --- the window's pixels ------------------------------------------------------------
 
 bool x_shared_start(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     Shared& s = g_shared;
-    s.display = info.info.x11.display;
-    s.window = info.info.x11.window;
+    if (!x_window_of(window, &s.display, &s.window)) return false;
     if (!XShmQueryExtension(s.display)) return false;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(s.display, s.window, &attributes) == 0) return false;

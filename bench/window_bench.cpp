@@ -483,7 +483,8 @@ void first_frames(bool loaded) {
     print_row("  a bare window: exec to first frame", be, "");
     // The first frame stays for its pause and the drawing of the next, as
     // the bare window's does.
-    print_row("first frame on screen - its pause p50/p99/max", h, "p50 <= the bare window's + 0.5 ms");
+    print_row("first frame on screen - its pause p50/p99/max", h,
+              loaded ? "p50 <= the bare window's + 2 ms" : "p50 <= the bare window's + 0.5 ms");
     print_row("  a bare window: first frame - its pause", bh, "");
 }
 
@@ -563,9 +564,11 @@ int main(int argc, char** argv) {
         options.builds.push_back({label, absolute(equals + 1), display, base});
     }
     if (options.server == 0) options.server = find_server();
-    printf("X server: %s; %ld cores; %.1f s per figure\n",
+    double load[3] = {};
+    getloadavg(load, 3);
+    printf("X server: %s; %ld cores, load average %.2f %.2f %.2f; %.1f s per figure\n",
            options.server > 0 ? ("pid " + std::to_string(options.server)).c_str() : "not found, its CPU not counted",
-           sysconf(_SC_NPROCESSORS_ONLN), options.seconds);
+           sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2], options.seconds);
     if (options.compositor > 0) printf("Wayland compositor: pid %d\n", static_cast<int>(options.compositor));
 
     window_sizes(false);

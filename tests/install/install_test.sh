@@ -20,10 +20,12 @@ check=$helpers/screen_check
 icon_sizes="16 22 24 32 48 64 128 256"
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../support/said_why.sh"
 
 work=$(mktemp -d)
 program_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   stop_xvfb
   rm -rf "$work"
@@ -33,6 +35,7 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 fail() {
   echo "FAIL: $*" >&2
+  said_why=yes
   [ -s "$work/err" ] && { echo "--- program stderr:" >&2; cat "$work/err" >&2; }
   exit 1
 }

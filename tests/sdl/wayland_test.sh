@@ -24,6 +24,7 @@ source "$(dirname "$0")/../support/window_checks.sh"
 work=$(mktemp -d)
 program_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   stop_sway
   rm -rf "$work"
@@ -38,6 +39,7 @@ unset DISPLAY SDL_VIDEODRIVER
 
 fail() {
   echo "FAIL: $*" >&2
+  said_why=yes
   for f in out err; do
     [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
   done

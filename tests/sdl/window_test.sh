@@ -28,6 +28,7 @@ work=$(mktemp -d)
 program_pid=""
 helper_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null || true
   # A stopped server would not see the signal that ends it.

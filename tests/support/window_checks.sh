@@ -3,8 +3,11 @@
 # program's output, and its end and its running.  Sourced; the caller sets
 # work (a folder holding the program's out and err) and program_pid.
 
+source "$(dirname "${BASH_SOURCE[0]}")/said_why.sh"
+
 fail() {
   echo "FAIL: $*" >&2
+  said_why=yes
   for f in out err; do
     [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
   done

@@ -108,8 +108,7 @@ expect_window_size() {
 # WHAT agrees.
 expect_screen() {
   for _ in $(seq 100); do
-    if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null &&
-       "$check" "$@" "$work/shot.png" 2>"$work/why"; then
+    if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null && judge_shot "$@" "$work/shot.png"; then
       return 0
     fi
     sleep 0.1
@@ -120,7 +119,7 @@ expect_screen() {
 # expect_screen_whole WHAT ARGS...: the same for the whole output.
 expect_screen_whole() {
   for _ in $(seq 100); do
-    if grim "$work/shot.png" 2>/dev/null && "$check" "$@" "$work/shot.png" 2>"$work/why"; then
+    if grim "$work/shot.png" 2>/dev/null && judge_shot "$@" "$work/shot.png"; then
       return 0
     fi
     sleep 0.1

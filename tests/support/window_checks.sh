@@ -28,6 +28,17 @@ expect_end() {
   [ "$status" -eq "$1" ] || fail "status $status, expected $1"
 }
 
+# judge_shot ARGS... SHOT: the caller's check (screen_check) on a
+# screenshot: status 0 when it agrees, 1 when it does not (yet); a check
+# that cannot judge (any other status) ends the test at once, as another
+# screenshot would not help.  Its words are left in $work/why.
+judge_shot() {
+  local status=0
+  "$check" "$@" 2>"$work/why" || status=$?
+  [ "$status" -le 1 ] || fail "the check cannot judge ($*, status $status): $(cat "$work/why")"
+  return "$status"
+}
+
 expect_running() {
   sleep 0.5
   kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"

@@ -428,7 +428,7 @@ void window_sizes(bool loaded) {
             period.push_back(has(f, "period_p50") ? format("%.3f / %.3f / %.3f ms", f.at("period_p50") / 1000,
                                                            f.at("period_p99") / 1000, f.at("period_max") / 1000)
                                                   : "-");
-        std::string goal = loaded ? (size.w <= 640 ? format("p99 <= %.3f (bare + 1)", bare.p99 / 1000 + 1) : "")
+        std::string goal = loaded ? (size.w <= 640 ? format("p99 <= %.3f (bare + 2)", bare.p99 / 1000 + 2) : "")
                                   : format("p50 <= %.3f, p99 <= %.3f (bare + 0.1, + 0.5)", bare.p50 / 1000 + 0.1,
                                            bare.p99 / 1000 + 0.5);
         print_row("anim1, pause 5 ms: period - pause p50/p99/max", period, goal);

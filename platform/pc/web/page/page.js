@@ -289,6 +289,10 @@
       this.module = null;
       this.inputWaiter = null;
       this.textShown = '';
+      this.mode = 0;
+      // In text mode and asleep until a key: the closing message, or the
+      // memory message, waits for one (or for a tap on the screen).
+      this.awaitingKey = false;
       this.images = new Map();
       this.outputBytes = [];
       this.info = {
@@ -305,6 +309,7 @@
         diagnosis: '',  // the line on standard error at a fatal stop
         text: '',
         paused: false,
+        awaitingKey: false,
         screenshots: [],  // [name, bytes]
         status: null,
       };
@@ -343,6 +348,7 @@
         this.images.set(width, image);
       }
       context.putImageData(image, 0, 0);
+      this.mode = mode;
       const now = performance.now();
       keep(this.info.shows, [now, mode]);
       if (mode === 0x13) {
@@ -375,6 +381,8 @@
         }
       };
       if (untilInput) this.inputWaiter = resume;
+      // The pause's own waits leave the state as it was.
+      if (!this.info.paused) this.keyAwaited(untilInput && this.mode !== 0x13);
       const arm = (fromMessage) => {
         const left = deadline - performance.now();
         if (left < wakeSlack) resume();
@@ -423,7 +431,22 @@
       document.title = paused ? `${this.program} (paused)` : this.program;
       $('pause').setAttribute('aria-pressed', String(paused));
       $('pause').textContent = paused ? 'Go on' : 'Pause';
-      setStatus(paused ? `${this.program} is paused.` : `${this.program} is playing ${this.source.label}.`);
+      this.tellState();
+    }
+
+    keyAwaited(awaited) {
+      if (awaited === this.awaitingKey) return;
+      this.awaitingKey = awaited;
+      this.info.awaitingKey = awaited;
+      this.tellState();
+    }
+
+    // The status line: what the show is doing now.
+    tellState() {
+      if (this.ended) return;
+      if (this.info.paused) setStatus(`${this.program} is paused: Pause or Alt+P goes on.`);
+      else if (this.awaitingKey) setStatus(`${this.program} waits for a key: press one, or tap the screen.`);
+      else setStatus(`${this.program} is playing ${this.source.label}.`);
     }
 
     screenshot(png) {
@@ -666,7 +689,7 @@
     for (const [name, bytes] of files) fs.writeFile(`/set/${name}`, bytes);
     fs.chdir('/set');
 
-    setStatus(`${program} is playing ${source.label}.`);
+    run.tellState();
     markPlaying(program);
     controlsFor(run);
     screenBox.focus({ preventScroll: true });
@@ -736,6 +759,11 @@
   // Browsers let audio start at a gesture's end: a touch's, a click's.
   for (const type of ['pointerup', 'touchend', 'click']) document.addEventListener(type, () => speaker.unlock(), { capture: true });
   screenBox.addEventListener('pointerdown', () => screenBox.focus({ preventScroll: true }));
+  // Where the program waits for a key, a tap or a click on the screen is
+  // one: Enter, which a phone has no other way to type.
+  screenBox.addEventListener('click', () => {
+    if (current && !current.ended && current.awaitingKey) sendKey('Enter', 'Enter', false, false, false);
+  });
 
   // A click on a control leaves the focus where it was, on the screen, so
   // that the keyboard's keys go on reaching the program.

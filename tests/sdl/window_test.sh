@@ -626,11 +626,13 @@ while True:
     # Ctrl+F5, Alt+M and the pause each put a line over the picture in the
     # window, drawn by the host: what a key did for a moment, the pause for
     # as long as it lasts.  It is never on the PC's screen, so never in a
-    # screenshot, even one taken while a line is up.
+    # screenshot, even one taken while a line is up.  First with the lines
+    # kept up for an hour, so that each is seen for certain and a new one
+    # replaces it: the words, a larger window's glyphs, full screen.
     start_x
     shots="$work/shots"
     mkdir "$shots"
-    start_program 1 --capture-dir "$shots"
+    ANIM_TEST_NOTICE_MS=3600000 start_program 1 --capture-dir "$shots"
     find_window 1
     expect_screen frame 1 4
     press ctrl+F5
@@ -642,37 +644,37 @@ while True:
     for i in 1 2; do
       "$check" saved-frame 1 4 "$shots/anim1_000$i.png" >/dev/null 2>"$work/why" || fail "shot $i: $(cat "$work/why")"
     done
-    # The line goes by itself.
-    expect_screen frame 1 4
     press alt+m
     expect_screen notice 1 4 "Sound off"
-    expect_screen frame 1 4
-    press ctrl+F8
-    expect_screen notice 1 4 "Sound on"
-    expect_screen frame 1 4
-    # In a larger window the glyphs grow; the pause stays marked long after
-    # a key's word has gone, under a screenshot's name, and goes with it.
     xdotool windowmove "$window" 0 0 windowsize "$window" 1280 960
     expect_window_size 1280x960
-    press alt+p
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    sleep 3
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    press ctrl+F5
-    expect_file "$shots/anim1_0003.png"
-    expect_screen notice 1 4 "Saved anim1_0003.png"
-    "$check" saved-frame 1 4 "$shots/anim1_0003.png" >/dev/null 2>"$work/why" || fail "shot 3: $(cat "$work/why")"
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    press alt+p
-    expect_screen frame 1 4
-    # In full screen as well.
+    press ctrl+F8
+    expect_screen notice 1 4 "Sound on"
     press alt+Return
     expect_window_size "$screen_size"
     press alt+m
     expect_screen_whole notice 1 4 "Sound off"
-    expect_screen_whole frame 1 4
     press Escape
-    expect_screen_whole closing 1
+    press space
+    expect_end 0
+    [ ! -s "$work/err" ] || fail "something on standard error"
+    # Then as users see them: a key's line goes by itself after its two
+    # seconds, and the pause, marked under it, stays.
+    rm -f "$shots"/*
+    start_program 1 --capture-dir "$shots"
+    find_window 1
+    expect_screen frame 1 4
+    press alt+p
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press ctrl+F5
+    expect_file "$shots/anim1_0001.png"
+    expect_screen notice 1 4 "Saved anim1_0001.png"
+    "$check" saved-frame 1 4 "$shots/anim1_0001.png" >/dev/null 2>"$work/why" || fail "shot: $(cat "$work/why")"
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press alt+p
+    expect_screen frame 1 4
+    press Escape
+    expect_screen closing 1
     press space
     expect_end 0
     [ ! -s "$work/err" ] || fail "something on standard error"

@@ -32,7 +32,8 @@ expect_screen_whole() {
 expect_window_size() {
   local size=""
   for _ in $(seq 100); do
-    size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    size=$(xwininfo -id "$window" 2>&1 | awk '/Width:/ {w=$2} /Height:/ {h=$2} /error/ {e=$0}
+      END {print (e != "" ? "not known (" e ")" : w "x" h)}') || true
     [ "$size" = "$1" ] && return 0
     sleep 0.1
   done

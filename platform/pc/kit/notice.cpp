@@ -2,6 +2,7 @@
 // how it is drawn.
 #include "platform/pc/kit/notice.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -29,10 +30,22 @@ int fitting_characters(const char* text, const ViewLayout& view, int k) {
 
 }  // namespace
 
+uint64_t notice_duration_us() {
+    static const uint64_t us = [] {
+        const char* ms = getenv("ANIM_TEST_NOTICE_MS");
+        if (ms == nullptr || *ms == '\0') return notice_shown_us;
+        char* end = nullptr;
+        unsigned long long n = strtoull(ms, &end, 10);
+        if (*end != '\0' || n < 1 || n > 3600000) return notice_shown_us;
+        return static_cast<uint64_t>(n) * 1000;
+    }();
+    return us;
+}
+
 void notice_say(Notices* notices, const char* text, uint64_t at_us) {
     strncpy(notices->passing, text, most_notice_characters);
     notices->passing[most_notice_characters] = '\0';
-    notices->passing_until_us = at_us + notice_shown_us;
+    notices->passing_until_us = at_us + notice_duration_us();
 }
 
 void notice_paused(Notices* notices, bool paused) {

@@ -1,8 +1,8 @@
 // yours.test.js -- the user's own pictures: chosen with the file picker or
 // dropped on the page, played by the program they fit, and by any other;
 // a set that stops before its show leaves a black screen with what is
-// wrong; files that are no pictures are named, and images sent to the
-// picture tool.
+// wrong; files that are no pictures are named, and images beside a set
+// told how to become one.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -86,7 +86,9 @@ test('a set that stops before its show clears the screen of the last one and say
   assert.equal(run.status, 2);
   assert.equal(run.diagnosis, `anim1: cannot load ${fact.file}: there is no such file; 'pictool check anim1 .' tells what is ` +
     'wrong with each picture');
-  assert.equal(await page.$eval('#diagnosis', (e) => e.textContent), run.diagnosis);
+  const size = fs.statSync(path.join(h.fixturesDir, 'anim1', fact.file)).size;
+  assert.equal(await page.$eval('#diagnosis', (e) => e.textContent), `anim1: cannot load ${fact.file}: there is no such file. ` +
+    `Add ${fact.file}, the picture of ${size} bytes that anim1 reads, to your pictures, and drop or choose them all again.`);
   const picture = await h.canvasPicture(page);
   let lit = 0;
   for (let at = 0; at < picture.rgba.length; at += 4) lit += picture.rgba[at] | picture.rgba[at + 1] | picture.rgba[at + 2] ? 1 : 0;
@@ -94,14 +96,14 @@ test('a set that stops before its show clears the screen of the last one and say
   assert.deepEqual(page.errors, []);
 });
 
-test('dropped files that are no pictures are named, images beside a set sent to the picture tool, and the pictures kept', async () => {
+test('dropped files that are no pictures are named, images beside a set told how to become one, and the pictures kept', async () => {
   const page = await h.openPage(s.browser, s.server.url);
   // An image that is no screen of the programs: pictool's words.
   const gif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
   await drop(page, [gif]);
   await h.until(page, () => !document.getElementById('told').hidden);
   assert.equal(await page.$eval('#told', (e) => e.textContent),
-    'pictool import: mine.gif is 1x1, the picture must be 320x200');
+    'No set can be made of mine.gif: mine.gif is 1x1, the picture must be 320x200.');
   assert.equal(await page.$eval('#yours-label', (e) => e.textContent), 'yours (none yet)', 'the GIF is not taken');
   assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
 
@@ -111,7 +113,7 @@ test('dropped files that are no pictures are named, images beside a set sent to 
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim2' && window.animPage.run.frames > 0);
   assert.match(await page.$eval('#yours-label', (e) => e.textContent), /19 files/);
   const refused = await page.$eval('#refused', (e) => e.textContent);
-  assert.match(refused, /f1\.png, f2\.png: images, .*pictool import anim1 FRAMES\/ my-set\//);
+  assert.match(refused, /f1\.png, f2\.png: images, not the programs' \.img pictures, and left out\. To make a set of them, drop them without the pictures/);
   assert.match(refused, /notes\.txt: not a picture of the programs/);
   assert.deepEqual(page.errors, []);
 });

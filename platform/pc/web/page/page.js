@@ -67,8 +67,8 @@
   function fetchFailure(what) {
     if (fromFile) {
       return told(`The page cannot fetch ${what}: it was opened from a file, and a browser fetches no other file ` +
-        'for such a page. Open anim-offline.html, the page that holds everything, or serve this folder ' +
-        '(./play --web).');
+        'for such a page. Open anim-offline.html, the page that holds everything, or open this page from a web ' +
+        'server.');
     }
     return told(`The page cannot fetch ${what}: the server does not answer.`);
   }
@@ -289,6 +289,7 @@
       this.module = null;
       this.inputWaiter = null;
       this.textShown = '';
+      this.told = '';
       this.mode = 0;
       // In text mode and asleep until a key: the closing message, or the
       // memory message, waits for one (or for a tap on the screen).
@@ -416,11 +417,13 @@
       $('report').hidden = false;
     }
 
-    // Standard error: the window's line at a fatal stop.
+    // Standard error: the window's line at a fatal stop, kept as it is for
+    // scripts and shown in the page's words.
     diagnosis(line) {
       if (this.ended && this.info.status === null) return;
       this.info.diagnosis += `${this.info.diagnosis ? '\n' : ''}${line}`;
-      $('diagnosis').textContent = this.info.diagnosis;
+      this.told = `${this.told ? `${this.told}\n` : ''}${inPageWords(line, this.program, this.source)}`;
+      $('diagnosis').textContent = this.told;
       $('report').hidden = false;
     }
 
@@ -471,7 +474,7 @@
       speaker.paused = false;
       speaker.tone(0);
       document.title = `${this.program}: exit ${status}`;
-      const why = this.info.diagnosis ? `: ${this.info.diagnosis.replace(/^[^:]*: /, '').replace(/;.*/s, '')}` : '';
+      const why = this.info.diagnosis ? `: ${factsOf(this.info.diagnosis).replace(/^[^:]*: /, '')}` : '';
       setStatus(`${this.program} ended with exit status ${status}${why}.`);
       controlsFor(null);
       markPlaying(null);
@@ -489,8 +492,31 @@
 
   // ---- what a program reads ------------------------------------------------
 
+  // What the window's line at a fatal stop says of the pictures, without
+  // the picture tool's command that follows on it.
+  const factsOf = (line) => line.replace(/; 'pictool .*$/s, '').replace(/;.*$/s, '');
+
+  // The line in the page's words: the same facts, and what to do here.
+  function inPageWords(line, program, source) {
+    const facts = factsOf(line);
+    const found = /^(anim[1-4]): cannot load ([^:]+): (.*)$/s.exec(facts);
+    if (!found) return `${facts}.`;
+    const [, , file, problem] = found;
+    const wanted = knownFiles && knownFiles[program].find((f) => f.name.toLowerCase() === file.toLowerCase());
+    const picture = wanted ? `${file}, the picture of ${wanted.size} bytes that ${program} reads,` : file;
+    const mine = source === yoursSource;
+    const place = mine ? 'your pictures' : offline ? 'this page\'s samples' : `the folder ${source.folder} on this server`;
+    const again = mine ? ', and drop or choose them all again' : ', and play again';
+    let todo;
+    if (problem === 'there is no such file') todo = `Add ${picture} to ${place}${again}.`;
+    else if (/^it (holds|is shorter)/.test(problem)) todo = `Put all of ${picture} in ${place}${again}.`;
+    else todo = `${file} in ${place} cannot be read: put a copy that can be in its place${again}.`;
+    return `${facts}. ${todo}`;
+  }
+
   // The names and sizes of the files each program reads, in load order, as
   // the module itself gives them.
+  let knownFiles = null;
   const catalogue = (async () => {
     const module = await instantiate({}, () => {});
     const lists = {};
@@ -503,6 +529,7 @@
       }
       lists[program] = files;
     });
+    knownFiles = lists;
     return lists;
   })();
   catalogue.catch(() => {});
@@ -823,25 +850,37 @@
   const isPicture = (file) => /\.img$/i.test(file.name);
   const isImage = (file) => /\.(gif|png)$/i.test(file.name) || /^image\/(gif|png)$/.test(file.type);
 
+  // What the page wants, said wherever it turns something away.
+  const wanted = 'the .img pictures of a set, an animated GIF, or a folder of PNG frames';
+
   // What the page says of files that are no pictures of the programs: GIFs
-  // and PNGs become a set with the picture tool first.
-  function refusal(others, program) {
+  // and PNGs become a set when they come alone.
+  function refusal(others) {
     const names = (files) => files.map((f) => f.name).sort().join(', ');
     const images = others.filter(isImage);
     const rest = others.filter((f) => !isImage(f));
     const parts = [];
     if (images.length > 0) {
-      const source = images.length === 1 && /\.gif$/i.test(images[0].name) ? images[0].name : 'FRAMES/';
-      parts.push(`${names(images)}: ${images.length === 1 ? 'an image' : 'images'}, not the programs' .img pictures. ` +
-        `Make a set of ${images.length === 1 ? 'it' : 'them'} first with the picture tool: ` +
-        `pictool import ${program} ${source} my-set/ (an animated GIF, or a folder of PNG frames), ` +
-        'then drop the folder my-set here.');
+      const one = images.length === 1;
+      parts.push(`${names(images)}: ${one ? 'an image' : 'images'}, not the programs' .img pictures, and left out. ` +
+        `To make a set of ${one ? 'it' : 'them'}, drop ${one ? 'it' : 'them'} without the pictures: ` +
+        `${one ? 'an animated GIF' : 'PNG frames'} alone.`);
     }
     if (rest.length > 0) {
-      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, ` +
-        'which read raw .img files.');
+      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, and left out. ` +
+        `The page takes ${wanted}.`);
     }
     return parts.join(' ');
+  }
+
+  const playing = () => current !== null && !current.ended;
+
+  // Files turned away: said below the programs, and on the screen and the
+  // status line only when no show goes on there.
+  function turnAway(text) {
+    $('refused').textContent = text;
+    $('refused').hidden = text === '';
+    if (text !== '' && !playing()) tell(text);
   }
 
   // ---- your own animation: pictool import in the page -----------------------
@@ -891,7 +930,7 @@
       background = [bytes[at], bytes[at + 1], bytes[at + 2]];
     }
     if (typeof ImageDecoder === 'undefined') {
-      throw told(`this browser has no decoder of animated GIFs for the page; pictool import makes the set of ${file.name}`);
+      throw told(`this browser cannot decode an animated GIF's frames (Chromium can); drop the frames as PNG files instead`);
     }
     const screens = [];
     let decoder;
@@ -997,23 +1036,26 @@
 
   // New pictures replace the ones given before; the program whose names
   // they fit best plays them at once.  Files that are no pictures are named.
-  async function takeFiles(files, folder) {
-    if (files.length === 0) return;
+  async function takeFiles(files, folder, fromFolder) {
+    if (files.length === 0) {
+      const what = folder ? `The folder ${folder} is empty` : fromFolder ? 'The folder chosen is empty' : 'Nothing came of it';
+      turnAway(`${what}: there is nothing in it to play. The page takes ${wanted}.`);
+      return;
+    }
     const pictures = files.filter(isPicture);
     const others = files.filter((f) => !isPicture(f));
     const program = lastChoice ? lastChoice.program : 'anim1';
-    $('refused').textContent = others.length > 0 ? refusal(others, program) : '';
-    $('refused').hidden = others.length === 0;
     const images = others.filter(isImage);
     if (pictures.length === 0 && images.length > 0) {
-      $('refused').textContent = others.length > images.length ? refusal(others.filter((f) => !isImage(f)), program) : '';
+      $('refused').textContent = others.length > images.length ? refusal(others.filter((f) => !isImage(f))) : '';
       $('refused').hidden = others.length === images.length;
-      setStatus('Making a set of your images, as pictool import does …');
+      if (!playing()) setStatus('Making a set of your images …');
       let made;
       try {
         made = await importSet(images, folder);
       } catch (e) {
-        tell(`pictool import: ${e instanceof Told ? e.message : String(e)}`);
+        turnAway(`No set can be made of ${images.length === 1 ? images[0].name : 'your images'}: ` +
+          `${e instanceof Told ? e.message : String(e)}.`);
         return;
       }
       record.imported = made;
@@ -1028,9 +1070,11 @@
       return;
     }
     if (pictures.length === 0) {
-      setStatus(`Nothing to play: ${files.length === 1 ? 'the file is' : 'the files are'} not .img pictures (see below the programs).`);
+      turnAway(refusal(others));
       return;
     }
+    $('refused').textContent = others.length > 0 ? refusal(others) : '';
+    $('refused').hidden = others.length === 0;
     yours.clear();
     for (const file of pictures) if (!yours.has(file.name)) yours.set(file.name, file);
     yoursFolder = folder || '.';
@@ -1096,16 +1140,16 @@
     try {
       dropped = await droppedFiles(event.dataTransfer);
     } catch (e) {
-      tell(`The dropped files cannot be read (${e.name}: ${e.message}).`);
+      turnAway(`The dropped files cannot be read (${e.name}: ${e.message}): drop them again, or choose them.`);
       return;
     }
-    takeFiles(dropped.files, dropped.folder);
+    takeFiles(dropped.files, dropped.folder, dropped.folder !== null);
   });
   for (const id of ['pick-files', 'pick-folder']) {
     $(id).addEventListener('change', (event) => {
       const files = [...event.target.files];
       const path = files.length > 0 ? files[0].webkitRelativePath || '' : '';
-      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null);
+      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null, id === 'pick-folder');
       event.target.value = '';
     });
   }

@@ -262,6 +262,58 @@
     $('mute').textContent = speaker.muted ? 'Sound on' : 'Sound off';
   }
 
+  // ---- the text screen, drawn as the window draws it ------------------------
+
+  // The text screen's fine strokes do not take an enlargement by 1.22 or so
+  // pixel for pixel: as in the window, the picture is enlarged sharply by
+  // the next whole multiple and then smoothed down to the screen's pixels,
+  // on a canvas of their own over the picture's.  The graphics screen
+  // keeps the browser's own sharp enlargement, which costs nothing a frame.
+  const sharp = $('sharp');
+  const sharpContext = sharp.getContext('2d', { alpha: false });
+  const whole = document.createElement('canvas');
+  const wholeContext = whole.getContext('2d', { alpha: false });
+
+  function drawSharp() {
+    const scale = window.devicePixelRatio || 1;
+    const place = canvas.getBoundingClientRect();
+    const around = screenBox.getBoundingClientRect();
+    const width = Math.max(1, Math.round(place.width * scale));
+    const height = Math.max(1, Math.round(place.height * scale));
+    sharp.style.left = `${place.left - around.left - screenBox.clientLeft}px`;
+    sharp.style.top = `${place.top - around.top - screenBox.clientTop}px`;
+    sharp.style.width = `${place.width}px`;
+    sharp.style.height = `${place.height}px`;
+    if (sharp.width !== width || sharp.height !== height) {
+      sharp.width = width;
+      sharp.height = height;
+    }
+    const kx = Math.max(1, Math.ceil(width / canvas.width));
+    const ky = Math.max(1, Math.ceil(height / canvas.height));
+    if (whole.width !== canvas.width * kx || whole.height !== canvas.height * ky) {
+      whole.width = canvas.width * kx;
+      whole.height = canvas.height * ky;
+    }
+    wholeContext.imageSmoothingEnabled = false;
+    wholeContext.drawImage(canvas, 0, 0, whole.width, whole.height);
+    sharpContext.imageSmoothingEnabled = true;
+    sharpContext.imageSmoothingQuality = 'low';
+    sharpContext.drawImage(whole, 0, 0, width, height);
+    sharp.hidden = false;
+    screenBox.classList.add('text');
+  }
+
+  function hideSharp() {
+    if (sharp.hidden) return;
+    sharp.hidden = true;
+    screenBox.classList.remove('text');
+  }
+
+  // A screen that changes size (a turned phone, full screen) is drawn anew.
+  new ResizeObserver(() => {
+    if (!sharp.hidden) drawSharp();
+  }).observe(screenBox);
+
   // ---- one run of a program ------------------------------------------------
 
   const record = {
@@ -350,6 +402,8 @@
       }
       context.putImageData(image, 0, 0);
       this.mode = mode;
+      if (mode === 0x13) hideSharp();
+      else drawSharp();
       const now = performance.now();
       keep(this.info.shows, [now, mode]);
       if (mode === 0x13) {
@@ -651,6 +705,7 @@
 
   // The screen of a run about to start: black, with nothing over it.
   function clearScreen() {
+    hideSharp();
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
     screenBox.classList.add('used');

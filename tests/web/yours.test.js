@@ -174,3 +174,30 @@ for (const [what, make] of importSources) {
     }
   });
 }
+
+test('the import is fetched only when images first come, and once', async () => {
+  const page = await s.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  const asked = [];
+  page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+  await page.goto(s.server.url, { waitUntil: 'networkidle0' });
+  const imports = () => asked.filter((name) => /^\/import/.test(name));
+  assert.deepEqual(imports(), [], 'the first load fetches nothing of the import');
+  assert.ok(asked.includes('/anim.wasm'), `the first load fetches the program: ${asked}`);
+
+  // Pictures that are no images do not need it either.
+  await drop(page, filesOf('anim2'));
+  await h.until(page, () => window.animPage.run && window.animPage.run.frames > 0);
+  assert.deepEqual(imports(), [], '.img pictures fetch nothing of the import');
+
+  const gif = { name: 'anim1.gif', base64: fs.readFileSync(path.join(h.fixturesDir, 'import', 'anim1.gif')).toString('base64') };
+  for (let i = 0; i < 2; ++i) {
+    await page.evaluate(() => { window.animPage.imported = null; });
+    await drop(page, [gif]);
+    await h.until(page, () => window.animPage.imported && window.animPage.run.program === 'anim1' && window.animPage.run.frames > 0);
+  }
+  assert.deepEqual(imports().sort(), ['/import-module.js', '/import.js', '/import.wasm'], 'the import, fetched once for two');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -41,6 +41,9 @@ struct PlainOpen {
 // and a device is never started.
 PlainOpen open_plain(const char* path);
 
+// The size of path when it is a plain file, else -1.
+off_t plain_file_size(const char* path);
+
 // Reads until size bytes are in or the file ends, an interrupted read made
 // again; returns how many came, with *error 0 or the errno of a failed read.
 size_t read_fully(int fd, void* buffer, size_t size, int* error);

@@ -22,6 +22,8 @@
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const screenBox = $('screen');
   const offline = window.animOffline || null;
+  // Where the page's other files are: beside this script.
+  const scriptBase = new URL('.', (document.currentScript && document.currentScript.src) || location.href);
   const fromFile = location.protocol === 'file:';
 
   // A failure that the page tells as it is, in words for the visitor.
@@ -153,7 +155,7 @@
         throw told(`The program in this file is damaged (${e.message}).`);
       }
     }
-    const bytes = await fetchBytes('anim.wasm', 'its program, anim.wasm');
+    const bytes = await fetchBytes(new URL('anim.wasm', scriptBase), 'its program, anim.wasm');
     if (bytes === null) throw told('The page cannot fetch its program: the server has no anim.wasm.');
     try {
       return await WebAssembly.compile(bytes);
@@ -178,6 +180,14 @@
         },
       }).then(resolve, reject);
     });
+  }
+
+  // A string in the module's memory, for the caller to free.
+  function cString(module, text) {
+    const size = text.length * 3 + 1;
+    const at = module._malloc(size);
+    module.stringToUTF8(text, at, size);
+    return at;
   }
 
   const isExit = (e) => e === 'unwind' || (e && e.name === 'ExitStatus');
@@ -766,10 +776,17 @@
     current = run;
     record.run = run.info;
 
-    const fs = run.module.FS;
-    fs.mkdir('/set');
-    for (const [name, bytes] of files) fs.writeFile(`/set/${name}`, bytes);
-    fs.chdir('/set');
+    // The set goes into the module's folder, where the PC finds it.
+    for (const [name, bytes] of files) {
+      const nameAt = cString(run.module, name);
+      const at = run.module._web_file_room(nameAt, bytes.length);
+      run.module._free(nameAt);
+      if (at === 0) {
+        tell(`${program} cannot take ${name}: too many files, or too large.`);
+        return;
+      }
+      run.module.HEAPU8.set(bytes, at);
+    }
 
     run.tellState();
     markPlaying(program);
@@ -938,155 +955,70 @@
     if (text !== '' && !playing()) tell(text);
   }
 
-  // ---- your own animation: pictool import in the page -----------------------
+  // ---- your own animation: the import, loaded when first needed ------------
 
-  const screenWidth = 320;
-  const screenHeight = 200;
+  // The import's code (import.js, the browser's decoders fed to the
+  // import's core) and its module (import-module.js, import.wasm) are only
+  // fetched when a visitor first gives the page images: few do, and the
+  // first load of the page is lighter without them.  The single page holds
+  // them inside it.
+  let importer = null;
 
-  // RGBA of a picture the browser decoded, as the import's 320 x 200 red,
-  // green, blue; where nothing is drawn (a GIF's transparency), fill.
-  function screenOf(source, fill) {
-    const canvas2 = document.createElement('canvas');
-    canvas2.width = screenWidth;
-    canvas2.height = screenHeight;
-    const context2 = canvas2.getContext('2d', { willReadFrequently: true });
-    context2.drawImage(source, 0, 0);
-    const rgba = context2.getImageData(0, 0, screenWidth, screenHeight).data;
-    const rgb = new Uint8Array(screenWidth * screenHeight * 3);
-    for (let p = 0, q = 0; p < rgba.length; p += 4, q += 3) {
-      const drawn = rgba[p + 3] !== 0 || !fill;
-      rgb[q] = drawn ? rgba[p] : fill[0];
-      rgb[q + 1] = drawn ? rgba[p + 1] : fill[1];
-      rgb[q + 2] = drawn ? rgba[p + 2] : fill[2];
-    }
-    return rgb;
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = new URL(name, scriptBase).href;
+      script.onload = resolve;
+      script.onerror = () => reject(fetchFailure(`its import, ${name}`));
+      document.head.append(script);
+    });
   }
 
-  const sizeWords = (name, width, height) =>
-    `${name} is ${width}x${height}, the picture must be ${screenWidth}x${screenHeight}`;
-
-  // An animated GIF's screens, composed by the browser's own decoder as a
-  // viewer shows them; where no frame has drawn, the GIF's background
-  // colour, as pictool has it.
-  async function gifScreens(file) {
-    let bytes;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (e) {
-      throw told(`cannot read ${file.name} from your disk (${e.name}: ${e.message}).`);
+  async function loadImporter() {
+    if (!offline) {
+      if (typeof createImportModule !== 'function') await loadScript('import-module.js');
+      if (typeof window.animImport !== 'function') await loadScript('import.js');
     }
-    if (bytes.length < 13 || String.fromCharCode(...bytes.subarray(0, 3)) !== 'GIF') throw told(`${file.name} is not a GIF file`);
-    const width = bytes[6] | bytes[7] << 8;
-    const height = bytes[8] | bytes[9] << 8;
-    if (width !== screenWidth || height !== screenHeight) throw told(sizeWords(file.name, width, height));
-    let background = [0, 0, 0];
-    if (bytes[10] & 0x80 && bytes[11] < 2 << (bytes[10] & 7)) {
-      const at = 13 + 3 * bytes[11];
-      background = [bytes[at], bytes[at + 1], bytes[at + 2]];
-    }
-    if (typeof ImageDecoder === 'undefined') {
-      throw told(`this browser cannot decode an animated GIF's frames (Chromium can); drop the frames as PNG files instead`);
-    }
-    const screens = [];
-    let decoder;
-    try {
-      decoder = new ImageDecoder({ data: bytes, type: 'image/gif' });
-      await decoder.tracks.ready;
-      await decoder.completed;
-      const count = decoder.tracks.selectedTrack.frameCount;
-      for (let frame = 0; frame < count; ++frame) {
-        const { image } = await decoder.decode({ frameIndex: frame });
-        screens.push(screenOf(image, background));
-        image.close();
+    let module;
+    if (offline) {
+      try {
+        module = await WebAssembly.compile(await unpack(offline.importWasm));
+      } catch (e) {
+        throw told(`The import in this file is damaged (${e.message}).`);
       }
-    } catch (e) {
-      throw told(`${file.name} cannot be decoded (${e.name}: ${e.message})`);
-    } finally {
-      if (decoder) decoder.close();
-    }
-    return screens;
-  }
-
-  async function pngScreen(file) {
-    let bitmap;
-    try {
-      bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-    } catch (e) {
-      throw told(`${file.name} cannot be decoded as a PNG (${e.name}: ${e.message})`);
-    }
-    if (bitmap.width !== screenWidth || bitmap.height !== screenHeight) {
-      throw told(sizeWords(file.name, bitmap.width, bitmap.height));
-    }
-    const rgb = screenOf(bitmap, null);
-    bitmap.close();
-    return rgb;
-  }
-
-  // Makes program's set of an animated GIF or of PNG frames (a folder's,
-  // numbered; backdrop.png the backdrop) with the import's own code in the
-  // module, as pictool import does: the files, and the report as pictool
-  // prints it.
-  async function importSet(images, folder) {
-    const module = await instantiate({}, () => {});
-    const cString = (text) => {
-      const size = text.length * 3 + 1;
-      const at = module._malloc(size);
-      module.stringToUTF8(text, at, size);
-      return at;
-    };
-    const frameCounts = new Map(programs.map((program, i) => [program, module._web_import_begin(i + 1, 4)]));
-    const gif = images.length === 1 && /\.gif$/i.test(images[0].name);
-    let frames;
-    let backdrop = null;
-    let sourceName;
-    if (gif) {
-      sourceName = images[0].name;
     } else {
-      sourceName = `${folder || '.'}/`;
-      const backdrops = images.filter((f) => f.name.toLowerCase() === 'backdrop.png');
-      if (backdrops.length > 1) throw told(`${sourceName} has ${backdrops.map((f) => f.name).join(' and ')}: which is the backdrop?`);
-      backdrop = backdrops[0] || null;
-      frames = images.filter((f) => f !== backdrop && /\.png$/i.test(f.name)).sort((x, y) => {
-        const xs = cString(x.name);
-        const ys = cString(y.name);
-        const order = module._web_frame_name_before(xs, ys) ? -1 : module._web_frame_name_before(ys, xs) ? 1 : 0;
-        module._free(xs);
-        module._free(ys);
-        return order;
+      const bytes = await fetchBytes(new URL('import.wasm', scriptBase), 'its import, import.wasm');
+      if (bytes === null) throw told('The page cannot fetch its import: the server has no import.wasm.');
+      try {
+        module = await WebAssembly.compile(bytes);
+      } catch (e) {
+        throw told(`The import import.wasm that the server gave is damaged (${e.message}).`);
+      }
+    }
+    // A fresh instance of the import's module for each import.
+    const instantiateImport = () => new Promise((resolve, reject) => {
+      createImportModule({
+        print: () => {},
+        printErr: () => {},
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance), reject);
+          return {};
+        },
+      }).then(resolve, reject);
+    });
+    return window.animImport({ told, programs, catalogue, instantiate: instantiateImport,
+      lastProgram: () => (lastChoice ? lastChoice.program : 'anim1') });
+  }
+
+  async function importSet(images, folder) {
+    if (!importer) {
+      importer = loadImporter();
+      // A failed load is tried afresh with the next images.
+      importer.catch(() => {
+        importer = null;
       });
     }
-    const screens = gif ? await gifScreens(images[0]) : null;
-    const count = gif ? screens.length : frames.length;
-    // The program: the last one chosen if the frames fit it, else the
-    // first they fit.
-    const last = lastChoice ? lastChoice.program : 'anim1';
-    const program = frameCounts.get(last) === count ? last : programs.find((p) => frameCounts.get(p) === count) || last;
-    if (frameCounts.get(program) !== count) {
-      let message = `${sourceName} has ${count} frame${count === 1 ? '' : 's'}`;
-      if (!gif && count > 1) message += ` (${frames[0].name} to ${frames[frames.length - 1].name})`;
-      throw told(`${message}, ${program} has ${frameCounts.get(program)}`);
-    }
-    const n = programs.indexOf(program) + 1;
-    module._web_import_begin(n, 4);
-    const at = module._malloc(screenWidth * screenHeight * 3);
-    const take = (rgb, isBackdrop) => {
-      module.HEAPU8.set(rgb, at);
-      module._web_import_screen(at, isBackdrop ? 1 : 0);
-    };
-    if (backdrop) take(await pngScreen(backdrop), true);
-    if (gif) for (const rgb of screens) take(rgb, false);
-    else for (const file of frames) take(await pngScreen(file), false);
-    module.FS.mkdir('/yours');
-    const report = module.UTF8ToString(module._web_import_end(cString(program), cString('yours')));
-    const files = new Map();
-    for (const { name } of (await catalogue)[program]) {
-      try {
-        files.set(name, module.FS.readFile(`/yours/${name}`));
-      } catch (e) {
-        throw told(report);
-      }
-    }
-    return { program, report, files, source: sourceName };
+    return (await importer)(images, folder);
   }
 
   // New pictures replace the ones given before; the program whose names

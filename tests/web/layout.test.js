@@ -4,8 +4,6 @@
 // phone the on-screen keys do what the keyboard does, by touch; at every
 // size an import's report wraps, and the arrows of the key table read.
 'use strict';
-const fs = require('node:fs');
-const path = require('node:path');
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
@@ -60,13 +58,6 @@ test('on a laptop the screen, every program and the keys are in the first view, 
 
 const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 
-// A tap on an element, as a finger makes it: touch events at its middle.
-async function tap(page, selector) {
-  const element = await page.$(selector);
-  await element.scrollIntoView();
-  const box = await element.boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
 
 test('on a phone the keys are on the screen, large enough for a finger, and do what the keyboard does', async () => {
   const frames = h.expected.frames('samples-anim1');
@@ -77,7 +68,7 @@ test('on a phone the keys are on the screen, large enough for a finger, and do w
   for (const key of b.keys) assert.ok(key.height >= 44 && key.right <= b.view.width, `a key at ${show(key)}`);
 
   // The programs are further down; the one chosen plays in view.
-  await tap(page, '.card[data-program="anim1"]');
+  await h.tap(page, '.card[data-program="anim1"]');
   await h.until(page, () => window.animPage.run && window.animPage.run.frames > 0);
   b = await boxes(page);
   assert.ok(inView(b.screen, b.view), `playing, the screen at ${show(b.screen)}`);
@@ -95,42 +86,35 @@ test('on a phone the keys are on the screen, large enough for a finger, and do w
     { keys: ['ArrowDown'], scheme: 3, pause: 25 },
   ];
   for (const step of steps) {
-    for (const key of step.keys) await tap(page, `[data-key^="${key} "]`);
+    for (const key of step.keys) await h.tap(page, `[data-key^="${key} "]`);
     const drawn = await h.untilFrameIn(page, frames, step.scheme);
     assert.ok(drawn.frame >= 0, `${step.keys}: scheme ${step.scheme} (closest differs in ${drawn.wrong} pixels)`);
     await waitIs(step.pause);
   }
   // End: the beep, heard, and the closing message; End again is the key
   // it waits for.
-  await tap(page, '[data-key^="Escape "]');
+  await h.tap(page, '[data-key^="Escape "]');
   await h.until(page, (message) => window.animPage.run.text.includes(message), h.expected.facts().programs.anim1.closing);
   const run = await h.run(page);
   assert.deepEqual(run.tones.map(([, divisor]) => divisor), [1193, 0]);
   assert.ok(run.sounds.some(([, hz]) => hz > 999 && hz < 1001), 'the beep reached the speaker');
-  await tap(page, '[data-key^="Escape "]');
+  await h.tap(page, '[data-key^="Escape "]');
   assert.equal(await h.until(page, () => window.animPage.run.status !== null && String(window.animPage.run.status)), '0');
 
   // Break ends the next run at once; the pause button holds one.
-  await tap(page, '#again');
+  await h.tap(page, '#again');
   await h.until(page, () => window.animPage.run.status === null && window.animPage.run.frames > 0);
-  await tap(page, '#pause');
+  await h.tap(page, '#pause');
   await h.until(page, () => window.animPage.run.paused);
-  await tap(page, '#pause');
+  await h.tap(page, '#pause');
   await h.until(page, () => !window.animPage.run.paused);
-  await tap(page, '[data-key^="Pause "]');
+  await h.tap(page, '[data-key^="Pause "]');
   assert.equal(await h.until(page, () => window.animPage.run.status), 255);
   assert.deepEqual(page.errors, []);
 });
 
-// Drops the fixture GIF on the page, as a file manager does.
 async function dropGif(page) {
-  const base64 = fs.readFileSync(path.join(h.fixturesDir, 'import', 'anim1.gif')).toString('base64');
-  await page.evaluate((base64) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], 'anim1.gif'));
-    for (const type of ['dragenter', 'dragover', 'drop'])
-      document.querySelector('footer').dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
-  }, base64);
+  await h.drop(page, [h.fixtureFile('import', 'anim1.gif')]);
   await h.until(page, () => window.animPage.imported && !document.getElementById('imported').hidden);
 }
 

@@ -26,15 +26,6 @@ async function noCommands(page, what) {
   for (const message of await messages(page)) assert.doesNotMatch(message, commandWords, `${what}: ${message}`);
 }
 
-async function drop(page, files) {
-  await page.evaluate(async (files) => {
-    const transfer = new DataTransfer();
-    for (const { name, base64 } of files) transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-    for (const type of ['dragenter', 'dragover', 'drop'])
-      document.querySelector('footer').dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
-  }, files);
-}
-
 // An empty folder from the folder picker.
 const chooseEmptyFolder = (page) => page.evaluate(() => {
   const input = document.getElementById('pick-folder');
@@ -45,8 +36,8 @@ const chooseEmptyFolder = (page) => page.evaluate(() => {
 const text = { name: 'notes.txt', base64: Buffer.from('hello').toString('base64') };
 const tinyGif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
 const unwanted = [
-  { what: 'a text file', act: (page) => drop(page, [text]), says: /^notes\.txt: not a picture of the programs, and left out\. The page takes .*\.img pictures.*animated GIF.*PNG frames\.$/ },
-  { what: 'an image that makes no set', act: (page) => drop(page, [tinyGif]), says: /^No set can be made of mine\.gif: mine\.gif is 1x1, the picture must be 320x200\.$/ },
+  { what: 'a text file', act: (page) => h.drop(page, [text]), says: /^notes\.txt: not a picture of the programs, and left out\. The page takes .*\.img pictures.*animated GIF.*PNG frames\.$/ },
+  { what: 'an image that makes no set', act: (page) => h.drop(page, [tinyGif]), says: /^No set can be made of mine\.gif: mine\.gif is 1x1, the picture must be 320x200\.$/ },
   { what: 'an empty folder', act: chooseEmptyFolder, says: /^The folder chosen is empty: there is nothing in it to play\. The page takes / },
 ];
 
@@ -95,11 +86,9 @@ test('a set that stops, from a folder or your own files, says which file to add 
 
   // A short picture of your own.
   const short = h.expected.facts().faults['anim1-short'];
-  const files = h.expected.facts().programs.anim1.files.map((name) => ({
-    name, base64: fs.readFileSync(path.join(h.fixturesDir, 'anim1-short', name)).toString('base64'),
-  }));
+  const files = h.expected.facts().programs.anim1.files.map((name) => h.fixtureFile('anim1-short', name));
   page = await h.openPage(s.browser, s.server.url);
-  await drop(page, files);
+  await h.drop(page, files);
   await h.until(page, () => window.animPage.run && window.animPage.run.status !== null);
   const shown = await page.$eval('#diagnosis', (e) => e.textContent);
   assert.ok(shown.startsWith(`${short.diagnosis.replace(/;.*/, '')}. Put all of ${short.file}, the picture of `), shown);

@@ -3,7 +3,6 @@
 // a set of a GIF, and fetches nothing; the served page opened from a file
 // says what to open.
 'use strict';
-const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { test } = require('node:test');
@@ -43,13 +42,7 @@ test('the single page plays its samples from a file, each program exactly, askin
 
 test('the single page makes a set of a GIF from the file too, asking for nothing', async () => {
   const page = await recordedPage(offline);
-  const base64 = fs.readFileSync(path.join(h.fixturesDir, 'import', 'anim1.gif')).toString('base64');
-  await page.evaluate((base64) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], 'anim1.gif'));
-    for (const type of ['dragenter', 'dragover', 'drop'])
-      document.querySelector('footer').dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
-  }, base64);
+  await h.drop(page, [h.fixtureFile('import', 'anim1.gif')]);
   await h.until(page, () => window.animPage.imported && window.animPage.run && window.animPage.run.frames > 0);
   assert.equal((await h.run(page)).source, 'your pictures');
   const fetched = page.asked.filter((url) => !url.startsWith('data:') && !url.startsWith('blob:'));

@@ -52,16 +52,21 @@ def stop(process):
     return err
 
 
+def everything(s):
+    """All that comes on s until the server closes it."""
+    answer = b""
+    while True:
+        block = s.recv(1 << 16)
+        if not block:
+            return answer
+        answer += block
+
+
 def ask(port, request, seconds=5):
     """The raw answer to a raw request: (status, headers, body)."""
     with socket.create_connection(("127.0.0.1", port), timeout=seconds) as s:
         s.sendall(request)
-        answer = b""
-        while True:
-            block = s.recv(65536)
-            if not block:
-                break
-            answer += block
+        answer = everything(s)
     head, _, body = answer.partition(b"\r\n\r\n")
     lines = head.decode("latin-1").split("\r\n")
     status = int(lines[0].split()[1]) if lines[0] else 0
@@ -220,13 +225,7 @@ class Crowds(unittest.TestCase):
         os.kill(self.server.pid, signal.SIGCONT)
         for n, s in enumerate(crowd):
             s.settimeout(30)
-            answer = b""
-            while True:
-                block = s.recv(1 << 16)
-                if not block:
-                    break
-                answer += block
-            head, _, body = answer.partition(b"\r\n\r\n")
+            head, _, body = everything(s).partition(b"\r\n\r\n")
             self.assertTrue(head.startswith(b"HTTP/1.0 200"), f"connection {n}: {head[:40]!r}")
             self.assertEqual(body, self.page, f"connection {n}: the file came incomplete")
 
@@ -250,12 +249,7 @@ class Crowds(unittest.TestCase):
                 slow.sendall(part)
                 time.sleep(0.3)
                 dribbler.send(b"X")
-            answer = b""
-            while True:
-                block = slow.recv(1 << 16)
-                if not block:
-                    break
-                answer += block
+            answer = everything(slow)
             self.assertTrue(answer.startswith(b"HTTP/1.0 200"), f"a request sent in parts: {answer[:40]!r}")
 
         def dribbled_and_closed():

@@ -10,13 +10,6 @@ const s = h.session();
 
 const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 
-async function tap(page, selector) {
-  const element = await page.$(selector);
-  await element.scrollIntoView();
-  const box = await element.boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
-
 const status = (page) => page.$eval('#status', (e) => e.textContent);
 const statusIs = (page, pattern) => h.until(page, (source) => {
   const text = document.getElementById('status').textContent;
@@ -31,30 +24,30 @@ test('on a phone a tap on the screen ends the closing wait, and the status line 
 
   // A tap on the screen while the show plays is no key.
   const before = (await h.run(page)).frames;
-  await tap(page, '#screen');
+  await h.tap(page, '#screen');
   await h.until(page, (n) => window.animPage.run.frames > n + 5, before);
   const playing = await h.run(page);
   assert.equal(playing.status, null, 'a tap while playing ends nothing');
   assert.equal(playing.text, '', 'nor brings the text screen');
 
-  await tap(page, '#pause');
+  await h.tap(page, '#pause');
   await statusIs(page, /^anim3 is paused/);
-  await tap(page, '#pause');
+  await h.tap(page, '#pause');
   await statusIs(page, /^anim3 is playing sample pictures\.$/);
 
-  await tap(page, '[data-key^="Escape "]');
+  await h.tap(page, '[data-key^="Escape "]');
   await h.until(page, (message) => window.animPage.run.text.includes(message), closing);
   const waiting = await statusIs(page, /^anim3 waits for a key/);
   assert.match(waiting, /tap the screen/, 'the status line says a tap will do');
   assert.equal((await h.run(page)).awaitingKey, true);
 
   // Paused at the closing wait and on again: still waiting for a key.
-  await tap(page, '#pause');
+  await h.tap(page, '#pause');
   await statusIs(page, /^anim3 is paused/);
-  await tap(page, '#pause');
+  await h.tap(page, '#pause');
   await statusIs(page, /^anim3 waits for a key/);
 
-  await tap(page, '#screen');
+  await h.tap(page, '#screen');
   assert.equal(await h.until(page, () => window.animPage.run.status !== null && String(window.animPage.run.status)), '0',
     'the tap ends the program');
   await statusIs(page, /^anim3 ended with exit status 0\.$/);

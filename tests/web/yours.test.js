@@ -27,28 +27,12 @@ test('pictures from the file picker play with the program whose files they are',
   assert.deepEqual(page.errors, []);
 });
 
-// Drops files on the page as a file manager does: a drop event whose
-// DataTransfer holds them.
-async function drop(page, files) {
-  await page.evaluate(async (files) => {
-    const transfer = new DataTransfer();
-    for (const { name, base64 } of files) {
-      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-    }
-    const target = document.querySelector('footer');
-    for (const type of ['dragenter', 'dragover', 'drop'])
-      target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
-  }, files);
-}
-
-const filesOf = (program) => names(program).map((name) => ({
-  name, base64: fs.readFileSync(path.join(h.fixturesDir, program, name)).toString('base64'),
-}));
+const filesOf = (program) => names(program).map((name) => h.fixtureFile(program, name));
 
 test('a dropped set plays, and any program plays the pictures dropped', async () => {
   const page = await h.openPage(s.browser, s.server.url);
   // Two sets at once: the first program they fit wholly plays.
-  await drop(page, [...filesOf('anim4'), ...filesOf('anim3')]);
+  await h.drop(page, [...filesOf('anim4'), ...filesOf('anim3')]);
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim3');
   let drawn = await h.untilFrameIn(page, h.expected.frames('anim3'), 4);
   assert.ok(drawn.frame >= 0, `a frame of anim3 (closest differs in ${drawn.wrong} pixels)`);
@@ -70,7 +54,7 @@ test('a dropped set plays, and any program plays the pictures dropped', async ()
 
 test('a set that stops before its show clears the screen of the last one and says what is wrong', async () => {
   const page = await h.openPage(s.browser, s.server.url);
-  await drop(page, filesOf('anim4'));
+  await h.drop(page, filesOf('anim4'));
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim4');
   const drawn = await h.untilFrameIn(page, h.expected.frames('anim4'), 4);
   assert.ok(drawn.frame >= 0, `anim4 plays first (closest differs in ${drawn.wrong} pixels)`);
@@ -80,7 +64,7 @@ test('a set that stops before its show clears the screen of the last one and say
   const missing = names('anim1').filter((name) => name !== fact.file).map((name) => ({
     name, base64: fs.readFileSync(path.join(h.fixturesDir, 'anim1-missing', name)).toString('base64'),
   }));
-  await drop(page, missing);
+  await h.drop(page, missing);
   await h.until(page, () => window.animPage.run.program === 'anim1' && window.animPage.run.status !== null);
   const run = await h.run(page);
   assert.equal(run.status, 2);
@@ -100,7 +84,7 @@ test('dropped files that are no pictures are named, images beside a set told how
   const page = await h.openPage(s.browser, s.server.url);
   // An image that is no screen of the programs: pictool's words.
   const gif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
-  await drop(page, [gif]);
+  await h.drop(page, [gif]);
   await h.until(page, () => !document.getElementById('told').hidden);
   assert.equal(await page.$eval('#told', (e) => e.textContent),
     'No set can be made of mine.gif: mine.gif is 1x1, the picture must be 320x200.');
@@ -108,7 +92,7 @@ test('dropped files that are no pictures are named, images beside a set told how
   assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
 
   // With a set, the set plays and the rest is named.
-  await drop(page, [...filesOf('anim2'), { name: 'notes.txt', base64: 'aGk=' }, { name: 'f1.png', base64: 'aGk=' },
+  await h.drop(page, [...filesOf('anim2'), { name: 'notes.txt', base64: 'aGk=' }, { name: 'f1.png', base64: 'aGk=' },
     { name: 'f2.png', base64: 'aGk=' }]);
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim2' && window.animPage.run.frames > 0);
   assert.match(await page.$eval('#yours-label', (e) => e.textContent), /19 files/);
@@ -148,7 +132,7 @@ for (const [what, make] of importSources) {
       const dropped = fs.statSync(sourcePath).isDirectory()
         ? fs.readdirSync(sourcePath).map((name) => path.join(sourcePath, name)) : [sourcePath];
       const page = await h.openPage(s.browser, s.server.url);
-      await drop(page, dropped.map((file) => ({ name: path.basename(file), base64: fs.readFileSync(file).toString('base64') })));
+      await h.drop(page, dropped.map((file) => ({ name: path.basename(file), base64: fs.readFileSync(file).toString('base64') })));
       await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim1' && window.animPage.run.frames > 0);
       const made = await page.evaluate(() => {
         const { program, report, files } = window.animPage.imported;
@@ -187,14 +171,14 @@ test('the import is fetched only when images first come, and once', async () => 
   assert.ok(asked.includes('/anim.wasm'), `the first load fetches the program: ${asked}`);
 
   // Pictures that are no images do not need it either.
-  await drop(page, filesOf('anim2'));
+  await h.drop(page, filesOf('anim2'));
   await h.until(page, () => window.animPage.run && window.animPage.run.frames > 0);
   assert.deepEqual(imports(), [], '.img pictures fetch nothing of the import');
 
-  const gif = { name: 'anim1.gif', base64: fs.readFileSync(path.join(h.fixturesDir, 'import', 'anim1.gif')).toString('base64') };
+  const gif = h.fixtureFile('import', 'anim1.gif');
   for (let i = 0; i < 2; ++i) {
     await page.evaluate(() => { window.animPage.imported = null; });
-    await drop(page, [gif]);
+    await h.drop(page, [gif]);
     await h.until(page, () => window.animPage.imported && window.animPage.run.program === 'anim1' && window.animPage.run.frames > 0);
   }
   assert.deepEqual(imports().sort(), ['/import-module.js', '/import.js', '/import.wasm'], 'the import, fetched once for two');

@@ -1,5 +1,6 @@
 // file_codes.cpp -- what the host's facts about a file stand for on the PC:
-// the kind of file a stat mode is, and the DOS error code of an errno.
+// the kind of file a stat mode is, the DOS error code of an errno, and
+// names that are the same to DOS.
 // Pure code, shared by every host's files (the browser's too); error names
 // that not every system defines are used where they are there.
 #include <errno.h>
@@ -88,7 +89,18 @@ constexpr ErrorCode error_codes[] = {
     {EIO, critical(critical_read_fault)},
 };
 
+// Letter case as DOS names ignore it: ASCII only, whatever the locale.
+char folded(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 }  // namespace
+
+bool same_but_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (folded(*a) != folded(*b)) return false;
+    return *a == *b;
+}
 
 FileKind file_kind(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::Plain;

@@ -46,17 +46,6 @@ auto again_on_interrupt(Call call) {
     }
 }
 
-// Letter case as DOS names ignore it: ASCII only, whatever the locale.
-char folded(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_but_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (folded(*a) != folded(*b)) return false;
-    return *a == *b;
-}
-
 bool copy_name(const char* name, char* found, size_t capacity) {
     return static_cast<size_t>(snprintf(found, capacity, "%s", name)) < capacity;
 }

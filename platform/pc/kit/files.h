@@ -24,6 +24,9 @@ enum class FileKind : uint8_t {
 // The kind of file that a mode from stat stands for.
 FileKind file_kind(mode_t mode);
 
+// Whether two names differ at most in letter case, as DOS sees them.
+bool same_but_case(const char* a, const char* b);
+
 // Finds name in folder in any letter case: the exact name wins, else the
 // first entry in name order that differs from it only in case; false when
 // there is none, or when found (capacity bytes) cannot hold it.

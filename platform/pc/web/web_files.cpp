@@ -34,16 +34,6 @@ int g_file_count = 0;
 OpenFile g_open[open_capacity];
 bool g_open_ready = false;
 
-char folded(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_but_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (folded(*a) != folded(*b)) return false;
-    return *a == *b;
-}
-
 // The folder is the current one, "." or "./NAME" as the PC names it.
 const char* plain_name(const char* path) {
     return strncmp(path, "./", 2) == 0 ? path + 2 : path;

@@ -28,6 +28,7 @@ work=$(mktemp -d)
 program_pid=""
 helper_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null || true
   # A stopped server would not see the signal that ends it.
@@ -697,30 +698,32 @@ while True:
     xdotool mousemove_relative 7 5
     expect_pointer shown
     expect_pointer hidden
-    # At once, not after the rest: on a busy machine, where the key may
-    # take long to arrive, it is tried again.
-    for attempt in 1 2 3; do
-      xdotool mousemove_relative 3 3
-      expect_pointer shown
-      moved=$(date +%s%N)
-      press alt+Return
-      expect_pointer hidden
-      (($(date +%s%N) - moved < 2000000000)) && break
-      [ "$attempt" -lt 3 ] || fail "the pointer went only after a rest in full screen"
-      press alt+Return
-      expect_window_size 640x480
-    done
+    press Escape
+    press space
+    expect_end 0
+    # With a rest of an hour, the pointer that goes in full screen went
+    # for going there, and never for resting.
+    ANIM_TEST_POINTER_REST_MS=3600000 start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 200)) $((Y + 150))
+    expect_pointer shown
+    press alt+Return
     expect_window_size "$screen_size"
+    expect_pointer hidden
     xdotool mousemove_relative -- -9 4
     expect_pointer shown
-    expect_pointer hidden
     press alt+Return
     expect_window_size 640x480
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 100)) $((Y + 100))
     expect_pointer shown
+    press alt+Return
+    expect_window_size "$screen_size"
+    expect_pointer hidden
     press Escape
-    expect_screen closing 1
+    expect_screen_whole closing 1
     press space
     expect_end 0
     ;;

@@ -2,8 +2,9 @@
 // how it is drawn.
 #include "platform/pc/kit/notice.h"
 
-#include <stdlib.h>
 #include <string.h>
+
+#include "platform/pc/kit/test_settings.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ int fitting_characters(const char* text, const ViewLayout& view, int k) {
 }  // namespace
 
 uint64_t notice_duration_us() {
-    static const uint64_t us = [] {
-        const char* ms = getenv("ANIM_TEST_NOTICE_MS");
-        if (ms == nullptr || *ms == '\0') return notice_shown_us;
-        char* end = nullptr;
-        unsigned long long n = strtoull(ms, &end, 10);
-        if (*end != '\0' || n < 1 || n > 3600000) return notice_shown_us;
-        return static_cast<uint64_t>(n) * 1000;
-    }();
+    static const uint64_t us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
     return us;
 }
 

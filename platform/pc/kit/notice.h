@@ -14,9 +14,9 @@
 
 // How long what a key did stays up.
 constexpr uint64_t notice_shown_us = 2000000;
-// That, or for the window tests the milliseconds that the environment's
-// ANIM_TEST_NOTICE_MS names (1 to 3600000), so that a test neither waits
-// for a line to go nor races it.
+// That, or for the window tests the milliseconds in ANIM_TEST_NOTICE_MS
+// (test_settings.h), so that a test neither waits for a line to go nor
+// races it.
 uint64_t notice_duration_us();
 constexpr int most_notice_characters = 48;
 

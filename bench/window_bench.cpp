@@ -1,10 +1,10 @@
 // window_bench.cpp -- the window backend's figures, measured side by side in
 // one run for one or more builds, each on X or on Wayland: the real
 // programs in their window at several window sizes (program and display
-// server CPU while playing, the present
-// inside the real loop with its pauses, the bytes it sends against memcpy
-// of as many bytes hot and cold, the frame period at a short pause beside a
-// bare sleep of that pause), exec to the first frame and how long that frame
+// server CPU while playing, the present inside the real loop with its
+// pauses, the bytes it sends against memcpy of as many bytes hot and cold,
+// the frame period at a short pause beside a bare sleep of that pause, the
+// better of two rounds), exec to the first frame and how long that frame
 // stays beside a bare window's, all of it once more with a busy loop on
 // every core; then the scaling alone and the CPU while waiting for a key.
 // Each figure comes from present_probe (one per build), run in turns so
@@ -418,11 +418,29 @@ void window_sizes(bool loaded) {
         }
         // The period's goal is the lateness of a bare sleep beside it plus
         // the program's own share: its drawing and present, and its clock.
-        std::vector<double> late;
-        std::vector<Figures> r = beside_bare_sleeps(5, &late, [&] {
-            return in_turns([&](const Build& b) { return play(b, 1, size, 5, options.seconds); });
-        });
-        Spread bare = spread_of(late);
+        // Two rounds, and the better of the two of each figure, so that a
+        // burst of another user's work in one is not taken for the program's.
+        std::vector<Figures> r(options.builds.size());
+        Spread bare{};
+        for (int round = 0; round < 2; ++round) {
+            std::vector<double> late;
+            std::vector<Figures> once = beside_bare_sleeps(5, &late, [&] {
+                return in_turns([&](const Build& b) { return play(b, 1, size, 5, options.seconds); });
+            });
+            Spread sleeps = spread_of(late);
+            bare = round == 0 ? sleeps
+                              : Spread{std::min(bare.p50, sleeps.p50), std::min(bare.p99, sleeps.p99),
+                                       std::min(bare.max, sleeps.max)};
+            for (size_t i = 0; i < r.size(); ++i) {
+                if (!has(once[i], "period_p50")) continue;
+                if (!has(r[i], "period_p50")) {
+                    r[i] = once[i];
+                    continue;
+                }
+                for (const char* name : {"period_p50", "period_p99", "period_max"})
+                    r[i][name] = std::min(r[i][name], once[i][name]);
+            }
+        }
         std::vector<std::string> period;
         for (const Figures& f : r)
             period.push_back(has(f, "period_p50") ? format("%.3f / %.3f / %.3f ms", f.at("period_p50") / 1000,
@@ -432,7 +450,7 @@ void window_sizes(bool loaded) {
                                   : format("p50 <= %.3f, p99 <= %.3f (bare + 0.1, + 0.5)", bare.p50 / 1000 + 0.1,
                                            bare.p99 / 1000 + 0.5);
         print_row("anim1, pause 5 ms: period - pause p50/p99/max", period, goal);
-        print_row("  a bare 5 ms sleep beside it: late p50/p99/max",
+        print_row("  a bare 5 ms sleep beside: late; best of 2 runs",
                   {format("%.3f / %.3f / %.3f ms", bare.p50 / 1000, bare.p99 / 1000, bare.max / 1000)}, "");
     }
 }

@@ -10,7 +10,8 @@
 # run as the caller.
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels
+#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels,
+#         key-bursts, key-repeat, no-seat
 set -euo pipefail
 
 test_case=$1
@@ -23,8 +24,10 @@ source "$(dirname "$0")/../support/window_checks.sh"
 
 work=$(mktemp -d)
 program_pid=""
+weston_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
   stop_sway
   rm -rf "$work"
 }
@@ -252,6 +255,99 @@ case $test_case in
       expect_end 0
       expect_quiet
     done
+    ;;
+
+  key-bursts)
+    # Keys typed quickly, each from a keyboard of its own and so with a
+    # keymap of its own (as typing tools, on-screen keyboards and remote
+    # desktops send them), in runs of each program: the show goes on, the
+    # keys typed after the bursts are still read as the keys they are, Esc
+    # and a key end it.
+    start_sway_for_test
+    for run in $(seq 12); do
+      n=$(( (run - 1) % 4 + 1 ))
+      start_program "$n"
+      find_window
+      expect_screen frame "$n" 4
+      # The pause keys, plain and with Ctrl, move the pause up and down
+      # and leave the colours alone, whichever of them the compositor
+      # passes on.
+      for _ in $(seq 10); do
+        wtype -k Up
+        wtype -k Down
+        wtype -M ctrl -k e -m ctrl
+        wtype -M ctrl -k x -m ctrl
+      done
+      if ! kill -0 "$program_pid" 2>/dev/null; then
+        status=0
+        wait "$program_pid" || status=$?
+        program_pid=""
+        fail "run $run: $program ended during the bursts with status $status"
+      fi
+      expect_screen frame "$n" 4
+      press Left
+      expect_screen frame "$n" 5
+      press Escape
+      expect_screen closing "$n"
+      press space
+      expect_end 0
+      expect_quiet
+    done
+    ;;
+
+  key-repeat)
+    # A key held down repeats while it is held, at the compositor's pace:
+    # held Left runs the schemes round, past 5, the one a single press
+    # gives (they change faster than the screenshots come, so any other
+    # than 4 and 5 shows it).  wtype lets its keys go as it ends, so it
+    # holds the key for long.
+    start_sway_for_test
+    start_program 1
+    find_window
+    expect_screen frame 1 4
+    wtype -s 250 -P Left -s 10000 -p Left &
+    holder=$!
+    repeated=""
+    for _ in $(seq 100); do
+      if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null; then
+        for scheme in 1 2 3 6 7; do
+          "$check" frame 1 "$scheme" "$work/shot.png" 2>/dev/null && repeated=$scheme
+        done
+      fi
+      [ -n "$repeated" ] && break
+      sleep 0.1
+    done
+    [ -n "$repeated" ] || fail "Left held down did not repeat"
+    wait "$holder"
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
+  no-seat)
+    # A compositor without a seat (no keyboard, no pointer: weston's
+    # headless backend) gets one line and status 1, not a crash; the
+    # pictures are loaded first, as anywhere.
+    weston_runtime=$(mktemp -d)
+    chmod 700 "$weston_runtime"
+    XDG_RUNTIME_DIR=$weston_runtime weston --backend=headless-backend.so --socket=wayland-test \
+      --idle-time=0 --no-config >"$work/weston.log" 2>&1 </dev/null &
+    weston_pid=$!
+    for _ in $(seq 100); do
+      [ -S "$weston_runtime/wayland-test" ] && break
+      kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start: $(tail -3 "$work/weston.log")"
+      sleep 0.1
+    done
+    export XDG_RUNTIME_DIR=$weston_runtime WAYLAND_DISPLAY=wayland-test
+    start_program 2
+    expect_end 1
+    kill "$weston_pid"
+    wait "$weston_pid" 2>/dev/null || true
+    rm -rf "$weston_runtime"
+    [ "$(wc -l <"$work/err")" -eq 1 ] &&
+      grep -qx "anim2: cannot open a window: Wayland display wayland-test: the compositor offers no seat (no keyboard, no pointer)" "$work/err" ||
+      fail "not one line for the compositor without a seat"
     ;;
 
   no-egl)

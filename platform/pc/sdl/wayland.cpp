@@ -47,6 +47,7 @@
 #include <unistd.h>
 
 #include "platform/pc/sdl/sdl_host.h"
+#include "platform/pc/sdl/wayland_keys.h"
 #include "platform/pc/sdl/window.h"
 
 // --- SDL's window without a rendering context --------------------------------------
@@ -453,7 +454,24 @@ void set_scale(const Size& size) {
     wl_surface_set_buffer_scale(s.surface, size.scale / whole);
 }
 
+void on_seat_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+const wl_registry_listener seat_listener = {on_seat_global, on_global_remove};
+
 }  // namespace
+
+bool wayland_display_lacks_seat() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool seat = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &seat_listener, &seat);
+    bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && !seat;
+}
 
 bool wayland_start(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -571,6 +589,8 @@ bool wayland_input_waiting() {
     uint64_t now = clock_now_us();
     if (now - s.last_looked_us < looking_interval_us) return false;
     s.last_looked_us = now;
+    uint64_t next_repeat_us = UINT64_MAX;
+    if (wayland_keys_repeat(now, &next_repeat_us)) return true;
     timespec none{0, 0};
     take_events(&none);
     return sdl_events_queued();
@@ -578,7 +598,8 @@ bool wayland_input_waiting() {
 
 void wayland_wait(uint64_t deadline_us) {
     uint64_t now = clock_now_us();
-    if (now >= deadline_us || sdl_events_queued()) return;
+    // A key held down repeats on time.
+    if (wayland_keys_repeat(now, &deadline_us) || now >= deadline_us || sdl_events_queued()) return;
     uint64_t left = deadline_us - now;
     timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
     // What woke the wait is looked at straight after.

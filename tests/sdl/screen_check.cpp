@@ -28,7 +28,8 @@
 //   screen_check saved-match PNG OTHER...   is PNG, index for index and
 //                                 with its palette, one of the OTHERs?
 // SHOT may be the window or the whole screen (a full-screen window).  Among
-// the arguments, --scale MODE (sharp, integer, nearest) says how the window
+// the arguments, --dot K says how many pixels a dot of a notice's glyphs
+// must take, and --scale MODE (sharp, integer, nearest) says how the window
 // scales; sharp when not given.  Exit status 0 when the answer is yes, 1
 // when no (with the reason on standard error), 2 on bad use.
 #include <algorithm>
@@ -231,6 +232,9 @@ bool find_text(const Shot& shot, const Box& region, const std::string& text, int
     return false;
 }
 
+// The pixels a dot of a notice's glyphs must take (--dot), 0 for any.
+int g_notice_dot = 0;
+
 int check_notice(int program, int scheme, const std::string& text, const char* shot_path) {
     Shot shot;
     std::string why;
@@ -242,6 +246,9 @@ int check_notice(int program, int scheme, const std::string& text, const char* s
     for (int k = 1; k <= 8 && dot == 0; ++k)
         if (find_text(shot, corner, text, k, &x, &y)) dot = k;
     if (dot == 0) return std::fprintf(stderr, "no '%s' near the picture's top-left corner\n", text.c_str()), 1;
+    if (g_notice_dot != 0 && dot != g_notice_dot)
+        return std::fprintf(stderr, "'%s' is in glyphs of %d pixels a dot, not %d\n", text.c_str(), dot, g_notice_dot),
+               1;
     if (x - view.x > view.w / 8)
         return std::fprintf(stderr, "'%s' is %d pixels from the picture's left edge\n", text.c_str(), x - view.x), 1;
     // The rest of the picture is a frame; the band around the text is not
@@ -478,6 +485,15 @@ int program_number(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --dot K, anywhere after the command.
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "--dot") continue;
+        g_notice_dot = std::atoi(argv[i + 1]);
+        if (g_notice_dot < 1 || g_notice_dot > 8) return std::fprintf(stderr, "no dot of %s pixels\n", argv[i + 1]), 2;
+        for (int j = i; j + 2 < argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        break;
+    }
     // --scale MODE, anywhere after the command.
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::string(argv[i]) != "--scale") continue;
@@ -534,6 +550,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | notice N SCHEME TEXT SHOT |\n"
                  "       closing N SHOT | crisp N SHOT | unblended N SCHEME SHOT |\n"
-                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE]\n");
+                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE] [--dot K]\n");
     return 2;
 }

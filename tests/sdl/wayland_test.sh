@@ -237,7 +237,8 @@ case $test_case in
     # pixels leave no pixel blended, and the closing message is crisp in
     # windows whose device pixels take the text by whole factors where
     # their size in the compositor's units would not (960 x 720 is three
-    # times the text's width in device pixels, one and a half in units).
+    # times the text's width in device pixels, one and a half in units);
+    # a notice is drawn at the output's scale, as large as at scale 1.
     start_sway_for_test 2560x1600 2
     for options in "--window 960x720" "--scale integer --window 500x350" "--scale nearest"; do
       scale=sharp
@@ -248,6 +249,10 @@ case $test_case in
       find_window
       expect_screen frame 2 4 --scale "$scale"
       [ "$scale" = sharp ] || expect_screen unblended 2 4 --scale "$scale"
+      # The notice is as large as at scale 1 in each of these windows,
+      # one unit a dot: two device pixels.
+      press alt+m
+      expect_screen notice 2 4 "Sound off" --dot 2 --scale "$scale"
       press Escape
       expect_screen closing 2 --scale "$scale"
       expect_screen crisp 2 --scale "$scale"

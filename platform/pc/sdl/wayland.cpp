@@ -555,7 +555,7 @@ bool wayland_begin(SDL_Window* window, Canvas* canvas) {
     b.behind_all = false;
     b.behind_count = 0;
     s.drawing = chosen;
-    *canvas = {b.pixels, size.w, size.h, size.w, fresh};
+    *canvas = {b.pixels, size.w, size.h, size.w, fresh, size.scale};
     return true;
 }
 

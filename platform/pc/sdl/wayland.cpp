@@ -208,12 +208,22 @@ struct Wayland {
     int drawing;  // the buffer between begin and show, or -1
     int latest;   // the buffer shown last, holding the newest picture, or -1
     uint64_t last_looked_us;
+    uint64_t under_committed_us;  // when SDL's surface was last committed
 };
 Wayland g_wayland = {};
 
 // The PC asks several times a frame, all at once, whether input waits: the
 // connection is looked at once a millisecond at most.
 constexpr uint64_t looking_interval_us = 1000;
+
+// Where the compositor leaves the decorations to the window, libdecor hangs
+// them (title bar, borders, shadow) under SDL's surface, on subsurfaces
+// whose changes show only with a commit of SDL's surface, which SDL makes
+// only as the window is configured: so that they show, and follow the
+// focus, the pointer and the title, SDL's surface is committed a few times
+// a second too.  (Each such commit has the compositor take the whole
+// window again, as SDL marks its surface damaged after every frame shown.)
+constexpr uint64_t under_commit_interval_us = 250000;
 
 // A broken connection ends the program, as on X, with one line.
 void check_connection() {
@@ -373,9 +383,17 @@ void cover_under(const Size& size) {
         wl_proxy_marshal_flags(u.viewport, set_destination_request, nullptr, 1, 0, size.logical_w, size.logical_h);
     wl_surface_damage(s.sdl_surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(s.sdl_surface);
+    s.under_committed_us = clock_now_us();
     u.logical_w = size.logical_w;
     u.logical_h = size.logical_h;
     u.factor = factor;
+}
+
+void commit_under_now_and_then(uint64_t now_us) {
+    Wayland& s = g_wayland;
+    if (s.under.buffer == nullptr || now_us - s.under_committed_us < under_commit_interval_us) return;
+    wl_surface_commit(s.sdl_surface);
+    s.under_committed_us = now_us;
 }
 
 // The size the window wants its pixels in now.
@@ -580,6 +598,7 @@ void wayland_show(const Rect* rects, int count) {
     b.busy = true;
     s.latest = shown;
     cover_under(s.size);
+    commit_under_now_and_then(clock_now_us());
     flush();
 }
 
@@ -598,6 +617,7 @@ bool wayland_input_waiting() {
 
 void wayland_wait(uint64_t deadline_us) {
     uint64_t now = clock_now_us();
+    commit_under_now_and_then(now);
     // A key held down repeats on time.
     if (wayland_keys_repeat(now, &deadline_us) || now >= deadline_us || sdl_events_queued()) return;
     uint64_t left = deadline_us - now;

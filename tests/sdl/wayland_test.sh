@@ -11,7 +11,7 @@
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
 #   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels,
-#         key-bursts, key-repeat, no-seat
+#         key-bursts, key-repeat, no-seat, fractional
 set -euo pipefail
 
 test_case=$1
@@ -28,6 +28,7 @@ weston_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+  stop_kwin
   stop_sway
   rm -rf "$work"
 }
@@ -142,6 +143,37 @@ press() {
     fi
   done
   wtype "${args[@]}"
+}
+
+# start_kwin WxH SCALE: KWin's virtual output of that size in its units
+# (WxH times SCALE device pixels) and of that scale, no
+# XWayland; exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR.  Debian's
+# kwin_wayland carries a file capability, which a container may refuse to
+# start: a copy of it (which has none) starts in its place, under its own
+# name, which KWin looks for.
+kwin_pid=""
+start_kwin() {
+  local mode=$1
+  mkdir -p "$work/kwin"
+  cp /usr/bin/kwin_wayland "$work/kwin/kwin_wayland"
+  rm -rf "$work/kwin-runtime"
+  mkdir -m 700 "$work/kwin-runtime"
+  export XDG_RUNTIME_DIR=$work/kwin-runtime
+  "$work/kwin/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --no-kactivities \
+    --width "${mode%x*}" --height "${mode#*x}" --scale "$2" --socket wayland-test >"$work/kwin.log" 2>&1 </dev/null &
+  kwin_pid=$!
+  for _ in $(seq 150); do
+    [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break
+    kill -0 "$kwin_pid" 2>/dev/null || fail "KWin did not start: $(tail -3 "$work/kwin.log")"
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || fail "KWin did not start"
+  export WAYLAND_DISPLAY=wayland-test
+}
+
+stop_kwin() {
+  [ -n "$kwin_pid" ] && { kill "$kwin_pid" 2>/dev/null || true; wait "$kwin_pid" 2>/dev/null || true; }
+  kwin_pid=""
 }
 
 expect_quiet() {
@@ -328,6 +360,28 @@ case $test_case in
     expect_screen closing 1
     press space
     expect_end 0
+    ;;
+
+  fractional)
+    # On KWin at the fractional scales 1.25 and 1.5 (its virtual output,
+    # 1280 x 960 in its units), the full-screen window's buffers are the
+    # output's device pixels, shown through a viewport at the scale KWin
+    # prefers, and a program plays there as anywhere.  KWin has no way for
+    # grim to read its output, so the pixels themselves are not read.
+    for scale in 1.25 1.5; do
+      start_kwin 1280x960 "$scale"
+      device=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1280 * s + 0.5, 960 * s + 0.5 }')
+      "$helpers/wayland_pixels" "$device" "$scale" --sizes-only >"$work/out" 2>"$work/err" ||
+        fail "the host's buffers on KWin at scale $scale: $(cat "$work/err")"
+      start_program 3
+      for _ in $(seq 20); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$program_pid" 2>/dev/null || { wait "$program_pid" || true; fail "anim3 ended on KWin at scale $scale"; }
+      kill "$program_pid"
+      wait "$program_pid" || true
+      program_pid=""
+      [ ! -s "$work/err" ] || fail "anim3 on KWin at scale $scale said something"
+      stop_kwin
+    done
     ;;
 
   no-seat)

@@ -176,6 +176,7 @@ struct Size {
     int scale;       // in 120ths
     bool viewport;   // a scale of no whole factor, shown through a viewport
     int sdl_factor;  // the whole factor that SDL sets as its surface's scale
+    int sdl_w, sdl_h;  // SDL's own size in pixels
 };
 
 // What lies under our surface: SDL's, with a black buffer of its own.
@@ -183,12 +184,12 @@ struct Under {
     wl_buffer* buffer;
     void* pixels;
     size_t bytes;
-    wl_proxy* viewport;
-    int logical_w, logical_h, factor;  // what the buffer and the viewport are for
+    int w, h;  // the buffer's size
 };
 
 struct Wayland {
     bool started;
+    SDL_Window* window;
     wl_display* display;
     wl_surface* sdl_surface;
     wl_event_queue* queue;
@@ -355,43 +356,39 @@ bool make_buffer(Buffer& b, int w, int h) {
 }
 
 // SDL's surface gets a black buffer the window's size under ours, once it
-// is shown and whenever the window's size changes: with a viewport a small
-// one, whose sides any buffer scale that SDL may set divides, stretched to
-// the window's size; else one as large as the window in SDL's scale.
+// is shown and whenever the window's size changes: as large as SDL's own
+// drawing would be (SDL_GetWindowSizeInPixels), which is what SDL's buffer
+// scale, or on a desktop of fractional scales SDL's own viewport, expects
+// of the surface's buffers.  SDL puts a viewport on its surface of its own
+// accord there (and a surface takes only one), so none is put on it here.
 void cover_under(const Size& size) {
     Wayland& s = g_wayland;
     Under& u = s.under;
-    int factor = size.sdl_factor;
-    if (u.buffer != nullptr && u.logical_w == size.logical_w && u.logical_h == size.logical_h && u.factor == factor)
-        return;
-    constexpr int small = 60;
-    bool fits = u.buffer != nullptr && u.viewport != nullptr;
-    if (!fits) {
-        if (u.buffer != nullptr) {
-            wl_buffer_destroy(u.buffer);
-            munmap(u.pixels, u.bytes);
-        }
-        if (s.viewporter != nullptr && u.viewport == nullptr)
-            u.viewport = new_object(s.viewporter, get_viewport_request, &viewport_interface, s.sdl_surface);
-        int w = u.viewport != nullptr ? small : size.logical_w * factor;
-        int h = u.viewport != nullptr ? small : size.logical_h * factor;
-        u.buffer = shared_buffer(w, h, &u.pixels, &u.bytes);
-        if (u.buffer == nullptr) return;
-        wl_surface_attach(s.sdl_surface, u.buffer, 0, 0);
+    if (u.buffer != nullptr && u.w == size.sdl_w && u.h == size.sdl_h) return;
+    if (u.buffer != nullptr) {
+        wl_buffer_destroy(u.buffer);
+        munmap(u.pixels, u.bytes);
     }
-    if (u.viewport != nullptr)
-        wl_proxy_marshal_flags(u.viewport, set_destination_request, nullptr, 1, 0, size.logical_w, size.logical_h);
+    u = Under{};
+    u.buffer = shared_buffer(size.sdl_w, size.sdl_h, &u.pixels, &u.bytes);
+    if (u.buffer == nullptr) return;
+    u.w = size.sdl_w;
+    u.h = size.sdl_h;
+    wl_surface_attach(s.sdl_surface, u.buffer, 0, 0);
     wl_surface_damage(s.sdl_surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(s.sdl_surface);
     s.under_committed_us = clock_now_us();
-    u.logical_w = size.logical_w;
-    u.logical_h = size.logical_h;
-    u.factor = factor;
 }
 
 void commit_under_now_and_then(uint64_t now_us) {
     Wayland& s = g_wayland;
     if (s.under.buffer == nullptr || now_us - s.under_committed_us < under_commit_interval_us) return;
+    // Not while SDL has changed its size (its scale or its viewport) and
+    // the buffer under ours is not yet made for it: the next present makes
+    // it.
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(s.window, &w, &h);
+    if (w != s.under.w || h != s.under.h) return;
     wl_surface_commit(s.sdl_surface);
     s.under_committed_us = now_us;
 }
@@ -402,7 +399,9 @@ Size wanted_size(SDL_Window* window) {
     int pixels_w = 0, pixels_h = 0;
     SDL_GetWindowSize(window, &size.logical_w, &size.logical_h);
     SDL_GetWindowSizeInPixels(window, &pixels_w, &pixels_h);
-    if (size.logical_w <= 0 || size.logical_h <= 0) return size;
+    if (size.logical_w <= 0 || size.logical_h <= 0 || pixels_w <= 0 || pixels_h <= 0) return size;
+    size.sdl_w = pixels_w;
+    size.sdl_h = pixels_h;
     // SDL's own whole factor, which it also sets as the buffer scale, until
     // the compositor tells a scale of its own.
     int factor = pixels_w / size.logical_w > 1 ? pixels_w / size.logical_w : 1;
@@ -496,6 +495,7 @@ bool wayland_start(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
     Wayland& s = g_wayland;
+    s.window = window;
     s.display = info.info.wl.display;
     s.sdl_surface = info.info.wl.surface;
     s.queue = wl_display_create_queue(s.display);

@@ -443,16 +443,35 @@ void copy_rect(const Buffer& from, Buffer& to, const Rect& r) {
     }
 }
 
+bool inside(const Rect& a, const Rect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+// A buffer falls behind by r.  An animation changes the same places
+// present after present, so a buffer two or three presents behind would
+// list each of them as often: a rectangle inside one listed already is
+// not listed again, and listed ones inside it go.
+void add_behind(Buffer& b, const Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    int kept = 0;
+    for (int i = 0; i < b.behind_count; ++i) {
+        if (inside(r, b.behind[i])) return;
+        if (!inside(b.behind[i], r)) b.behind[kept++] = b.behind[i];
+    }
+    b.behind_count = kept;
+    if (b.behind_count == most_changes) {
+        b.behind_all = true;
+        return;
+    }
+    b.behind[b.behind_count++] = r;
+}
+
 // The buffers that are not shown now fall behind by the rectangles shown.
 void fall_behind(int shown, const Rect* rects, int count) {
     for (int i = 0; i < most_buffers; ++i) {
         Buffer& b = g_wayland.buffers[i];
-        if (i == shown || b.buffer == nullptr || !b.holds || b.behind_all) continue;
-        if (b.behind_count + count > most_changes) {
-            b.behind_all = true;
-            continue;
-        }
-        for (int k = 0; k < count; ++k) b.behind[b.behind_count++] = rects[k];
+        if (i == shown || b.buffer == nullptr || !b.holds) continue;
+        for (int k = 0; k < count && !b.behind_all; ++k) add_behind(b, rects[k]);
     }
 }
 

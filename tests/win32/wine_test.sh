@@ -176,6 +176,14 @@ case $test_case in
     mkdir "$work/set/$name"
     run_bare 3
     [ "$status" -eq 5 ] || fail "a folder: status $status, expected 5"
+    # A FIFO, which Windows lists but cannot open, is a special file as on
+    # Linux, not a missing one.
+    rmdir "$work/set/$name"
+    mkfifo "$work/set/$name"
+    run_bare 3
+    [ "$status" -eq 5 ] || fail "a FIFO: status $status, expected 5"
+    program_lines 3 | grep -q "cannot load $name: it cannot be read" || fail "a FIFO: not the diagnosis of access denied"
+    rm "$work/set/$name"
     run_bare 2 --help
     [ "$status" -eq 0 ] && grep -q "^Usage: anim2 \[OPTION\]" "$work/out" || fail "--help: status $status"
     run_bare 4 --bogus

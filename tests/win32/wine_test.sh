@@ -9,7 +9,7 @@
 #
 # usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW
 #   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, speaker,
-#         binary, fullscreen, dpi, capture-full
+#         binary, fullscreen, dpi, capture-full, names
 set -euo pipefail
 
 test_case=$1
@@ -339,6 +339,28 @@ case $test_case in
     expect_screen_whole closing 3 --scale integer
     press space
     expect_end 0
+    ;;
+
+  names)
+    # Folders of any name: --dir and --capture-dir with characters of no
+    # ANSI code page (Japanese), the pictures played and the screenshot
+    # saved there.
+    start_x
+    pictures="$work/日本語の絵"
+    shots="$work/スクリーンショット"
+    mkdir "$pictures" "$shots" "$work/set"
+    "$check" fixtures 4 "$pictures"
+    start_program 4 --dir "$(windows_path "$pictures")" --capture-dir "$(windows_path "$shots")"
+    find_window anim4
+    expect_screen frame 4 4
+    press ctrl+F5
+    expect_file "$shots/anim4_0001.png"
+    "$check" saved-frame 4 4 "$shots/anim4_0001.png" >/dev/null 2>"$work/why" || fail "$(cat "$work/why")"
+    press Escape
+    expect_screen closing 4
+    press space
+    expect_end 0
+    [ -z "$(program_lines 4)" ] || fail "the program said something on standard error: $(program_lines 4)"
     ;;
 
   capture-full)

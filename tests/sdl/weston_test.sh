@@ -107,8 +107,7 @@ pointer() {
 # it into the picture).
 window_at() {
   for _ in $(seq 100); do
-    if xwd -id "$output" -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" titled "$1" "$2" "$3" "$work/shot.xwd" 2>"$work/why"; then
+    if xwd -id "$output" -silent >"$work/shot.xwd" 2>/dev/null && judge_shot titled "$1" "$2" "$3" "$work/shot.xwd"; then
       return 0
     fi
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended"

@@ -136,13 +136,18 @@ int main(int argc, char** argv) {
     for (int band = 0; band < 20; ++band) {
         memset(pixels + band * 10 * graphics_width, 2, 10 * graphics_width);
         write_frame_buffer(0, pixels, frame_buffer_bytes);
-        pause_ms(20);
         // The compositor takes only what is marked as changed, save when
-        // every pixel is sent again: then the whole buffer must be right.
+        // every pixel is sent again (after the display lost them, which
+        // comes as an event): then the whole buffer must be right, the
+        // band that changed with it.
         if (band % 2 == 1) {
-            window_resend_all();
-            pause_ms(20);
+            SDL_Event exposed{};
+            exposed.type = SDL_WINDOWEVENT;
+            exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+            exposed.window.windowID = SDL_GetWindowID(host_sdl_window());
+            SDL_PushEvent(&exposed);
         }
+        pause_ms(20);
         // The compositor shows it in its own time; it has it soon after.
         Screen screen;
         std::string why;

@@ -25,7 +25,9 @@
 // it with damage for the changed rectangles and goes on.  A buffer is two
 // or more presents behind the one shown, so each buffer keeps the
 // rectangles changed since it was last brought up to date, and they are
-// copied into it from the buffer shown last before it is drawn into.  The
+// copied into it from the buffer shown last once the present has drawn,
+// where it has not drawn (before, when the present will send every pixel
+// without drawing them all: after the display lost them).  The
 // buffers are in the output's device pixels: the window's size times SDL's
 // whole factor as the buffer scale, or, where the compositor offers
 // fractional scales and viewports, times the scale it prefers, shown at the
@@ -210,6 +212,16 @@ struct Wayland {
     int latest;   // the buffer shown last, holding the newest picture, or -1
     uint64_t last_looked_us;
     uint64_t under_committed_us;  // when SDL's surface was last committed
+    // What the buffer being drawn lacks of the picture shown last, copied
+    // in at its present where that present does not draw over it: from the
+    // buffer catch_up_from.
+    int catch_up_from;
+    int catch_up_count;
+    Rect catch_up[most_changes];
+    // The display lost the window's contents: the next present sends every
+    // pixel again, drawing only what changed, so the buffer is brought up
+    // to date whole before it is drawn into.
+    bool resend_coming;
 };
 Wayland g_wayland = {};
 
@@ -466,6 +478,51 @@ void add_behind(Buffer& b, const Rect& r) {
     b.behind[b.behind_count++] = r;
 }
 
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Copies the parts of r that lie outside every rectangle of cut.
+void copy_outside(const Buffer& from, Buffer& to, const Rect& r, const Rect* cut, int count) {
+    if (r.w <= 0 || r.h <= 0) return;
+    int i = 0;
+    while (i < count && !overlap(r, cut[i])) ++i;
+    if (i == count) {
+        copy_rect(from, to, r);
+        return;
+    }
+    const Rect& c = cut[i];
+    int top = c.y > r.y ? c.y : r.y;
+    int bottom = c.y + c.h < r.y + r.h ? c.y + c.h : r.y + r.h;
+    int left = c.x > r.x ? c.x : r.x;
+    int right = c.x + c.w < r.x + r.w ? c.x + c.w : r.x + r.w;
+    const Rect* rest = cut + i + 1;
+    int rest_count = count - i - 1;
+    copy_outside(from, to, {r.x, r.y, r.w, top - r.y}, rest, rest_count);
+    copy_outside(from, to, {r.x, bottom, r.w, r.y + r.h - bottom}, rest, rest_count);
+    copy_outside(from, to, {r.x, top, left - r.x, bottom - top}, rest, rest_count);
+    copy_outside(from, to, {right, top, r.x + r.w - right, bottom - top}, rest, rest_count);
+}
+
+// A present takes what its buffer lacked of the picture shown last, but
+// for what it drew there itself.
+void catch_up(Buffer& b, const Rect* drawn, int count) {
+    Wayland& s = g_wayland;
+    for (int i = 0; i < s.catch_up_count; ++i)
+        copy_outside(s.buffers[s.catch_up_from], b, s.catch_up[i], drawn, count);
+    s.catch_up_count = 0;
+}
+
+void on_window_event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        g_wayland.resend_coming = true;
+}
+
+int watch_events(void*, SDL_Event* event) {
+    on_window_event(*event);
+    return 0;
+}
+
 // The buffers that are not shown now fall behind by the rectangles shown.
 void fall_behind(int shown, const Rect* rects, int count) {
     for (int i = 0; i < most_buffers; ++i) {
@@ -550,6 +607,9 @@ bool wayland_start(SDL_Window* window) {
         auto* listener = const_cast<FractionalScaleListener*>(&fractional_listener);
         wl_proxy_add_listener(s.fractional, reinterpret_cast<void (**)()>(listener), nullptr);
     }
+    // A loss of the window's contents comes as an event, which the rest of
+    // the host answers by sending every pixel again.
+    SDL_AddEventWatch(watch_events, nullptr);
     s.started = true;
     return true;
 }
@@ -581,13 +641,22 @@ bool wayland_begin(SDL_Window* window, Canvas* canvas) {
     if (chosen < 0) return false;
     Buffer& b = s.buffers[chosen];
     bool fresh = s.latest < 0;
+    s.catch_up_count = 0;
     if (!fresh && chosen != s.latest) {
         const Buffer& from = s.buffers[s.latest];
-        if (!b.holds || b.behind_all)
+        if (!b.holds || b.behind_all) {
             copy_rect(from, b, {0, 0, size.w, size.h});
-        else
+        } else if (s.resend_coming) {
             for (int i = 0; i < b.behind_count; ++i) copy_rect(from, b, b.behind[i]);
+        } else {
+            // An animation draws over much of what the buffer lacks: it is
+            // copied in once the present has drawn, where it has not.
+            s.catch_up_from = s.latest;
+            s.catch_up_count = b.behind_count;
+            memcpy(s.catch_up, b.behind, sizeof b.behind[0] * static_cast<size_t>(b.behind_count));
+        }
     }
+    s.resend_coming = false;
     b.holds = true;
     b.behind_all = false;
     b.behind_count = 0;
@@ -601,8 +670,9 @@ void wayland_show(const Rect* rects, int count) {
     if (s.drawing < 0) return;
     int shown = s.drawing;
     s.drawing = -1;
-    if (count == 0) return;
     Buffer& b = s.buffers[shown];
+    catch_up(b, rects, count);
+    if (count == 0) return;
     fall_behind(shown, rects, count);
     set_scale(s.size);
     wl_surface_attach(s.surface, b.buffer, 0, 0);

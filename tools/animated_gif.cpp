@@ -44,7 +44,8 @@ int read_gif_bytes(GifFileType* gif, GifByteType* data, int length) {
 // A walk through the records of one GIF.
 struct GifWalk {
     std::string path;
-    int width, height;  // the screen it must have
+    int largest_side;   // of the screen it may have
+    int width, height;  // the screen it has
     GifInput* input;
     GifFileType* gif;
     std::string message;  // a failure in the tool's own words; empty for giflib's
@@ -70,9 +71,11 @@ bool open_walk(GifWalk* walk, GifInput* input, std::string* error) {
         return false;
     }
     // The screen's size comes first, before any picture.
-    if (walk->gif->SWidth != walk->width || walk->gif->SHeight != walk->height) {
-        *error = walk->path + " is " + size_text(walk->gif->SWidth, walk->gif->SHeight) + ", the picture must be " +
-                 size_text(walk->width, walk->height);
+    walk->width = walk->gif->SWidth;
+    walk->height = walk->gif->SHeight;
+    if (walk->width < 1 || walk->height < 1 || walk->width > walk->largest_side || walk->height > walk->largest_side) {
+        *error = walk->path + " is " + size_text(walk->width, walk->height) + ", more than " +
+                 size_text(walk->largest_side, walk->largest_side) + " is not read";
         return false;
     }
     return true;
@@ -120,7 +123,7 @@ Met next_frame(GifWalk* walk, int frame, GraphicsControlBlock* control) {
         const GifImageDesc& desc = gif->Image;
         if (desc.Left < 0 || desc.Top < 0 || desc.Width < 0 || desc.Height < 0 ||
             desc.Left + desc.Width > walk->width || desc.Top + desc.Height > walk->height)
-            return failed(walk, walk->path + ": frame " + std::to_string(frame) + " is " +
+            return failed(walk, walk->path + ": frame " + std::to_string(frame + 1) + " is " +
                                     size_text(desc.Width, desc.Height) + " at (" + std::to_string(desc.Left) + "," +
                                     std::to_string(desc.Top) + "), beyond the " +
                                     size_text(walk->width, walk->height) + " screen; every frame must lie within it");
@@ -153,7 +156,7 @@ void draw_frame(const GifImageDesc& desc, const ColorMapObject& map, int transpa
         for (int x = 0; x < desc.Width; ++x) {
             int index = indices[static_cast<size_t>(y) * desc.Width + x];
             if (index == transparent || index >= map.ColorCount) continue;
-            uint8_t* out = &(*screen)[(static_cast<size_t>(desc.Top + y) * width + desc.Left + x) * 3];
+            uint8_t* out = &(*screen)[(static_cast<size_t>(desc.Top + y) * width + desc.Left + x) * 4];
             out[0] = map.Colors[index].Red;
             out[1] = map.Colors[index].Green;
             out[2] = map.Colors[index].Blue;
@@ -162,42 +165,45 @@ void draw_frame(const GifImageDesc& desc, const ColorMapObject& map, int transpa
 
 }  // namespace
 
-bool count_gif_frames(const std::string& path, int width, int height, int* frames, std::string* error) {
+bool count_gif_frames(const std::string& path, int largest_side, int most_frames, GifSummary* summary,
+                      std::string* error) {
     GifInput input;
-    GifWalk walk{path, width, height, &input, nullptr, ""};
+    GifWalk walk{path, largest_side, 0, 0, &input, nullptr, ""};
     if (!open_walk(&walk, &input, error)) {
         close_walk(&walk);
         return false;
     }
-    *frames = 0;
-    for (;;) {
+    *summary = GifSummary{walk.width, walk.height, 0, {}};
+    while (summary->frames <= most_frames) {
         GraphicsControlBlock control;
-        Met met = next_frame(&walk, *frames, &control);
+        Met met = next_frame(&walk, summary->frames, &control);
         if (met == Met::End) break;
         if (met == Met::Failure || !skip_pixels(walk.gif)) return walk_failed(&walk, error);
-        ++*frames;
+        summary->delays.push_back(static_cast<uint32_t>(control.DelayTime < 0 ? 0 : control.DelayTime));
+        ++summary->frames;
     }
     close_walk(&walk);
     return true;
 }
 
-bool read_gif_screens(const std::string& path, int width, int height, const ScreenTaker& take, std::string* error) {
+bool read_gif_screens(const std::string& path, int largest_side, const ScreenTaker& take, std::string* error) {
     GifInput input;
-    GifWalk walk{path, width, height, &input, nullptr, ""};
+    GifWalk walk{path, largest_side, 0, 0, &input, nullptr, ""};
     if (!open_walk(&walk, &input, error)) {
         close_walk(&walk);
         return false;
     }
     GifFileType* gif = walk.gif;
+    const int width = walk.width, height = walk.height;
     // Where no frame has drawn, the GIF's background colour.
-    uint8_t background[3] = {0, 0, 0};
+    uint8_t background[4] = {0, 0, 0, 255};
     if (gif->SColorMap != nullptr && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
         const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
         background[0] = c.Red, background[1] = c.Green, background[2] = c.Blue;
     }
-    const size_t screen_bytes = static_cast<size_t>(width) * height * 3;
+    const size_t screen_bytes = static_cast<size_t>(width) * height * 4;
     std::vector<uint8_t> screen(screen_bytes), before, indices;
-    for (size_t p = 0; p < screen_bytes; p += 3) std::memcpy(&screen[p], background, 3);
+    for (size_t p = 0; p < screen_bytes; p += 4) std::memcpy(&screen[p], background, 4);
     for (int frame = 0;; ++frame) {
         GraphicsControlBlock control;
         Met met = next_frame(&walk, frame, &control);
@@ -206,7 +212,7 @@ bool read_gif_screens(const std::string& path, int width, int height, const Scre
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
         if (map == nullptr) {
-            walk.message = path + ": frame " + std::to_string(frame) + " has no colours";
+            walk.message = path + ": frame " + std::to_string(frame + 1) + " has no colours";
             return walk_failed(&walk, error);
         }
         size_t pixels = static_cast<size_t>(desc.Width) * desc.Height;
@@ -231,7 +237,7 @@ bool read_gif_screens(const std::string& path, int width, int height, const Scre
         if (control.DisposalMode == DISPOSE_BACKGROUND)
             for (int y = desc.Top; y < desc.Top + desc.Height; ++y)
                 for (int x = desc.Left; x < desc.Left + desc.Width; ++x)
-                    std::memcpy(&screen[(static_cast<size_t>(y) * width + x) * 3], background, 3);
+                    std::memcpy(&screen[(static_cast<size_t>(y) * width + x) * 4], background, 4);
     }
     close_walk(&walk);
     return true;

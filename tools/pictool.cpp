@@ -24,7 +24,7 @@ namespace {
 
 // The options of all commands, in the order of their ids; each command
 // takes --help and those that its entry in the table of commands names.
-enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared, Preview };
+enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared, Preview, Fit, Frames };
 
 constexpr LongOption tool_options[] = {
     {"help", false, Help, 'h'},
@@ -35,8 +35,10 @@ constexpr LongOption tool_options[] = {
     {"stretch", false, Stretch},
     {"shared", true, Shared},
     {"preview", true, Preview},
+    {"fit", true, Fit},
+    {"frames", true, Frames},
 };
-static_assert(tool_options[Preview].id == Preview, "an option's id is its place in the table");
+static_assert(tool_options[Frames].id == Frames, "an option's id is its place in the table");
 
 constexpr unsigned with(OptionId id) { return 1u << id; }
 
@@ -49,6 +51,8 @@ struct Options {
     bool stretch = false;
     bool shared_fixed = false;  // --shared fixed
     std::string preview;
+    FitMode fit = FitMode::Scale;
+    bool exact_frames = false;  // --frames exact
     std::vector<std::string> arguments;
 };
 
@@ -100,6 +104,20 @@ bool take_option(int id, const std::string& value, Options* options, std::string
             options->shared_fixed = value == "fixed";
             break;
         case Preview: options->preview = value; break;
+        case Fit: {
+            const char* const names[] = {"scale", "none", "fill", "stretch"};
+            good = false;
+            for (int i = 0; i < 4; ++i)
+                if (value == names[i]) {
+                    options->fit = static_cast<FitMode>(i);
+                    good = true;
+                }
+            break;
+        }
+        case Frames:
+            good = value == "exact" || value == "spread";
+            options->exact_frames = value == "exact";
+            break;
         case Program:
             options->program = value;
             good = find_program(value) != nullptr;
@@ -395,8 +413,12 @@ int set_import(const Options& options) {
     const std::string& program = options.arguments[0];
     const AnimationSet* set = find_program(program);
     if (set == nullptr) return unknown_program(program);
-    return import_set(program, *set, options.arguments[1], options.arguments[2],
-                      static_cast<ColourScheme>(options.scheme), options.preview);
+    ImportChoices choices;
+    choices.scheme = static_cast<ColourScheme>(options.scheme);
+    choices.fit = options.fit;
+    choices.exact_frames = options.exact_frames;
+    choices.preview = options.preview;
+    return import_set(program, *set, options.arguments[1], options.arguments[2], choices);
 }
 
 int help(const Options& options);
@@ -438,20 +460,26 @@ constexpr Command commands[] = {
      "Every file PROGRAM loads, in load order, with its width x height,\n"
      "byte size and place on the 320x200 screen.\n",
      set_info},
-    {"import", with(Scheme) | with(Preview), 3, 3, "PROGRAM, SOURCE and FOLDER",
-     "[--scheme N] [--preview OUT.gif] PROGRAM SOURCE FOLDER",
-     "A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
-     "PNGs, one a frame in name order (numbers by value), with\n"
+    {"import", with(Scheme) | with(Preview) | with(Fit) | with(Frames), 3, 3, "PROGRAM, SOURCE and FOLDER",
+     "[--scheme N] [--fit scale|none|fill|stretch] [--frames spread|exact] [--preview OUT.gif] PROGRAM SOURCE FOLDER",
+     "A whole set for PROGRAM in FOLDER from SOURCE: an animated GIF, or a\n"
+     "folder of PNGs, one a frame in name order (numbers by value), with\n"
      "backdrop.png (in any letter case) as the backdrop (else the first\n"
-     "frame serves), or an animated GIF with PROGRAM's number of frames,\n"
-     "each within its screen.  Each screen is cut into the set's pictures\n"
-     "and each pixel takes the nearest palette entry; in the moving\n"
-     "pictures a colour that the recolourable ramp shows as well as a\n"
-     "fixed one goes to the ramp.  --scheme: the colour the main object\n"
-     "has in SOURCE.  The set is written whole or not at all.  The\n"
-     "report names the pixels lost outside the areas PROGRAM draws, the\n"
-     "ramps that colours without an exact entry went to, and the files\n"
-     "passed over.  --preview writes the show as export does.\n",
+     "frame serves).  A picture of another size than 320x200 is fitted:\n"
+     "--fit scale (the default) scales it by the largest factor at which\n"
+     "it fits, whole where it is small so that pixel art stays sharp,\n"
+     "centred on black (or the backdrop); fill crops it to fill the\n"
+     "screen; stretch ignores its shape; none refuses it.  Another number\n"
+     "of frames than PROGRAM's is spread over the animation's own time\n"
+     "(its frame delays); --frames exact refuses it.  Each screen is cut\n"
+     "into the set's pictures and each pixel takes the nearest palette\n"
+     "entry; in the moving pictures a colour of the recolourable ramp's\n"
+     "hue goes to the ramp.  --scheme: the colour the main object has in\n"
+     "SOURCE.  The set is written whole or not at all, one import into a\n"
+     "folder at a time.  The report tells what the fitting did, the\n"
+     "pixels lost outside the areas PROGRAM draws, the ramps that colours\n"
+     "without an exact entry went to, and the files passed over.\n"
+     "--preview writes the show as export does.\n",
      set_import},
     {"help", 0, 0, 1, "at most one COMMAND", "[COMMAND]",
      "This help, or that of one command alone, as 'pictool COMMAND --help'\n"

@@ -143,22 +143,28 @@ bool decode_png(Reading* r, png_structp png, png_infop info) {
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+    // The opacity of each palette entry; opaque past the table.
+    std::vector<uint8_t> entry_alpha(256, 255);
     if (indexed) {
         png_colorp entries = nullptr;
         int count = 0;
         png_get_PLTE(png, info, &entries, &count);
         for (int i = 0; i < count; ++i) image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
+        png_bytep opacity = nullptr;
+        int opacities = 0;
+        if (png_get_tRNS(png, info, &opacity, &opacities, nullptr) != 0 && opacity != nullptr)
+            for (int i = 0; i < opacities && i < 256; ++i) entry_alpha[i] = opacity[i];
         png_set_packing(png);
     } else {
         png_set_strip_16(png);
         png_set_expand(png);
-        png_set_strip_alpha(png);
         png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     size_t row_bytes = png_get_rowbytes(png, info);
-    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 3)) png_error(png, "an unexpected pixel format");
+    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 4)) png_error(png, "an unexpected pixel format");
     r->pixels.resize(row_bytes * height);
     r->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) r->rows[y] = &r->pixels[y * row_bytes];
@@ -166,8 +172,16 @@ bool decode_png(Reading* r, png_structp png, png_infop info) {
     if (indexed) {
         image->indices = std::move(r->pixels);
         colour_indices(image);
+        image->alpha.resize(image->indices.size());
+        for (size_t p = 0; p < image->indices.size(); ++p) image->alpha[p] = entry_alpha[image->indices[p]];
     } else {
-        image->rgb = std::move(r->pixels);
+        size_t count = static_cast<size_t>(width) * height;
+        image->rgb.resize(count * 3);
+        image->alpha.resize(count);
+        for (size_t p = 0; p < count; ++p) {
+            std::memcpy(&image->rgb[p * 3], &r->pixels[p * 4], 3);
+            image->alpha[p] = r->pixels[p * 4 + 3];
+        }
     }
     return true;
 }

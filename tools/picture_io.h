@@ -41,6 +41,7 @@ struct Image {
     std::vector<uint8_t> rgb;      // 8-bit red, green, blue a pixel, alpha dropped
     std::vector<uint8_t> indices;  // the palette index of each pixel, when the file is indexed
     std::vector<uint8_t> palette;  // the file's palette, 3 bytes an entry, when it is indexed
+    std::vector<uint8_t> alpha;    // the opacity of each pixel, 0 to 255, as a PNG has it
 };
 
 // The largest side of an image read at any size.

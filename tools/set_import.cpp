@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/pc/kit/files.h"
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
 #include "tools/import_core.h"
@@ -80,6 +81,8 @@ struct Source {
     std::string backdrop;             // a folder's backdrop PNG as named on disk; empty when none
     std::vector<Skipped> skipped;     // a folder's other entries
     size_t frame_count;
+    int width = 0, height = 0;        // of its frames; a folder's as its first frame has it
+    std::vector<uint32_t> delays;     // of each frame, as it is played
 };
 
 // The frames, the backdrop and the rest of a folder; where the folder is
@@ -176,19 +179,54 @@ std::string numbering_note(const std::vector<std::string>& frames) {
     return listed(missing) + (missing.size() == 1 ? " is" : " are") + " missing";
 }
 
+// The width and height a PNG's header gives, before anything is decoded.
+bool png_size(const std::string& path, int* w, int* h, std::string* error) {
+    int fd = open_input_file(path, error);
+    if (fd < 0) return false;
+    uint8_t header[24];
+    int failure = 0;
+    size_t got = read_fully(fd, header, sizeof header, &failure);
+    close_plain(fd);
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (failure != 0 || got < sizeof header || std::memcmp(header, signature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0) {
+        *error = "cannot read " + path + ": " + (failure != 0 ? std::strerror(failure) : "not a PNG file");
+        return false;
+    }
+    auto number = [&](int at) {
+        uint32_t n = static_cast<uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+        return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
+    };
+    *w = number(16);
+    *h = number(20);
+    return true;
+}
+
 // Counts the source's frames, from names or the GIF's records, before
-// any picture is decoded.  Returns the exit status.
-int count_frames(Source* source, const std::string& program, const AnimationSet& set, const std::string& output) {
+// any picture is decoded, with their delays and size.  With exact, a
+// count other than the program's is refused here.  Returns the exit status.
+int count_frames(Source* source, const std::string& program, const AnimationSet& set, const std::string& output,
+                 bool exact) {
     bool wants_backdrop = set.backdrop_file != nullptr;
+    std::string error;
     if (source->folder) {
         if (int status = list_folder(source, set, output)) return status;
+        source->delays.assign(source->frames.size(), 1);
+        if (!source->frames.empty() &&
+            !png_size(joined(source->path, source->frames[0]), &source->width, &source->height, &error))
+            return fail(status_failed, error);
     } else {
-        int frames = 0;
-        std::string error;
-        if (!count_gif_frames(source->path, width, height, &frames, &error)) return fail(status_failed, error);
-        source->frame_count = static_cast<size_t>(frames);
+        GifSummary summary;
+        if (!count_gif_frames(source->path, import_largest_side, import_most_source_frames, &summary, &error))
+            return fail(status_failed, error);
+        source->frame_count = static_cast<size_t>(summary.frames);
+        source->width = summary.width;
+        source->height = summary.height;
+        for (uint32_t delay : summary.delays) source->delays.push_back(played_delay(delay));
     }
+    if (!exact && source->frame_count > 0) return 0;
     if (source->frame_count == set.frame_count) return 0;
+    if (source->frame_count > static_cast<size_t>(import_most_source_frames)) return 0;
     std::string message = source->path + " has " + std::to_string(source->frame_count) +
                           (source->frame_count == 1 ? " frame" : " frames");
     if (source->folder && source->frame_count > 1)
@@ -205,37 +243,54 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
     return fail(status_failed, message);
 }
 
-// Reads the source's screens into the import, one at a time.  Returns the
-// exit status.
+// The pixels of a picture as red, green, blue, alpha.
+std::vector<uint8_t> with_alpha(const Image& image) {
+    size_t count = image.rgb.size() / 3;
+    std::vector<uint8_t> rgba(count * 4);
+    for (size_t p = 0; p < count; ++p) {
+        std::memcpy(&rgba[p * 4], &image.rgb[p * 3], 3);
+        rgba[p * 4 + 3] = image.alpha.empty() ? 255 : image.alpha[p];
+    }
+    return rgba;
+}
+
+// Reads the source's pictures into the import, one at a time.  Returns
+// the exit status.
 int read_screens(Import* import, const Source& source) {
     std::string error;
-    size_t expected = import->set->frame_count;
     if (!source.folder) {
         auto take = [&](int frame, const Screen& screen, std::string* why) {
-            if (static_cast<size_t>(frame) >= expected) {
+            if (static_cast<size_t>(frame) >= source.frame_count) {
                 *why = source.path + " has changed while it was read";
                 return false;
             }
-            if (frame == 0) take_backdrop(import, screen.data(), false);
-            take_frame(import, screen.data());
+            take_source_frame(import, screen.data());
             return true;
         };
-        if (!read_gif_screens(source.path, width, height, take, &error)) return fail(status_failed, error);
-        if (static_cast<size_t>(import->frames_taken) != expected)
+        if (!read_gif_screens(source.path, import_largest_side, take, &error)) return fail(status_failed, error);
+        if (static_cast<size_t>(import->source_taken) != source.frame_count)
             return fail(status_failed, source.path + " has changed while it was read");
         return 0;
     }
     Image image;
     if (!source.backdrop.empty()) {
-        if (!read_image(joined(source.path, source.backdrop), width, height, &image, &error))
-            return fail(status_failed, error);
-        take_backdrop(import, image.rgb.data(), true);
+        std::string path = joined(source.path, source.backdrop);
+        int w = 0, h = 0;
+        char message[512];
+        if (!png_size(path, &w, &h, &error)) return fail(status_failed, error);
+        if (!fits_backdrop(import, w, h, message, sizeof message)) return fail(status_failed, path + message);
+        if (!read_image(path, w, h, &image, &error)) return fail(status_failed, error);
+        take_source_backdrop(import, with_alpha(image).data());
     }
     for (size_t f = 0; f < source.frames.size(); ++f) {
-        if (!read_image(joined(source.path, source.frames[f]), width, height, &image, &error))
+        // Frames the set passes over are not decoded.
+        if (!source_frame_shown(*import, static_cast<int>(f))) {
+            take_source_frame(import, nullptr);
+            continue;
+        }
+        if (!read_image(joined(source.path, source.frames[f]), source.width, source.height, &image, &error))
             return fail(status_failed, error);
-        if (!import->backdrop_taken) take_backdrop(import, image.rgb.data(), false);
-        take_frame(import, image.rgb.data());
+        take_source_frame(import, with_alpha(image).data());
     }
     return 0;
 }
@@ -294,10 +349,11 @@ bool ends_with_gif(const std::string& name) {
 }  // namespace
 
 int import_set(const std::string& program, const AnimationSet& set, const std::string& source_path,
-               const std::string& folder, ColourScheme scheme, const std::string& preview) {
+               const std::string& folder, const ImportChoices& choices) {
+    const std::string& preview = choices.preview;
     if (!preview.empty() && !ends_with_gif(preview)) return fail(status_usage, "the preview must be a .gif file");
-    Source source{source_path, is_folder(source_path), {}, "", {}, 0};
-    if (int status = count_frames(&source, program, set, folder)) return status;
+    Source source{source_path, is_folder(source_path), {}, "", {}, 0, 0, 0, {}};
+    if (int status = count_frames(&source, program, set, folder, choices.exact_frames)) return status;
     if (int status = refuse_inputs_as_outputs(source, set_files(set), folder, preview)) return status;
     // Too large for the stack, and freed on every way out.
     std::unique_ptr<Import, void (*)(Import*)> held(new Import, [](Import* import) {
@@ -305,7 +361,20 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
         delete import;
     });
     Import& import = *held;
-    begin_import(&import, set, scheme);
+    begin_import(&import, set, choices.scheme);
+    char refusal[512];
+    if (!plan_source(&import, program.c_str(), source.path.c_str(), source.width, source.height,
+                     static_cast<int>(source.frame_count), source.delays.data(), choices.fit, choices.exact_frames,
+                     !source.backdrop.empty(), refusal, sizeof refusal)) {
+        // A folder's frame is named, not the folder.
+        std::string message = refusal;
+        if (source.folder && message.rfind(source.path + " is ", 0) == 0)
+            message = joined(source.path, source.frames[0]) + message.substr(source.path.size());
+        return fail(status_failed, message);
+    }
+    std::vector<const char*> frame_names;
+    for (const std::string& name : source.frames) frame_names.push_back(name.c_str());
+    if (source.folder) import.frame_names = frame_names.data();
     if (int status = read_screens(&import, source)) return status;
 
     // All or nothing: every file is written before any replaces its target.

@@ -251,17 +251,17 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
         std::string says;
     };
     const Case cases[] = {
-        {"import anim2 " + gif + " out", 1, "has 9 frames, anim2 has 18"},
-        {"import anim1 " + small + " out", 1, "is 320x199, the picture must be 320x200"},
+        {"import --frames exact anim2 " + gif + " out", 1, "has 9 frames, anim2 has 18"},
+        {"import --fit none anim1 " + small + " out", 1, small + "/0.png is 320x199, the picture must be 320x200"},
         {"import anim4 " + extra + " out", 1, "the set has no backdrop"},
         {"import anim1 " + scratch.at("nothing.gif") + " out", 1, "cannot read"},
-        {"import anim1 " + gap + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing"},
-        {"import anim1 " + jpg + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing; passed over: f5.jpg"},
-        {"import anim1 " + twice + " out", 1, "has 10 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f05.png and f5.png have one number"},
-        {"import anim2 " + two_gaps + " out", 1, ": take050.png and take120.png are missing"},
-        {"import anim1 " + gif_of("ten.gif", ten_damaged) + " out", 1, "ten.gif has 10 frames, anim1 has 9"},
+        {"import --frames exact anim1 " + gap + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing"},
+        {"import --frames exact anim1 " + jpg + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing; passed over: f5.jpg"},
+        {"import --frames exact anim1 " + twice + " out", 1, "has 10 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f05.png and f5.png have one number"},
+        {"import --frames exact anim2 " + two_gaps + " out", 1, ": take050.png and take120.png are missing"},
+        {"import --frames exact anim1 " + gif_of("ten.gif", ten_damaged) + " out", 1, "ten.gif has 10 frames, anim1 has 9"},
         {"import anim1 " + gif_of("beyond.gif", nine_one_beyond) + " out", 1,
-         "beyond.gif: frame 8 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},
+         "beyond.gif: frame 9 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},
         {"import anim1 " + gif_of("damaged.gif", nine_one_damaged) + " out", 1, "cannot read " + scratch.at("damaged.gif") + ": "},
         {"import anim1 " + gif, 2, "import needs PROGRAM, SOURCE and FOLDER"},
         {"import --scheme 9 anim1 " + gif + " out", 2, "bad value '9' for --scheme"},
@@ -288,8 +288,8 @@ TEST(PictoolImport, GifBombsEndWithAMessageUnderAMemoryLimit) {
         std::string says;
     };
     const Case cases[] = {
-        {"many.gif", "many.gif has 20000 frames, anim1 has 9"},
-        {"huge.gif", "huge.gif: frame 0 is 15000x15000 at (0,0), beyond the 320x200 screen"},
+        {"many.gif", "many.gif has more than 1000 frames, the most that import takes"},
+        {"huge.gif", "huge.gif: frame 1 is 15000x15000 at (0,0), beyond the 320x200 screen"},
     };
     for (const Case& c : cases) {
         std::string arguments = "import anim1 " + scratch.at(c.gif) + " " + scratch.at("out");
@@ -345,7 +345,7 @@ TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
     std::vector<std::string> lines = {
         "  anim2 draws its backdrop MTORS.img in (0,79)-(319,198), then each frame's MTORn.img in (110,25)-(210,170); "
         "the rest of the screen stays black",
-        "    frames 0 to 17: " + std::to_string(sky * frames) + " pixels in (0,0)-(319,78), where the screen stays black",
+        "    frames 1 to 18: " + std::to_string(sky * frames) + " pixels in (0,0)-(319,78), where the screen stays black",
         // Inside the frames' area the sky is drawn, through the nearest blue.
         "  1 colour had no exact entry and took the nearest: 1 (" + std::to_string(54 * 101 * frames) +
             " pixels) to blue 0-35",
@@ -355,7 +355,7 @@ TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
         int first = std::max(211, 150 + 5 * f), last = 169 + 5 * f;
         if (last < first) continue;
         ball += 10 * (last - first + 1);
-        lines.push_back("    frame " + std::to_string(f) + ": " + std::to_string(10 * (last - first + 1)) + " pixels in (" +
+        lines.push_back("    frame " + std::to_string(f + 1) + ": " + std::to_string(10 * (last - first + 1)) + " pixels in (" +
                         std::to_string(first) + ",100)-(" + std::to_string(last) +
                         ",109), where the backdrop shows instead");
     }

@@ -86,7 +86,7 @@ bool write_gif_frames(const std::string& path, int width, int height, const std:
     EGifSetGifVersion(gif, true);
     bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     for (const GifFrame& frame : frames) {
-        GraphicsControlBlock control = {frame.disposal, false, 5, frame.transparent};
+        GraphicsControlBlock control = {frame.disposal, false, frame.delay, frame.transparent};
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&

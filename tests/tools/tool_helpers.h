@@ -54,6 +54,7 @@ struct GifFrame {
     std::vector<uint8_t> indices;  // width x height, rows from the top
     int disposal = 0;              // giflib's DISPOSE_ values; 0 for none given
     int transparent = -1;          // the index that leaves the screen as it was; -1 for none
+    int delay = 5;                 // hundredths of a second
 };
 
 // An animated GIF through giflib: a screen of width x height whose global

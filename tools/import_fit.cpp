@@ -179,7 +179,7 @@ void describe_fit(const FitPlan& plan, char* text, size_t capacity) {
     if (capacity > 0) *text = '\0';
     if (!fit_changes(plan)) return;
     bool same_size = plan.scaled_width == plan.source_width && plan.scaled_height == plan.source_height;
-    if (plan.mode == FitMode::Stretch && !same_size) {
+    if (plan.mode == FitMode::Stretch && plan.factor == 0) {
         say(&words, "stretched ");
         say_size(&words, plan.source_width, plan.source_height);
         say(&words, " to ");

@@ -302,6 +302,173 @@ TEST(PictoolImport, GifBombsEndWithAMessageUnderAMemoryLimit) {
     EXPECT_FALSE(fs::exists(scratch.at("out")));
 }
 
+// --- pictures and animations of other shapes -----------------------------------
+
+// The palette entry that frame f of a test animation is painted in: the
+// blue ramp, then the green, far from the recolourable red.
+int frame_entry(int f) {
+    return f < 30 ? 6 + f : 12 + f;
+}
+
+// An animated GIF of width x height whose frame f is one colour, entry
+// frame_entry(f) of scheme 4, with a transparent border of one pixel round
+// it; the delays in turn from delays.
+std::string coloured_gif(const FixtureDir& scratch, const std::string& name, int width, int height, int frames,
+                         const std::vector<int>& delays = {5}) {
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    std::vector<uint8_t> colours(64 * 3, 0);
+    for (int f = 0; f < frames; ++f) std::copy_n(&palette[frame_entry(f) * 3], 3, &colours[(2 + f) * 3]);
+    std::vector<GifFrame> show;
+    for (int f = 0; f < frames; ++f) {
+        GifFrame frame{0, 0, width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0)};
+        for (int y = 1; y + 1 < height; ++y)
+            for (int x = 1; x + 1 < width; ++x) frame.indices[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(2 + f);
+        frame.transparent = 0;
+        frame.disposal = DISPOSE_BACKGROUND;
+        frame.delay = delays[static_cast<size_t>(f) % delays.size()];
+        show.push_back(frame);
+    }
+    std::string error;
+    EXPECT_TRUE(write_gif_frames(scratch.at(name), width, height, colours, show, &error)) << error;
+    return scratch.at(name);
+}
+
+// The colour of (x, y) in a full-screen frame of an export.
+std::vector<uint8_t> colour_at(const std::vector<uint8_t>& frame, int x, int y) {
+    return {frame.begin() + (y * 320 + x) * 3, frame.begin() + (y * 320 + x) * 3 + 3};
+}
+
+std::vector<uint8_t> entry_colour(int entry) {
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    return {palette.begin() + entry * 3, palette.begin() + entry * 3 + 3};
+}
+
+// Small and wide GIFs of a few to many frames, with transparent borders,
+// become a set for every program with no option: fitted and centred, their
+// frames taken evenly over their time, the export showing at the screen's
+// middle the colour of the source frame that the set shows there.  With
+// --fit none --frames exact each is refused as before.
+TEST(PictoolImport, GifsOfAnyShapeAndLengthBecomeASetForEveryProgram) {
+    FixtureDir scratch(false);
+    struct Kind {
+        int width, height, frames;
+        const char* fit;  // the report's line, less the program's part
+    };
+    const Kind kinds[] = {
+        {15, 15, 6, "scaled 15 \u00d7 15 by 13 to 195 \u00d7 195, centred"},
+        {40, 40, 12, "scaled 40 \u00d7 40 by 5 to 200 \u00d7 200, centred"},
+        {416, 26, 36, "scaled 416 \u00d7 26 by 0.77 to 320 \u00d7 20, centred"},
+        {100, 60, 9, "scaled 100 \u00d7 60 by 3 to 300 \u00d7 180, centred"},
+        {640, 400, 18, "scaled 640 \u00d7 400 by 0.5 to 320 \u00d7 200"},
+    };
+    for (const Kind& kind : kinds) {
+        std::string name = std::to_string(kind.width) + "x" + std::to_string(kind.height) + ".gif";
+        std::string gif = coloured_gif(scratch, name, kind.width, kind.height, kind.frames);
+        for (uint8_t program = 1; program <= 4; ++program) {
+            SCOPED_TRACE(name + " into " + program_name(program));
+            const int count = expected_set(program).frame_count;
+            std::string set = scratch.at("set" + std::to_string(program));
+            ToolRun run = run_pictool("import " + program_name(program) + " " + gif + " " + set);
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_NE(run.output.find("\n  " + std::string(kind.fit) + "\n"), std::string::npos) << run.output;
+            if (kind.frames != count) {
+                EXPECT_NE(run.output.find("\n  " + std::to_string(kind.frames) + " frames to " + std::to_string(count)),
+                          std::string::npos)
+                    << run.output;
+            }
+            ASSERT_EQ(run_pictool("export " + program_name(program) + " " + set + " " + scratch.at("shown.gif")).status, 0);
+            std::vector<std::vector<uint8_t>> shown = gif_colours(scratch.at("shown.gif"));
+            ASSERT_EQ(shown.size(), static_cast<size_t>(count));
+            for (int k = 0; k < count; ++k)
+                EXPECT_EQ(colour_at(shown[k], 160, 100), entry_colour(frame_entry(k * kind.frames / count))) << "frame " << k;
+
+            ToolRun refused = run_pictool("import --fit none --frames exact " + program_name(program) + " " + gif + " " +
+                                          scratch.at("none"));
+            EXPECT_EQ(refused.status, 1) << refused.output;
+            std::string says = kind.frames != count ? name + " has " + std::to_string(kind.frames) + " frames, " +
+                                                          program_name(program) + " has " + std::to_string(count)
+                                                    : name + " is " + std::to_string(kind.width) + "x" +
+                                                          std::to_string(kind.height) + ", the picture must be 320x200";
+            EXPECT_NE(refused.output.find(says), std::string::npos) << refused.output;
+        }
+    }
+    EXPECT_FALSE(fs::exists(scratch.at("none")));
+}
+
+// Frames are taken by their delays: a last frame that lasts seven times as
+// long as each of the two before it is shown in most of the set's frames.
+// --fit fill crops the sides, --fit stretch fills the screen whatever the
+// shape: the backdrop (anim3's first frame, rows 57 to 199) tells where
+// the picture's transparent border went.
+TEST(PictoolImport, FramesAreTakenByTheirDelaysAndTheFitIsTheOneAskedFor) {
+    FixtureDir scratch(false);
+    std::string gif = coloured_gif(scratch, "slow.gif", 40, 20, 3, {10, 10, 70});
+    struct Place {
+        int x, y, entry;
+    };
+    struct Case {
+        std::string options;
+        std::string says;
+        std::vector<Place> backdrop;
+    };
+    // By 8 to 320 x 160 from row 20, its bottom border in rows 172 to 179;
+    // by 10 to 400 x 200 from column -40; to 320 x 200, the borders at the
+    // screen's edges.
+    const Case cases[] = {
+        {"", "scaled 40 \u00d7 20 by 8 to 320 \u00d7 160, centred", {{160, 175, 0}, {160, 185, 0}, {8, 100, 6}}},
+        {"--fit fill ", "scaled 40 \u00d7 20 by 10 to 400 \u00d7 200, cropped to its middle 320 \u00d7 200",
+         {{160, 175, 6}, {0, 100, 6}, {160, 195, 0}}},
+        {"--fit stretch ", "stretched 40 \u00d7 20 to 320 \u00d7 200", {{160, 175, 6}, {0, 100, 0}, {160, 199, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ToolRun run = run_pictool("import " + c.options + "anim3 " + gif + " " + scratch.at("set"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string& line : {c.says, std::string("3 frames to 9, by their delays: 1, 2, 3, 3, 3, 3, 3, 3, 3")})
+            EXPECT_NE(run.output.find("\n  " + line + "\n"), std::string::npos) << line << " not in: " << run.output;
+        ASSERT_EQ(run_pictool("export anim3 " + scratch.at("set") + " " + scratch.at("shown.gif")).status, 0);
+        std::vector<std::vector<uint8_t>> shown = gif_colours(scratch.at("shown.gif"));
+        ASSERT_EQ(shown.size(), 9u);
+        const int picks[9] = {0, 1, 2, 2, 2, 2, 2, 2, 2};
+        for (int k = 0; k < 9; ++k)
+            EXPECT_EQ(colour_at(shown[k], 160, 100), entry_colour(frame_entry(picks[k]))) << "frame " << k;
+        std::vector<uint8_t> backdrop = read_bytes(scratch.at("set/BCYLS.img"));
+        for (const Place& p : c.backdrop)
+            EXPECT_EQ(backdrop.at((p.y - 57) * 320 + p.x), p.entry) << "backdrop at " << p.x << "," << p.y;
+    }
+}
+
+// A folder of PNG frames of another size, and a backdrop of its own: the
+// frames are fitted over the backdrop, and the set's frames that are taken
+// are named in the report by their files.
+TEST(PictoolImport, AFolderOfPngFramesOfAnotherSizeIsFittedOverItsBackdrop) {
+    FixtureDir scratch(false);
+    std::string source = scratch.at("frames");
+    fs::create_directory(source);
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    std::string error;
+    // 18 frames of 64 x 40 (by 5 to 320 x 200), numbered from 1.
+    for (int f = 0; f < 18; ++f)
+        ASSERT_TRUE(write_png(source + "/f" + std::to_string(f + 1) + ".png", 64, 40,
+                              std::vector<uint8_t>(64 * 40, static_cast<uint8_t>(frame_entry(f))), palette, &error))
+            << error;
+    // A backdrop of half the screen's size, by 2.
+    ASSERT_TRUE(write_png(source + "/backdrop.png", 160, 100, std::vector<uint8_t>(160 * 100, 200), palette, &error));
+    ToolRun run = run_pictool("import anim1 " + source + " " + scratch.at("set"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const std::string& line :
+         {std::string("frames: scaled 64 \u00d7 40 by 5 to 320 \u00d7 200"), std::string("backdrop: scaled 160 \u00d7 100 by 2 to 320 \u00d7 200"),
+          std::string("18 frames to 9: every 2nd")})
+        EXPECT_NE(run.output.find("\n  " + line + "\n"), std::string::npos) << line << " not in: " << run.output;
+    // Outside the layers the frames are lost, named by their files.
+    EXPECT_NE(run.output.find("    f1.png to f17.png: "), std::string::npos) << run.output;
+    EXPECT_EQ(read_bytes(scratch.at("set/rballst.img")), std::vector<uint8_t>(64000, 200));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(read_bytes(scratch.at("set/RBALL" + std::to_string(k) + ".img")),
+                  std::vector<uint8_t>(298 * 65, static_cast<uint8_t>(frame_entry(2 * k))))
+            << k;
+}
+
 // --- what import tells --------------------------------------------------------
 
 // The entry of scheme 4's palette nearest to nothing: a colour that no

@@ -333,10 +333,15 @@ int check(const Options& options) {
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return fail(status_failed, "no folder " + folder);
 
+    // A set that an import left half-renamed is finished first.
+    Settled settled;
+    std::string message;
+    if (!settle_folder(folder, &settled, &message)) return fail(status_failed, message);
+    std::fputs(settled_words(settled, folder, "").c_str(), stdout);
+
     std::vector<SetFile> files = set_files(*set);
     FolderRun run;
     std::vector<FileLoad> loads;
-    std::string message;
     if (!run_in_folder(*set, folder, &run, &message) || !load_each(folder, files, &loads, &message))
         return fail(status_failed, message);
 
@@ -381,6 +386,9 @@ int export_animation(const Options& options) {
 
     const std::string& folder = options.arguments[1];
     std::string message;
+    if (half_renamed(folder))
+        return fail(status_failed, folder + " holds a set stopped between its renames; 'pictool check " + program +
+                                       " " + folder + "' finishes it");
     for (const SetFile& file : set_files(*set)) {
         std::string disk_name = find_in_folder(folder, file.name);
         if (!disk_name.empty() && is_input(output, folder + "/" + disk_name, &message))

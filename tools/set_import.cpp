@@ -386,13 +386,15 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
         if (!stage_output(&outputs, file.name.text, std::vector<uint8_t>(file.picture, file.picture + file.size),
                           &error)) {
             abandon_output_set(&outputs);
-            return fail(status_failed, error + "; " + (outputs.made_folder ? folder + " was not made"
+            return fail(status_failed, error + "; " + (!outputs.made.empty() ? folder + " was not made"
                                                                           : "the set in " + folder + " is as it was"));
         }
     }
+    Settled settled = outputs.settled;
     if (!commit_output_set(&outputs, &error)) return fail(status_failed, error);
 
     std::fputs(import_report(&import, program.c_str(), folder.c_str()), stdout);
+    std::fputs(settled_words(settled, folder, "  ").c_str(), stdout);
     print_source_notes(source);
 
     // The program itself says whether it plays them.

@@ -5,6 +5,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -668,6 +670,117 @@ TEST(PictoolImport, AnImportThatFailsOrIsStoppedLeavesTheOldSetWhole) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_NE(read_bytes(set + "/" + names[i]), before[i]) << names[i];
     EXPECT_EQ(read_bytes(set + "/rballst.img"), std::vector<uint8_t>(64000, 200));
     EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+}
+
+// The files of a set in load order.
+std::vector<std::vector<uint8_t>> set_bytes(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const std::string& name : names) bytes.push_back(fs::exists(folder + "/" + name) ? read_bytes(folder + "/" + name) : std::vector<uint8_t>());
+    return bytes;
+}
+
+// A kill at any rename of an import leaves the old set, or a journal from
+// which pictool check finishes the new one; never a mix, and no temporary
+// file once check has been.  The next import removes the temporaries of a
+// killed one too.
+TEST(PictoolImport, AKillAtAnyRenameLeavesTheOldSetOrTheNewOne) {
+    if (run_pictool_killed_at_rename(1, "info anim1").status != 0) GTEST_SKIP() << "strace cannot trace here";
+    FixtureDir scratch(false);
+    const std::string set = scratch.at("set"), fresh = scratch.at("fresh");
+    std::vector<std::string> names = load_order(expected_set(1));
+    std::string show = plain_show(scratch, 200);
+    ASSERT_EQ(run_pictool("import anim1 " + show + " " + fresh).status, 0);
+    const auto old_set = set_bytes(sample_folder(1), names), new_set = set_bytes(fresh, names);
+    ASSERT_NE(old_set, new_set);
+    int finished_at = 0;
+    for (int n = 1; n <= 100 && finished_at == 0; ++n) {
+        SCOPED_TRACE("killed at rename " + std::to_string(n));
+        fs::remove_all(set);
+        fs::copy(sample_folder(1), set);
+        ToolRun run = run_pictool_killed_at_rename(n, "import anim1 " + show + " " + set);
+        if (run.status == 0) {
+            finished_at = n;
+            EXPECT_EQ(set_bytes(set, names), new_set);
+            break;
+        }
+        ASSERT_EQ(run.status, 137) << run.output;
+        auto left = set_bytes(set, names);
+        bool journal = fs::exists(set + "/.pictool-import");
+        if (!journal) {
+            EXPECT_EQ(left, old_set) << "no journal, yet the set is not the old one";
+        }
+        ToolRun check = run_pictool("check anim1 " + set);
+        EXPECT_EQ(check.status, 0) << check.output;
+        if (journal) {
+            EXPECT_NE(check.output.find(set + " held a set stopped between its renames"), std::string::npos)
+                << check.output;
+        }
+        EXPECT_EQ(set_bytes(set, names), journal ? new_set : old_set) << check.output;
+        EXPECT_EQ(names_besides(set, names), std::vector<std::string>()) << check.output;
+    }
+    // The journal's rename and one for each file.
+    EXPECT_EQ(finished_at, 1 + static_cast<int>(names.size()) + 1);
+
+    // Killed before the journal, temporaries stay until the next import.
+    fs::remove_all(set);
+    fs::copy(sample_folder(1), set);
+    ASSERT_EQ(run_pictool_killed_at_rename(1, "import anim1 " + show + " " + set).status, 137);
+    ASSERT_NE(names_besides(set, names), std::vector<std::string>());
+    ToolRun next = run_pictool("import anim1 " + plain_show(scratch, 120) + " " + set);
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("temporary files that a stopped import had left in " + set), std::string::npos)
+        << next.output;
+    EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+    EXPECT_EQ(read_bytes(set + "/rballst.img"), std::vector<uint8_t>(64000, 120));
+}
+
+// Imports into one folder take turns: one that finds the folder locked
+// waits and says so, and after two at once the set is one of theirs, whole.
+TEST(PictoolImport, TwoImportsIntoOneFolderLeaveOneWholeSet) {
+    FixtureDir scratch(false);
+    const std::string set = scratch.at("set");
+    std::vector<std::string> names = load_order(expected_set(1));
+    const std::string first = plain_show(scratch, 120), second = plain_show(scratch, 200);
+    ASSERT_EQ(run_pictool("import anim1 " + first + " " + scratch.at("first")).status, 0);
+    ASSERT_EQ(run_pictool("import anim1 " + second + " " + scratch.at("second")).status, 0);
+    const auto first_set = set_bytes(scratch.at("first"), names), second_set = set_bytes(scratch.at("second"), names);
+
+    // Held by another, the lock makes both wait until it goes.
+    fs::create_directory(set);
+    // Not handed to the tools started: a lock is shared by every copy.
+    int held = open(set.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int a = start_pictool("import anim1 " + first + " " + set, scratch.at("a.txt"));
+    int b = start_pictool("import anim1 " + second + " " + set, scratch.at("b.txt"));
+    const std::string waiting = "pictool: waiting for another import into " + set + " to end";
+    auto says_waiting = [&](const std::string& path) {
+        if (!fs::exists(path)) return false;
+        std::vector<uint8_t> said = read_bytes(path);
+        return std::string(said.begin(), said.end()).find(waiting) != std::string::npos;
+    };
+    // Waits on the condition; a run that never gets there is ended by the
+    // test's own time limit.
+    while (!says_waiting(scratch.at("a.txt")) || !says_waiting(scratch.at("b.txt"))) usleep(10000);
+    EXPECT_EQ(names_besides(set, {}), std::vector<std::string>()) << "written while the lock was held";
+    close(held);
+    EXPECT_EQ(wait_pictool(a), 0);
+    EXPECT_EQ(wait_pictool(b), 0);
+    auto got = set_bytes(set, names);
+    EXPECT_TRUE(got == first_set || got == second_set) << "a mixed set";
+    EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+
+    // Started together, again and again.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int x = start_pictool("import anim1 " + first + " " + set, scratch.at("x.txt"));
+        int y = start_pictool("import anim1 " + second + " " + set, scratch.at("y.txt"));
+        EXPECT_EQ(wait_pictool(x), 0);
+        EXPECT_EQ(wait_pictool(y), 0);
+        got = set_bytes(set, names);
+        EXPECT_TRUE(got == first_set || got == second_set) << "a mixed set";
+        EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+    }
 }
 
 // An input that import would replace, by its own name or through a link,

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,25 @@ ToolRun run_pictool_with_fsync_fault(int at, const std::string& fault, const std
     return run_command("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + quoted(FSYNC_FAULT_PATH) +
                        " FSYNC_FAULT_AT=" + std::to_string(at) + " FSYNC_FAULT=" + fault + " " + PICTOOL_PATH + " " +
                        arguments + "; exit $?");
+}
+
+ToolRun run_pictool_killed_at_rename(int n, const std::string& arguments) {
+    return run_command("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL:when=" +
+                       std::to_string(n) + " " + PICTOOL_PATH + " " + arguments + "; exit $?");
+}
+
+int start_pictool(const std::string& arguments, const std::string& output) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::string command = "exec " + std::string(PICTOOL_PATH) + " " + arguments + " >" + quoted(output) + " 2>&1";
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+int wait_pictool(int pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ToolRun run_pictool_in(const std::string& directory, const std::string& arguments) {

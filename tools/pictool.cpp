@@ -15,6 +15,7 @@
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
+#include "tools/import_core.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -259,7 +260,7 @@ int from_png(const Options& options) {
         }
     }
     if (!write_picture(output, pixels, &message)) return fail(status_failed, message);
-    std::printf("%s: %dx%d, %zu pixels had no exact colour", output.c_str(), width, height, inexact);
+    std::printf("%s: %dx%d, %zu pixels had no exact colour", shown(output).c_str(), width, height, inexact);
     if (scheme != 0) std::printf(" (the indices as they stand: the palette is that of scheme %d)", scheme);
     std::printf("\n");
     return 0;
@@ -337,7 +338,7 @@ int check(const Options& options) {
     Settled settled;
     std::string message;
     if (!settle_folder(folder, &settled, &message)) return fail(status_failed, message);
-    std::fputs(settled_words(settled, folder, "").c_str(), stdout);
+    std::fputs(settled_words(settled, shown(folder), "").c_str(), stdout);
 
     std::vector<SetFile> files = set_files(*set);
     FolderRun run;
@@ -345,7 +346,7 @@ int check(const Options& options) {
     if (!run_in_folder(*set, folder, &run, &message) || !load_each(folder, files, &loads, &message))
         return fail(status_failed, message);
 
-    std::printf("%s in %s: %zu files in load order\n", program.c_str(), folder.c_str(), files.size());
+    std::printf("%s in %s: %zu files in load order\n", program.c_str(), shown(folder).c_str(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         const SetFile& file = files[i];
         std::string disk_name = find_in_folder(folder, file.name);
@@ -573,9 +574,15 @@ int finished(int status) {
 
 }  // namespace
 
+std::string shown(const std::string& text) {
+    std::vector<char> escaped(text.size() * 4 + 1);
+    escape_name(text.c_str(), escaped.data(), escaped.size());
+    return escaped.data();
+}
+
 int fail(int status, const std::string& message) {
-    if (status == status_usage) return refuse_command_line("pictool", message);
-    std::fprintf(stderr, "pictool: %s\n", message.c_str());
+    if (status == status_usage) return refuse_command_line("pictool", shown(message));
+    std::fprintf(stderr, "pictool: %s\n", shown(message).c_str());
     return status;
 }
 

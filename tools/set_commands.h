@@ -15,7 +15,10 @@
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
-// Says "pictool: message" on standard error, for status_usage followed by
+// Text as it may be shown on a terminal: control characters escaped.
+std::string shown(const std::string& text);
+
+// Says "pictool: message" on standard error (control characters escaped), for status_usage followed by
 // where to read more, and returns status.
 int fail(int status, const std::string& message);
 

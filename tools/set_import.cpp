@@ -299,7 +299,7 @@ int read_screens(Import* import, const Source& source) {
 
 void print_source_notes(const Source& source) {
     if (!source.backdrop.empty() && source.backdrop != backdrop_png)
-        std::printf("  %s is the backdrop (its name differs from %s in case)\n", source.backdrop.c_str(),
+        std::printf("  %s is the backdrop (its name differs from %s in case)\n", shown(source.backdrop).c_str(),
                     backdrop_png);
     std::vector<std::string> reasons;
     for (const Skipped& skipped : source.skipped)
@@ -309,7 +309,7 @@ void print_source_notes(const Source& source) {
         for (const Skipped& skipped : source.skipped)
             if (skipped.why == why) names.push_back(skipped.name);
         std::string plural = why == "not a .png file" ? "not .png files" : why;
-        std::printf("  passed over in %s: %s (%s)\n", source.path.c_str(), list_names(names).c_str(),
+        std::printf("  passed over in %s: %s (%s)\n", shown(source.path).c_str(), shown(list_names(names)).c_str(),
                     names.size() == 1 ? why.c_str() : plural.c_str());
     }
 }
@@ -394,7 +394,7 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     if (!commit_output_set(&outputs, &error)) return fail(status_failed, error);
 
     std::fputs(import_report(&import, program.c_str(), folder.c_str()), stdout);
-    std::fputs(settled_words(settled, folder, "  ").c_str(), stdout);
+    std::fputs(settled_words(settled, shown(folder), "  ").c_str(), stdout);
     print_source_notes(source);
 
     // The program itself says whether it plays them.
@@ -403,13 +403,13 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     if (!run_in_folder(set, folder, &run, &message) || !played(set, run))
         return fail(status_failed, program + " would not play " + folder + "; see pictool check");
     if (preview.empty()) {
-        std::printf("  to see it: pictool export %s %s FILE.gif, or %s --dir %s\n", program.c_str(), folder.c_str(),
-                    program.c_str(), folder.c_str());
+        std::printf("  to see it: pictool export %s %s FILE.gif, or %s --dir %s\n", program.c_str(), shown(folder).c_str(),
+                    program.c_str(), shown(folder).c_str());
         return 0;
     }
     if (!write_gif(preview, width, height, run.frames, gif_frame_time(set), palette_colours(start_scheme), &error))
         return fail(status_failed, error + "; the set in " + folder + " is written");
-    std::printf("  preview written to %s, as 'pictool export %s %s %s' writes it\n", preview.c_str(), program.c_str(),
-                folder.c_str(), preview.c_str());
+    std::printf("  preview written to %s, as 'pictool export %s %s %s' writes it\n", shown(preview).c_str(),
+                program.c_str(), shown(folder).c_str(), shown(preview).c_str());
     return 0;
 }

@@ -541,6 +541,88 @@ TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
     EXPECT_NE(inside.output.find("\n  no pixel lies outside these areas\n"), std::string::npos) << inside.output;
 }
 
+// A GIF of count full screens: one colour in the middle (at (150,100) to
+// (159,109)), another everywhere else.
+std::string two_colour_gif(const FixtureDir& scratch, const std::string& name, int count,
+                           const std::vector<uint8_t>& middle, const std::vector<uint8_t>& rest) {
+    std::vector<uint8_t> colours = rest;
+    colours.insert(colours.end(), middle.begin(), middle.end());
+    GifFrame frame{0, 0, 320, 200, std::vector<uint8_t>(64000, 0)};
+    for (int y = 100; y < 110; ++y)
+        for (int x = 150; x < 160; ++x) frame.indices[y * 320 + x] = 1;
+    std::string error;
+    EXPECT_TRUE(write_gif_frames(scratch.at(name), 320, 200, colours, std::vector<GifFrame>(count, frame), &error)) << error;
+    return scratch.at(name);
+}
+
+// What the report says is what a user needs: colours of the main object's
+// hue, a soft edge too, follow the colour keys, and only what recolours is
+// counted so; a loss over the whole screen names no place; names with
+// control characters are escaped; folders are made with their parents.
+TEST(PictoolImport, TheReportTellsWhatAUserNeedsInWordsATerminalShows) {
+    FixtureDir scratch(false);
+    // A dark pinkish red, nearer magenta's entries than red's, but of a hue
+    // nearer red's.
+    const std::vector<uint8_t> edge = {128, 0, 60}, black = {0, 0, 0};
+    std::string gif = two_colour_gif(scratch, "edge.gif", 9, edge, black);
+    struct Case {
+        std::string options;
+        bool recolours;
+        int count;
+    };
+    // The backdrop's 100 pixels of it take the nearest entry: magenta's,
+    // which in scheme 5 is the recolourable ramp's first.
+    const Case cases[] = {{"", true, 900}, {"--scheme 5 ", true, 1000}, {"--scheme 2 ", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ToolRun run = run_pictool("import " + c.options + "anim3 " + gif + " " + scratch.at("set"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        int entry = read_bytes(scratch.at("set/BCYL0.img")).at((100 - 39) * 121 + 150 - 100);
+        EXPECT_EQ(entry > 108 && entry < 144, c.recolours) << "entry " << entry;
+        EXPECT_NE(run.output.find(", " + std::to_string(c.count) + " recolour with"), std::string::npos) << run.output;
+    }
+    // All black: entry 108 is black too, but it never recolours.
+    ToolRun dark = run_pictool("import anim3 " + two_colour_gif(scratch, "dark.gif", 9, black, black) + " " +
+                               scratch.at("set"));
+    ASSERT_EQ(dark.status, 0) << dark.output;
+    EXPECT_NE(dark.output.find("; 0 pixels had no exact colour, 0 recolour with the left and right keys\n"),
+              std::string::npos)
+        << dark.output;
+
+    // anim4 has no backdrop: what is white outside its frames is lost all
+    // over the screen, which names no place.
+    ToolRun lost = run_pictool("import anim4 " + two_colour_gif(scratch, "white.gif", 36, black, {255, 255, 255}) +
+                               " " + scratch.at("set4"));
+    ASSERT_EQ(lost.status, 0) << lost.output;
+    const int outside = 64000 - 101 * 101;
+    EXPECT_NE(lost.output.find("\n    frames 1 to 36: " + std::to_string(36 * outside) +
+                               " pixels, where the screen stays black\n"),
+              std::string::npos)
+        << lost.output;
+
+    // Control characters, and folders made with their parents.
+    const std::string odd = scratch.at("a\nb\x1b[31m");
+    fs::copy_file(gif, odd + ".gif");
+    ToolRun made = run_pictool("import anim3 '" + odd + ".gif' '" + odd + "/deeper/set'");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(fs::exists(odd + "/deeper/set/BCYLS.img"));
+    const std::string shown = scratch.at("a\\nb\\e[31m");
+    EXPECT_NE(made.output.find("files written to " + shown + "/deeper/set;"), std::string::npos) << made.output;
+    EXPECT_EQ(made.output.find('\x1b'), std::string::npos) << made.output;
+    ToolRun refused = run_pictool("import --fit '" + odd + "' anim3 '" + odd + ".gif' " + scratch.at("x"));
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("bad value '" + shown + "' for --fit"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find('\x1b'), std::string::npos) << refused.output;
+    refused = run_pictool("import --frames exact anim2 '" + odd + ".gif' " + scratch.at("x"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find(shown + ".gif has 9 frames"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find('\x1b'), std::string::npos) << refused.output;
+    // A folder made for an import that fails goes again, with its parents.
+    ToolRun full = run_pictool_with_fsync_fault(3, "ENOSPC", "import anim3 " + gif + " " + scratch.at("new/deeper/set"));
+    EXPECT_EQ(full.status, 1) << full.output;
+    EXPECT_FALSE(fs::exists(scratch.at("new"))) << full.output;
+}
+
 // Frames smaller than the screen are drawn over what the frames before
 // left: through a transparent index, and after a frame whose disposal
 // restores the screen before it or clears its place to the background.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/pc/kit/files.h"
+#include "tools/import_gif.h"
 #include "tools/picture_io.h"
 
 namespace {
@@ -121,12 +122,10 @@ Met next_frame(GifWalk* walk, int frame, GraphicsControlBlock* control) {
         gif->SavedImages = nullptr;
         gif->ImageCount = 0;
         const GifImageDesc& desc = gif->Image;
-        if (desc.Left < 0 || desc.Top < 0 || desc.Width < 0 || desc.Height < 0 ||
-            desc.Left + desc.Width > walk->width || desc.Top + desc.Height > walk->height)
-            return failed(walk, walk->path + ": frame " + std::to_string(frame + 1) + " is " +
-                                    size_text(desc.Width, desc.Height) + " at (" + std::to_string(desc.Left) + "," +
-                                    std::to_string(desc.Top) + "), beyond the " +
-                                    size_text(walk->width, walk->height) + " screen; every frame must lie within it");
+        char message[512];
+        if (!gif_frame_within(walk->path.c_str(), frame, desc.Left, desc.Top, desc.Width, desc.Height, walk->width,
+                              walk->height, message, sizeof message))
+            return failed(walk, message);
         return Met::Frame;
     }
 }
@@ -146,21 +145,6 @@ bool walk_failed(GifWalk* walk, std::string* error) {
                                     : "cannot read " + walk->path + ": " + gif_error_text(walk->gif->Error);
     close_walk(walk);
     return false;
-}
-
-// The screen with one frame's picture drawn on it; indices stay where the
-// frame is transparent or has no colour for them.
-void draw_frame(const GifImageDesc& desc, const ColorMapObject& map, int transparent,
-                const std::vector<uint8_t>& indices, int width, std::vector<uint8_t>* screen) {
-    for (int y = 0; y < desc.Height; ++y)
-        for (int x = 0; x < desc.Width; ++x) {
-            int index = indices[static_cast<size_t>(y) * desc.Width + x];
-            if (index == transparent || index >= map.ColorCount) continue;
-            uint8_t* out = &(*screen)[(static_cast<size_t>(desc.Top + y) * width + desc.Left + x) * 4];
-            out[0] = map.Colors[index].Red;
-            out[1] = map.Colors[index].Green;
-            out[2] = map.Colors[index].Blue;
-        }
 }
 
 }  // namespace
@@ -194,51 +178,65 @@ bool read_gif_screens(const std::string& path, int largest_side, const ScreenTak
         return false;
     }
     GifFileType* gif = walk.gif;
-    const int width = walk.width, height = walk.height;
     // Where no frame has drawn, the GIF's background colour.
-    uint8_t background[4] = {0, 0, 0, 255};
+    uint8_t background[3] = {0, 0, 0};
     if (gif->SColorMap != nullptr && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
         const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
         background[0] = c.Red, background[1] = c.Green, background[2] = c.Blue;
     }
-    const size_t screen_bytes = static_cast<size_t>(width) * height * 4;
-    std::vector<uint8_t> screen(screen_bytes), before, indices;
-    for (size_t p = 0; p < screen_bytes; p += 4) std::memcpy(&screen[p], background, 4);
+    GifCanvas canvas;
+    if (!begin_gif_canvas(&canvas, walk.width, walk.height, background)) {
+        walk.message = "cannot read " + path + ": no room for its screen";
+        return walk_failed(&walk, error);
+    }
+    std::vector<uint8_t> indices, colours;
+    const size_t screen_bytes = static_cast<size_t>(walk.width) * walk.height * 4;
+    std::vector<uint8_t> screen;
     for (int frame = 0;; ++frame) {
         GraphicsControlBlock control;
         Met met = next_frame(&walk, frame, &control);
         if (met == Met::End) break;
-        if (met == Met::Failure) return walk_failed(&walk, error);
+        if (met == Met::Failure) {
+            end_gif_canvas(&canvas);
+            return walk_failed(&walk, error);
+        }
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
         if (map == nullptr) {
             walk.message = path + ": frame " + std::to_string(frame + 1) + " has no colours";
+            end_gif_canvas(&canvas);
             return walk_failed(&walk, error);
         }
         size_t pixels = static_cast<size_t>(desc.Width) * desc.Height;
+        bool read = true;
         if (pixels == 0) {
-            if (!skip_pixels(gif)) return walk_failed(&walk, error);
+            read = skip_pixels(gif);
         } else {
             indices.assign(pixels, 0);
             // Interlaced rows come in four passes.
             const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-            for (int pass = desc.Interlace ? 0 : 3; pass < 4; ++pass)
-                for (int y = desc.Interlace ? first[pass] : 0; y < desc.Height; y += desc.Interlace ? step[pass] : 1)
-                    if (DGifGetLine(gif, &indices[static_cast<size_t>(y) * desc.Width], desc.Width) == GIF_ERROR)
-                        return walk_failed(&walk, error);
+            for (int pass = desc.Interlace ? 0 : 3; read && pass < 4; ++pass)
+                for (int y = desc.Interlace ? first[pass] : 0; read && y < desc.Height; y += desc.Interlace ? step[pass] : 1)
+                    read = DGifGetLine(gif, &indices[static_cast<size_t>(y) * desc.Width], desc.Width) != GIF_ERROR;
         }
-        if (control.DisposalMode == DISPOSE_PREVIOUS) before = screen;
-        if (pixels != 0) draw_frame(desc, *map, control.TransparentColor, indices, width, &screen);
+        if (!read) {
+            end_gif_canvas(&canvas);
+            return walk_failed(&walk, error);
+        }
+        colours.clear();
+        for (int i = 0; i < map->ColorCount; ++i) colours.insert(colours.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+        GifPicture picture = {desc.Left, desc.Top, desc.Width, desc.Height, indices.data(), colours.data(),
+                              map->ColorCount, control.TransparentColor, control.DisposalMode};
+        if (pixels != 0) draw_gif_picture(&canvas, picture);
+        screen.assign(canvas.rgba, canvas.rgba + screen_bytes);
         if (!take(frame, screen, error)) {
+            end_gif_canvas(&canvas);
             close_walk(&walk);
             return false;
         }
-        if (control.DisposalMode == DISPOSE_PREVIOUS) screen.swap(before);
-        if (control.DisposalMode == DISPOSE_BACKGROUND)
-            for (int y = desc.Top; y < desc.Top + desc.Height; ++y)
-                for (int x = desc.Left; x < desc.Left + desc.Width; ++x)
-                    std::memcpy(&screen[(static_cast<size_t>(y) * width + x) * 4], background, 4);
+        if (pixels != 0) undo_gif_picture(&canvas, picture);
     }
+    end_gif_canvas(&canvas);
     close_walk(&walk);
     return true;
 }

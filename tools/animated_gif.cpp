@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/pc/kit/files.h"
+#include "tools/import_core.h"
 #include "tools/import_gif.h"
 #include "tools/picture_io.h"
 
@@ -45,16 +46,11 @@ int read_gif_bytes(GifFileType* gif, GifByteType* data, int length) {
 // A walk through the records of one GIF.
 struct GifWalk {
     std::string path;
-    int largest_side;   // of the screen it may have
     int width, height;  // the screen it has
     GifInput* input;
     GifFileType* gif;
     std::string message;  // a failure in the tool's own words; empty for giflib's
 };
-
-std::string size_text(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
 
 bool open_walk(GifWalk* walk, GifInput* input, std::string* error) {
     walk->input = input;
@@ -68,15 +64,16 @@ bool open_walk(GifWalk* walk, GifInput* input, std::string* error) {
     if (walk->gif == nullptr) {
         close_plain(input->fd);
         input->fd = -1;
-        *error = "cannot read " + walk->path + ": " + gif_error_text(code);
+        *error = code == D_GIF_ERR_NOT_GIF_FILE ? walk->path + " is not a GIF file"
+                                                : "cannot read " + walk->path + ": " + gif_error_text(code);
         return false;
     }
     // The screen's size comes first, before any picture.
     walk->width = walk->gif->SWidth;
     walk->height = walk->gif->SHeight;
-    if (walk->width < 1 || walk->height < 1 || walk->width > walk->largest_side || walk->height > walk->largest_side) {
-        *error = walk->path + " is " + size_text(walk->width, walk->height) + ", more than " +
-                 size_text(walk->largest_side, walk->largest_side) + " is not read";
+    char message[512];
+    if (!source_size_taken(FitMode::Scale, walk->width, walk->height, walk->path.c_str(), message, sizeof message)) {
+        *error = message;
         return false;
     }
     return true;
@@ -149,10 +146,10 @@ bool walk_failed(GifWalk* walk, std::string* error) {
 
 }  // namespace
 
-bool count_gif_frames(const std::string& path, int largest_side, int most_frames, GifSummary* summary,
+bool count_gif_frames(const std::string& path, int most_frames, GifSummary* summary,
                       std::string* error) {
     GifInput input;
-    GifWalk walk{path, largest_side, 0, 0, &input, nullptr, ""};
+    GifWalk walk{path, 0, 0, &input, nullptr, ""};
     if (!open_walk(&walk, &input, error)) {
         close_walk(&walk);
         return false;
@@ -170,9 +167,9 @@ bool count_gif_frames(const std::string& path, int largest_side, int most_frames
     return true;
 }
 
-bool read_gif_screens(const std::string& path, int largest_side, const ScreenTaker& take, std::string* error) {
+bool read_gif_screens(const std::string& path, const ScreenTaker& take, std::string* error) {
     GifInput input;
-    GifWalk walk{path, largest_side, 0, 0, &input, nullptr, ""};
+    GifWalk walk{path, 0, 0, &input, nullptr, ""};
     if (!open_walk(&walk, &input, error)) {
         close_walk(&walk);
         return false;

@@ -19,10 +19,10 @@ struct GifSummary {
 };
 
 // The GIF at path from its records alone: each picture's data is skipped,
-// never decoded.  Its screen may be up to largest_side on each side, and
+// never decoded.  Its screen may be as large as import reads, and
 // every frame must lie within it; the error names the sizes.  Counting
 // stops after most_frames + 1 frames, with frames at that.
-bool count_gif_frames(const std::string& path, int largest_side, int most_frames, GifSummary* summary,
+bool count_gif_frames(const std::string& path, int most_frames, GifSummary* summary,
                       std::string* error);
 
 // Takes the screen of one frame: 8-bit red, green, blue, alpha (always
@@ -32,4 +32,4 @@ using ScreenTaker = std::function<bool(int frame, const std::vector<uint8_t>& sc
 
 // Hands take each frame in turn, drawn over what the frames before it
 // left, as a viewer shows them; the checks are those of count_gif_frames.
-bool read_gif_screens(const std::string& path, int largest_side, const ScreenTaker& take, std::string* error);
+bool read_gif_screens(const std::string& path, const ScreenTaker& take, std::string* error);

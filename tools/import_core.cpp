@@ -578,7 +578,9 @@ void refuse_size(char* message, size_t capacity, const char* name, int w, int h,
     put(&text, more);
 }
 
-bool size_taken(FitMode fit, int w, int h, const char* name, char* message, size_t capacity) {
+}  // namespace
+
+bool source_size_taken(FitMode fit, int w, int h, const char* name, char* message, size_t capacity) {
     if (w < 1 || h < 1 || w > import_largest_side || h > import_largest_side) {
         refuse_size(message, capacity, name, w, h, ", more than 4096x4096 is not read");
         return false;
@@ -588,8 +590,6 @@ bool size_taken(FitMode fit, int w, int h, const char* name, char* message, size
     refuse_size(message, capacity, name, w, h, ", the picture must be 320x200");
     return false;
 }
-
-}  // namespace
 
 bool plan_source(Import* import, const char* program, const char* name, int w, int h, int frame_count,
                  const uint32_t* delays, FitMode fit, bool exact, bool own_backdrop, char* message,
@@ -614,7 +614,7 @@ bool plan_source(Import* import, const char* program, const char* name, int w, i
         put_number(&text, wanted);
         return false;
     }
-    if (!size_taken(fit, w, h, name, message, capacity)) return false;
+    if (!source_size_taken(fit, w, h, name, message, capacity)) return false;
     plan_fit(fit, w, h, &import->frame_fit);
     import->backdrop_fit = import->frame_fit;
     import->own_backdrop = own_backdrop;
@@ -625,7 +625,7 @@ bool plan_source(Import* import, const char* program, const char* name, int w, i
 }
 
 bool fits_backdrop(Import* import, int w, int h, char* message, size_t capacity) {
-    if (!size_taken(import->frame_fit.mode, w, h, "", message, capacity)) return false;
+    if (!source_size_taken(import->frame_fit.mode, w, h, "", message, capacity)) return false;
     plan_fit(import->frame_fit.mode, w, h, &import->backdrop_fit);
     return true;
 }

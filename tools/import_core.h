@@ -107,6 +107,10 @@ void take_frame(Import* import, const uint8_t* screen);
 bool plan_source(Import* import, const char* program, const char* name, int width, int height, int frame_count,
                  const uint32_t* delays, FitMode fit, bool exact, bool own_backdrop, char* message, size_t capacity);
 
+// Whether a source picture of width x height is one import reads and fit
+// takes; else the refusal, after name, in message.
+bool source_size_taken(FitMode fit, int width, int height, const char* name, char* message, size_t capacity);
+
 // Whether plan_source's fitting takes a backdrop picture of width x height;
 // else the refusal, after its name, in message.
 bool fits_backdrop(Import* import, int width, int height, char* message, size_t capacity);

@@ -217,7 +217,7 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
             return fail(status_failed, error);
     } else {
         GifSummary summary;
-        if (!count_gif_frames(source->path, import_largest_side, import_most_source_frames, &summary, &error))
+        if (!count_gif_frames(source->path, import_most_source_frames, &summary, &error))
             return fail(status_failed, error);
         source->frame_count = static_cast<size_t>(summary.frames);
         source->width = summary.width;
@@ -267,7 +267,7 @@ int read_screens(Import* import, const Source& source) {
             take_source_frame(import, screen.data());
             return true;
         };
-        if (!read_gif_screens(source.path, import_largest_side, take, &error)) return fail(status_failed, error);
+        if (!read_gif_screens(source.path, take, &error)) return fail(status_failed, error);
         if (static_cast<size_t>(import->source_taken) != source.frame_count)
             return fail(status_failed, source.path + " has changed while it was read");
         return 0;

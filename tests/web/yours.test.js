@@ -101,7 +101,7 @@ test('dropped files that are no pictures are named, images beside a set sent to 
   await drop(page, [gif]);
   await h.until(page, () => !document.getElementById('told').hidden);
   assert.equal(await page.$eval('#told', (e) => e.textContent),
-    'pictool import: mine.gif is 1x1, the picture must be 320x200');
+    'pictool import: mine.gif has 0 frames, anim1 has 9');
   assert.equal(await page.$eval('#yours-label', (e) => e.textContent), 'yours (none yet)', 'the GIF is not taken');
   assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
 

@@ -821,7 +821,7 @@
   // A file read in pieces, as the records ask for them: no more of it is
   // held than one piece and the record being read.
   function pieceReader(file) {
-    const piece = 1 << 16;
+    const piece = 1 << 20;
     const r = { start: 0, bytes: new Uint8Array(0), at: 0 };
     // Whether n bytes from the place read up to are in hand, reading on
     // where they are not; false at the file's end.
@@ -843,6 +843,11 @@
     r.byte = () => r.bytes[r.at++];
     r.word = () => { const v = r.bytes[r.at] | r.bytes[r.at + 1] << 8; r.at += 2; return v; };
     r.take = (n) => { const v = r.bytes.slice(r.at, r.at + n); r.at += n; return v; };
+    // Goes on from place: within the piece in hand, or from a new one.
+    r.seek = (place) => {
+      if (place >= r.start && place < r.start + r.bytes.length) r.at = place - r.start;
+      else { r.start = place; r.bytes = new Uint8Array(0); r.at = 0; }
+    };
     // Passes over n bytes without reading them.
     r.skip = (n) => {
       if (r.at + n <= r.bytes.length) r.at += n;
@@ -851,10 +856,39 @@
     return r;
   }
 
+  // The data sub-blocks from where r is, passed over or joined.
+  async function gifBlocks(r, keep, damaged) {
+    const parts = [];
+    let length = 0;
+    for (;;) {
+      if (!(await r.have(1))) throw damaged();
+      const size = r.byte();
+      if (size === 0) break;
+      if (keep) {
+        if (!(await r.have(size))) throw damaged();
+        parts.push(r.take(size));
+        length += size;
+      } else {
+        r.skip(size);
+      }
+    }
+    if (!keep) return null;
+    const joined = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) { joined.set(part, at); at += part.length; }
+    return joined;
+  }
+
+  // A frame's coded pixels, read through r from where the walk found them.
+  async function gifFrameData(r, file, frame) {
+    r.seek(frame.dataAt);
+    return gifBlocks(r, true, () => told(`cannot read ${file.name}: a damaged GIF file`));
+  }
+
   // A GIF's records walked from its header, frame by frame: what each frame
-  // is, and with pixels its coded data; nothing else is kept.  each(frame)
+  // is and where its coded data begins; nothing else is kept.  each(frame)
   // may stop the walk by returning false.
-  async function walkGif(file, pixels, each) {
+  async function walkGif(file, each) {
     const r = pieceReader(file);
     const damaged = () => told(`cannot read ${file.name}: a damaged GIF file`);
     if (!(await r.have(13))) throw told(`${file.name} is not a GIF file`);
@@ -873,28 +907,7 @@
     gif.background = gif.colours && backgroundIndex * 3 < gif.colours.length
       ? gif.colours.slice(backgroundIndex * 3, backgroundIndex * 3 + 3) : null;
     if (!(await each(null, gif))) return gif;
-    // The data sub-blocks after a record, passed over or joined.
-    const blocks = async (keep) => {
-      const parts = [];
-      let length = 0;
-      for (;;) {
-        if (!(await r.have(1))) throw damaged();
-        const size = r.byte();
-        if (size === 0) break;
-        if (keep) {
-          if (!(await r.have(size))) throw damaged();
-          parts.push(r.take(size));
-          length += size;
-        } else {
-          r.skip(size);
-        }
-      }
-      if (!keep) return null;
-      const joined = new Uint8Array(length);
-      let at = 0;
-      for (const part of parts) { joined.set(part, at); at += part.length; }
-      return joined;
-    };
+    const blocks = (keep) => gifBlocks(r, keep, damaged);
     let control = { delay: 0, transparent: -1, disposal: 0 };
     for (let index = 0; ; ) {
       if (!(await r.have(1))) throw damaged();
@@ -926,7 +939,8 @@
       }
       if (!(await r.have(1))) throw damaged();
       frame.codeSize = r.byte();
-      frame.data = await blocks(pixels);
+      frame.dataAt = r.start + r.at;
+      await blocks(false);
       control = { delay: 0, transparent: -1, disposal: 0 };
       ++index;
       if (!(await each(frame, gif))) return gif;
@@ -999,8 +1013,9 @@
       if (gif) {
         const file = images[0];
         const delays = [];
+        const frames = [];
         // The records alone first: the size, the frames' places, their count.
-        const shape = await walkGif(file, false, async (frame, screen) => {
+        const shape = await walkGif(file, async (frame, screen) => {
           if (frame === null) {
             refused(module._web_import_size_refused(cString(file.name), screen.width, screen.height));
             return true;
@@ -1008,6 +1023,7 @@
           refused(module._web_import_frame_refused(cString(file.name), frame.index, frame.left, frame.top,
             frame.width, frame.height, screen.width, screen.height));
           delays.push(frame.delay <= 1 ? 10 : frame.delay);
+          frames.push(frame);
           return delays.length <= most;
         });
         const delaysAt = module._malloc(Math.max(delays.length, 1) * 4);
@@ -1018,21 +1034,21 @@
         if (!module._web_import_gif_begin(shape.width, shape.height, shape.background ? bytesIn(shape.background) : 0)) {
           throw told(`cannot read ${file.name}: no room for its screen`);
         }
-        await walkGif(file, true, async (frame) => {
-          if (frame === null) return true;
+        const reader = pieceReader(file);
+        for (const frame of frames) {
           if (!frame.colours) throw told(`${file.name}: frame ${frame.index + 1} has no colours`);
-          const data = bytesIn(frame.data);
+          const coded = await gifFrameData(reader, file, frame);
+          const data = bytesIn(coded);
           const colours = bytesIn(frame.colours);
           const answer = module._web_import_gif_frame(cString(file.name), frame.left, frame.top, frame.width,
-            frame.height, frame.interlaced ? 1 : 0, frame.codeSize, data, frame.data.length, colours,
+            frame.height, frame.interlaced ? 1 : 0, frame.codeSize, data, coded.length, colours,
             frame.colours.length / 3, frame.transparent, frame.disposal);
           module._free(data);
           module._free(colours);
           held.splice(held.indexOf(data), 1);
           held.splice(held.indexOf(colours), 1);
           refused(answer);
-          return true;
-        });
+        }
       } else {
         const sourceName = `${folder || '.'}/`;
         const backdrops = images.filter((f) => f.name.toLowerCase() === 'backdrop.png');

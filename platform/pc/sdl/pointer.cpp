@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/pc/kit/test_settings.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/x11.h"
 
@@ -61,7 +62,8 @@ void pointer_moved(uint64_t at_us) {
 
 void pointer_rest(uint64_t at_us) {
     // at_us may be from before the last move was seen.
-    if (g_pointer.hidden || at_us < g_pointer.moved_us + pointer_rest_us) return;
+    static const uint64_t rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
+    if (g_pointer.hidden || at_us < g_pointer.moved_us + rest_us) return;
     note_place();
     show(false);
 }

@@ -5,7 +5,8 @@
 
 #include <stdint.h>
 
-// How long the pointer rests over a window before it goes.
+// How long the pointer rests over a window before it goes; the window
+// tests set another length in ANIM_TEST_POINTER_REST_MS (test_settings.h).
 constexpr uint64_t pointer_rest_us = 3000000;
 
 // The window has opened, in full screen or not.

@@ -671,3 +671,106 @@ void escape_name(const char* name, char* text, size_t capacity) {
         }
     }
 }
+
+namespace {
+
+// A frame's file name around its number: the last run of digits.
+struct NumberedName {
+    size_t start, end;  // of the digits
+    long number;
+};
+
+bool split_number(const char* name, NumberedName* parts) {
+    size_t size = strlen(name), end = size;
+    while (end > 0 && !is_digit(name[end - 1])) --end;
+    if (end == 0) return false;
+    size_t start = end;
+    while (start > 0 && is_digit(name[start - 1])) --start;
+    if (end - start > 9) return false;
+    long number = 0;
+    for (size_t i = start; i < end; ++i) number = number * 10 + (name[i] - '0');
+    *parts = {start, end, number};
+    return true;
+}
+
+bool same_around(const char* a, const NumberedName& pa, const char* b, const NumberedName& pb) {
+    return pa.start == pb.start && strncmp(a, b, pa.start) == 0 && strcmp(a + pa.end, b + pb.end) == 0;
+}
+
+void put_text_part(Text* text, const char* from, size_t length) {
+    char piece[2] = {0, 0};
+    for (size_t i = 0; i < length; ++i) {
+        piece[0] = from[i];
+        put(text, piece);
+    }
+}
+
+}  // namespace
+
+void numbering_note(const char* const* names, int count, char* out, size_t capacity) {
+    Text text = {out, out + capacity};
+    put(&text, "");
+    if (count < 2 || count > import_most_source_frames + 1) return;
+    static NumberedName parts[import_most_source_frames + 1];
+    for (int i = 0; i < count; ++i)
+        if (!split_number(names[i], &parts[i]) || !same_around(names[i], parts[i], names[0], parts[0])) return;
+    long step = 0;
+    for (int i = 1; i < count; ++i) {
+        if (parts[i].number == parts[i - 1].number) {
+            put_escaped(&text, names[i - 1]);
+            put(&text, " and ");
+            put_escaped(&text, names[i]);
+            put(&text, " have one number");
+            return;
+        }
+        long gap = parts[i].number - parts[i - 1].number;
+        if (step == 0 || gap < step) step = gap;
+    }
+    for (int i = 1; i < count; ++i)
+        if ((parts[i].number - parts[0].number) % step != 0) return;
+    // Numbers written with leading zeros are written so for the missing too.
+    size_t padded = 0;
+    for (int i = 0; i < count; ++i)
+        if (parts[i].end - parts[i].start > 1 && names[i][parts[i].start] == '0') padded = parts[i].end - parts[i].start;
+    constexpr int named_most = 5;
+    long missing[named_most];
+    int named = 0;
+    long more = 0;
+    for (int i = 1; i < count; ++i) {
+        long absent = (parts[i].number - parts[i - 1].number) / step - 1;
+        for (long k = 1; k <= absent; ++k) {
+            if (named < named_most)
+                missing[named++] = parts[i - 1].number + k * step;
+            else
+                ++more;
+        }
+    }
+    if (named == 0) return;
+    size_t listed = static_cast<size_t>(named) + (more > 0 ? 1 : 0);
+    for (int m = 0; m < named; ++m) {
+        put_between(&text, static_cast<size_t>(m), listed);
+        char digits[24];
+        int n = 0;
+        long value = missing[m];
+        do digits[n++] = static_cast<char>('0' + value % 10);
+        while ((value /= 10) != 0);
+        while (static_cast<size_t>(n) < padded) digits[n++] = '0';
+        char number[24];
+        for (int i = 0; i < n; ++i) number[i] = digits[n - 1 - i];
+        number[n] = '\0';
+        // The name around the number, escaped as a whole name is.
+        char shown_name[2048];
+        Text whole = {shown_name, shown_name + sizeof shown_name};
+        put(&whole, "");
+        put_text_part(&whole, names[0], parts[0].start);
+        put(&whole, number);
+        put(&whole, names[0] + parts[0].end);
+        put_escaped(&text, shown_name);
+    }
+    if (more > 0) {
+        put_between(&text, listed - 1, listed);
+        put_number(&text, static_cast<size_t>(more));
+        put(&text, " more");
+    }
+    put(&text, listed == 1 ? " is missing" : " are missing");
+}

@@ -137,6 +137,13 @@ const char* import_report(Import* import, const char* program, const char* folde
 // value (f5.png, f05.png) in plain order.
 bool frame_name_before(const char* a, const char* b);
 
+// What a folder's frame names (in frame order) tell of frames missing: the
+// names missing from a numbered run ("f5.png is missing", "take050.png and
+// take120.png are missing"), or two with one number ("f05.png and f5.png
+// have one number"); empty when nothing is missing or the names are not
+// numbered alike.
+void numbering_note(const char* const* names, int count, char* text, size_t capacity);
+
 // A name as it may be shown on a terminal: control characters as \n, \t,
 // \e or \xNN, and a backslash as two.  Cut short to fit capacity.
 void escape_name(const char* name, char* text, size_t capacity);

@@ -124,59 +124,13 @@ int list_folder(Source* source, const AnimationSet& set, const std::string& outp
     return 0;
 }
 
-// A frame's file name around its number: the last run of digits.
-struct NumberedName {
-    std::string before, digits, after;
-};
-
-bool split_number(const std::string& name, NumberedName* parts) {
-    size_t end = name.find_last_of("0123456789");
-    if (end == std::string::npos) return false;
-    size_t start = name.find_last_not_of("0123456789", end);
-    start = start == std::string::npos ? 0 : start + 1;
-    *parts = {name.substr(0, start), name.substr(start, end + 1 - start), name.substr(end + 1)};
-    return parts->digits.size() <= 9;
-}
-
-// What the frames' numbers tell when there are not as many as wanted: the
-// names missing from a numbered run, or two with one number; empty when
-// the names are not numbered alike.
-std::string numbering_note(const std::vector<std::string>& frames) {
-    std::vector<NumberedName> parts(frames.size());
-    std::vector<long> numbers;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (!split_number(frames[i], &parts[i]) || parts[i].before != parts[0].before ||
-            parts[i].after != parts[0].after)
-            return "";
-        numbers.push_back(std::stol(parts[i].digits));
-    }
-    if (numbers.size() < 2) return "";
-    long step = 0;
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        if (numbers[i] == numbers[i - 1]) return frames[i - 1] + " and " + frames[i] + " have one number";
-        long gap = numbers[i] - numbers[i - 1];
-        if (step == 0 || gap < step) step = gap;
-    }
-    for (size_t i = 1; i < numbers.size(); ++i)
-        if ((numbers[i] - numbers[0]) % step != 0) return "";
-    // Numbers written with leading zeros are written so for the missing too.
-    size_t padded = 0;
-    for (const NumberedName& p : parts)
-        if (p.digits.size() > 1 && p.digits[0] == '0') padded = p.digits.size();
-    std::vector<std::string> missing;
-    long more = 0;
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        long absent = (numbers[i] - numbers[i - 1]) / step - 1, named = 0;
-        for (; named < absent && missing.size() < 5; ++named) {
-            std::string digits = std::to_string(numbers[i - 1] + (named + 1) * step);
-            if (digits.size() < padded) digits.insert(0, padded - digits.size(), '0');
-            missing.push_back(parts[0].before + digits + parts[0].after);
-        }
-        more += absent - named;
-    }
-    if (missing.empty()) return "";
-    if (more > 0) missing.push_back(std::to_string(more) + " more");
-    return listed(missing) + (missing.size() == 1 ? " is" : " are") + " missing";
+// What the frames' names tell of frames missing; empty when nothing.
+std::string numbering_words(const std::vector<std::string>& frames) {
+    std::vector<const char*> names;
+    for (const std::string& frame : frames) names.push_back(frame.c_str());
+    char note[1024];
+    numbering_note(names.data(), static_cast<int>(names.size()), note, sizeof note);
+    return note;
 }
 
 // The width and height a PNG's header gives, before anything is decoded.
@@ -224,17 +178,20 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
         source->height = summary.height;
         for (uint32_t delay : summary.delays) source->delays.push_back(played_delay(delay));
     }
-    if (!exact && source->frame_count > 0) return 0;
-    if (source->frame_count == set.frame_count) return 0;
+    // A frame missing from a numbered run is a mistake to be told of, with
+    // any number of frames.
+    std::string note = source->folder ? numbering_words(source->frames) : "";
     if (source->frame_count > static_cast<size_t>(import_most_source_frames)) return 0;
+    if (exact ? source->frame_count == set.frame_count : source->frame_count > 0 && note.empty()) return 0;
     std::string message = source->path + " has " + std::to_string(source->frame_count) +
                           (source->frame_count == 1 ? " frame" : " frames");
     if (source->folder && source->frame_count > 1)
         message += " (" + source->frames.front() + " to " + source->frames.back() + ")";
-    message += ", " + program + " has " + std::to_string(set.frame_count);
-    if (source->folder && wants_backdrop) message += " (and backdrop.png)";
+    if (exact || source->frame_count == 0) {
+        message += ", " + program + " has " + std::to_string(set.frame_count);
+        if (source->folder && wants_backdrop) message += " (and backdrop.png)";
+    }
     if (source->folder) {
-        std::string note = numbering_note(source->frames);
         if (!note.empty()) message += ": " + note;
         std::vector<std::string> passed;
         for (const Skipped& skipped : source->skipped) passed.push_back(skipped.name);

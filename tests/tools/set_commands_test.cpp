@@ -261,6 +261,11 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
         {"import --frames exact anim1 " + jpg + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing; passed over: f5.jpg"},
         {"import --frames exact anim1 " + twice + " out", 1, "has 10 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f05.png and f5.png have one number"},
         {"import --frames exact anim2 " + two_gaps + " out", 1, ": take050.png and take120.png are missing"},
+        // Without --frames exact a frame missing from the run is refused too,
+        // whatever the count.
+        {"import anim1 " + gap + " out", 1, "gap has 8 frames (f0.png to f8.png): f5.png is missing"},
+        {"import anim3 " + jpg + " out", 1, "jpg has 8 frames (f0.png to f8.png): f5.png is missing; passed over: f5.jpg"},
+        {"import anim4 " + twice + " out", 1, "twice has 10 frames (f0.png to f8.png): f05.png and f5.png have one number"},
         {"import --frames exact anim1 " + gif_of("ten.gif", ten_damaged) + " out", 1, "ten.gif has 10 frames, anim1 has 9"},
         {"import anim1 " + gif_of("beyond.gif", nine_one_beyond) + " out", 1,
          "beyond.gif: frame 9 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},

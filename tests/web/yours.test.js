@@ -221,3 +221,45 @@ test('GIFs of any shape and length become in the page the set pictool makes, or 
   }
   assert.deepEqual(page.errors, []);
 });
+
+// A folder of PNG frames with one missing from its numbers: the page says
+// what pictool says.
+test('a folder of PNG frames with a frame missing is refused in the words pictool has for it', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-import-'));
+  try {
+    fs.mkdirSync(path.join(folder, 'gap'));
+    for (const f of [0, 1, 2, 3, 4, 6, 7, 8]) {
+      execFileSync(process.env.ANIM_PICTOOL, ['export', '--frame', String(f), 'anim1', path.join(h.fixturesDir, 'anim1'),
+        path.join(folder, 'gap', `f${f}.png`)]);
+    }
+    let said = '';
+    try {
+      execFileSync(process.env.ANIM_PICTOOL, ['import', 'anim1', 'gap/', 'yours'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (e) {
+      said = e.stderr.toString().replace(/^pictool: /, '').replace(/\n$/, '');
+    }
+    assert.equal(said, 'gap/ has 8 frames (f0.png to f8.png): f5.png is missing');
+    const page = await h.openPage(s.browser, s.server.url);
+    const dir = path.join(folder, 'gap');
+    await page.evaluate(async (files) => {
+      // As a dropped folder: its entries one by one.
+      const entries = files.map(({ name, base64 }) => {
+        const file = new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+        return { isFile: true, isDirectory: false, name, file: (resolve) => resolve(file) };
+      });
+      const folderEntry = {
+        isFile: false, isDirectory: true, name: 'gap',
+        createReader: () => { let given = false; return { readEntries: (resolve) => { resolve(given ? [] : entries); given = true; } }; },
+      };
+      const transfer = { items: [{ kind: 'file', webkitGetAsEntry: () => folderEntry }], files: [] };
+      const drop = new Event('drop', { bubbles: true, cancelable: true });
+      Object.defineProperty(drop, 'dataTransfer', { value: transfer });
+      document.querySelector('footer').dispatchEvent(drop);
+    }, fs.readdirSync(dir).map((name) => ({ name, base64: fs.readFileSync(path.join(dir, name)).toString('base64') })));
+    await h.until(page, () => !document.getElementById('told').hidden);
+    assert.equal(await page.$eval('#told', (e) => e.textContent), `pictool import: ${said}`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

@@ -158,6 +158,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_import_end(const char* program, 
     return report;
 }
 
+// What a folder's frame names (count of them, in frame order) tell of
+// frames missing, in pictool's words; empty when nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_import_numbering(const char* const* names, int count) {
+    numbering_note(names, count, g_message, sizeof g_message);
+    return g_message;
+}
+
 // Whether frame file a comes before b, as pictool orders a folder's.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frame_name_before(const char* a, const char* b) {
     return frame_name_before(a, b);

@@ -1067,6 +1067,11 @@
         const namesAt = module._malloc(Math.max(frames.length, 1) * 4);
         held.push(namesAt);
         module.HEAPU32.set(frames.map((f) => cString(f.name)), namesAt >> 2);
+        // A frame missing from a numbered run, as pictool tells it.
+        const note = module.UTF8ToString(module._web_import_numbering(namesAt, frames.length));
+        if (note !== '') {
+          throw told(`${sourceName} has ${frames.length} frames (${frames[0].name} to ${frames[frames.length - 1].name}): ${note}`);
+        }
         let answer = module._web_import_plan(cString(program), cString(sourceName), size.width, size.height,
           frames.length, delaysAt, backdrop ? 1 : 0, namesAt);
         // A folder's frame is named, not the folder.

@@ -104,6 +104,7 @@ struct Reading {
     bool whole;
     std::vector<png_bytep> rows;
     std::vector<uint8_t> pixels;
+    uint8_t entry_alpha[256];  // the opacity of each palette entry
 };
 
 // Ends a read with the tool's own words.
@@ -145,8 +146,9 @@ bool decode_png(Reading* r, png_structp png, png_infop info) {
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
-    // The opacity of each palette entry; opaque past the table.
-    std::vector<uint8_t> entry_alpha(256, 255);
+    // Opaque past the table of opacities.
+    uint8_t* entry_alpha = r->entry_alpha;
+    std::memset(entry_alpha, 255, sizeof r->entry_alpha);
     if (indexed) {
         png_colorp entries = nullptr;
         int count = 0;
@@ -293,7 +295,7 @@ bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pi
 
 bool read_image(const std::string& path, int width, int height, Image* image, std::string* error) {
     *image = Image();
-    Reading r{-1, path, width, height, image, "", false, {}, {}};
+    Reading r{-1, path, width, height, image, "", false, {}, {}, {}};
     r.fd = open_input(path, error);
     if (r.fd < 0) return false;
     uint8_t signature[8] = {};

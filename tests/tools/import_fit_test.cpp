@@ -1,14 +1,18 @@
 // import_fit_test.cpp -- the import's fitting and picking of frames, as
 // pictool and the page share them: where a picture of each shape goes,
-// what the screen then shows, which frames are taken, and the words.
+// what the screen then shows, which frames are taken, and the words; and
+// the decoder of a GIF's coded pixels that the page uses, against what
+// giflib encodes.
 #include "tools/import_fit.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tools/import_core.h"
+#include "tools/import_gif.h"
 
 namespace {
 
@@ -170,6 +174,76 @@ TEST(ImportFit, NamesAreShownWithTheirControlCharactersEscaped) {
         char shown[64];
         escape_name(c.name, shown, sizeof shown);
         EXPECT_STREQ(shown, c.shown);
+    }
+}
+
+// A GIF in memory, written by giflib.
+int put_bytes(GifFileType* gif, const GifByteType* data, int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+}
+
+// The coded pixels of a one-picture GIF made by giflib of indices, and the
+// code size, found by walking the file's records by hand.
+std::vector<uint8_t> coded_by_giflib(int width, int height, int colours, bool interlaced,
+                                     const std::vector<uint8_t>& indices, int* code_size) {
+    std::vector<uint8_t> file;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&file, put_bytes, &error);
+    std::vector<GifColorType> entries(static_cast<size_t>(colours), GifColorType{0, 0, 0});
+    ColorMapObject* map = GifMakeMapObject(colours, entries.data());
+    bool ok = gif != nullptr && map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr) == GIF_OK;
+    // giflib takes the rows in the file's order: interlaced, in passes.
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = interlaced ? 0 : 3; ok && pass < 4; ++pass)
+        for (int y = interlaced ? start[pass] : 0; ok && y < height; y += interlaced ? step[pass] : 1)
+            ok = EGifPutLine(gif, const_cast<GifPixelType*>(&indices[static_cast<size_t>(y) * width]), width) == GIF_OK;
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    EXPECT_TRUE(ok);
+    // Header, screen, global map, then the descriptor and the data.
+    size_t at = 13 + 3 * static_cast<size_t>(colours) + 10;
+    *code_size = file.at(at++);
+    std::vector<uint8_t> coded;
+    while (file.at(at) != 0) {
+        size_t length = file[at++];
+        coded.insert(coded.end(), file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return coded;
+}
+
+TEST(ImportGif, ThePagesDecoderGivesThePixelsGiflibEncoded) {
+    struct Case {
+        int width, height, colours;
+        bool interlaced;
+    };
+    // Few colours and many, pictures long enough to fill the code table
+    // and start it again, interlaced ones of rows that no pass has alone.
+    const Case cases[] = {{1, 1, 2, false}, {7, 3, 4, false}, {64, 64, 256, false}, {320, 200, 256, false},
+                          {320, 200, 2, false}, {33, 17, 16, true}, {5, 9, 8, true}, {200, 150, 256, true}};
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " + std::to_string(c.colours) +
+                     (c.interlaced ? " colours, interlaced" : " colours"));
+        std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
+        // Runs and noise, so that strings of every length are coded.
+        for (size_t p = 0; p < indices.size(); ++p) {
+            seed = seed * 1103515245 + 12345;
+            indices[p] = static_cast<uint8_t>((seed >> 16) % 3 == 0 ? (seed >> 8) % c.colours : p / 37 % c.colours);
+        }
+        int code_size = 0;
+        std::vector<uint8_t> coded = coded_by_giflib(c.width, c.height, c.colours, c.interlaced, indices, &code_size);
+        std::vector<uint8_t> decoded(indices.size(), 0xEE);
+        ASSERT_TRUE(decode_gif_pixels(code_size, coded.data(), coded.size(), c.width, c.height, c.interlaced,
+                                      decoded.data()));
+        EXPECT_EQ(decoded, indices);
+        // Cut short, the data does not decode to the whole picture.
+        if (coded.size() > 4)
+            EXPECT_FALSE(decode_gif_pixels(code_size, coded.data(), coded.size() / 2, c.width, c.height, c.interlaced,
+                                           decoded.data()));
     }
 }
 

@@ -241,9 +241,10 @@ TEST(ImportGif, ThePagesDecoderGivesThePixelsGiflibEncoded) {
                                       decoded.data()));
         EXPECT_EQ(decoded, indices);
         // Cut short, the data does not decode to the whole picture.
-        if (coded.size() > 4)
+        if (coded.size() > 4) {
             EXPECT_FALSE(decode_gif_pixels(code_size, coded.data(), coded.size() / 2, c.width, c.height, c.interlaced,
                                            decoded.data()));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform/pc/kit/picture.h"
+#include "tools/import_text.h"
 
 namespace {
 
@@ -188,34 +189,12 @@ ImportFile file_of(const char* name, uint16_t size, const ScreenRect& rect, int 
 
 // --- the report -----------------------------------------------------------------
 
-// The report as it is written, cut short rather than overrun.
-struct Text {
-    char* at;
-    char* end;
-};
-
-void put(Text* text, const char* words) {
-    while (*words != '\0' && text->at + 1 < text->end) *text->at++ = *words++;
-    *text->at = '\0';
-}
-
-void put_number(Text* text, size_t n) {
-    char digits[24];
-    int count = 0;
-    do digits[count++] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) != 0);
-    char reversed[24];
-    for (int i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
-    reversed[count] = '\0';
-    put(text, reversed);
-}
-
 void put_area(Text* text, int x0, int y0, int x1, int y1) {
     const int corners[4] = {x0, y0, x1, y1};
     const char* const between[5] = {"(", ",", ")-(", ",", ")"};
     for (int i = 0; i < 4; ++i) {
         put(text, between[i]);
-        put_number(text, static_cast<size_t>(corners[i]));
+        put_number(text, static_cast<long long>(corners[i]));
     }
     put(text, between[4]);
 }
@@ -250,9 +229,9 @@ void put_colours(Text* text, const Reduction& reduction) {
         put(text, " pixels) to ");
         put(text, ramp_names[ramp]);
         put(text, " ");
-        put_number(text, static_cast<size_t>(ramp * ramp_length));
+        put_number(text, static_cast<long long>(ramp * ramp_length));
         put(text, "-");
-        put_number(text, static_cast<size_t>(ramp * ramp_length + ramp_length - 1));
+        put_number(text, static_cast<long long>(ramp * ramp_length + ramp_length - 1));
     }
     put(text, "\n");
 }
@@ -310,10 +289,10 @@ void put_frames(Text* text, const Import& import, int first, int last) {
         return;
     }
     put(text, from == to ? "frame " : "frames ");
-    put_number(text, static_cast<size_t>(from) + 1);
+    put_number(text, static_cast<long long>(from) + 1);
     if (from != to) {
         put(text, " to ");
-        put_number(text, static_cast<size_t>(to) + 1);
+        put_number(text, static_cast<long long>(to) + 1);
     }
 }
 
@@ -551,7 +530,7 @@ const char* import_report(Import* import, const char* program, const char* folde
     Text text = {import->report, import->report + sizeof import->report};
     put(&text, program);
     put(&text, ": ");
-    put_number(&text, static_cast<size_t>(import->file_count));
+    put_number(&text, static_cast<long long>(import->file_count));
     put(&text, " files written to ");
     put_escaped(&text, folder);
     put(&text, "; ");
@@ -572,9 +551,9 @@ void refuse_size(char* message, size_t capacity, const char* name, int w, int h,
     Text text = {message, message + capacity};
     put_escaped(&text, name);
     put(&text, " is ");
-    put_number(&text, static_cast<size_t>(w));
+    put_number(&text, static_cast<long long>(w));
     put(&text, "x");
-    put_number(&text, static_cast<size_t>(h));
+    put_number(&text, static_cast<long long>(h));
     put(&text, more);
 }
 
@@ -607,7 +586,7 @@ bool plan_source(Import* import, const char* program, const char* name, int w, i
     if (frame_count < 1 || (exact && frame_count != wanted)) {
         put_escaped(&text, name);
         put(&text, " has ");
-        put_number(&text, static_cast<size_t>(frame_count));
+        put_number(&text, static_cast<long long>(frame_count));
         put(&text, frame_count == 1 ? " frame, " : " frames, ");
         put(&text, program);
         put(&text, " has ");
@@ -769,7 +748,7 @@ void numbering_note(const char* const* names, int count, char* out, size_t capac
     }
     if (more > 0) {
         put_between(&text, listed - 1, listed);
-        put_number(&text, static_cast<size_t>(more));
+        put_number(&text, static_cast<long long>(more));
         put(&text, " more");
     }
     put(&text, listed == 1 ? " is missing" : " are missing");

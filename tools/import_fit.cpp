@@ -13,6 +13,7 @@
 #include <stb/stb_image_resize.h>
 
 #include "platform/platform.h"
+#include "tools/import_text.h"
 
 namespace {
 
@@ -39,42 +40,26 @@ bool repeats(const FitPlan& plan) {
 
 // --- words --------------------------------------------------------------------
 
-struct Words {
-    char* at;
-    char* end;
-};
-
-void say(Words* words, const char* text) {
-    while (*text != '\0' && words->at + 1 < words->end) *words->at++ = *text++;
-    *words->at = '\0';
-}
-
-void say_number(Words* words, long long n) {
-    char digits[24];
-    snprintf(digits, sizeof digits, "%lld", n);
-    say(words, digits);
-}
-
 // A factor of hundredths, as "5", "1.5" or "0.77".
-void say_factor(Words* words, long long hundredths) {
-    say_number(words, hundredths / 100);
+void say_factor(Text* words, long long hundredths) {
+    put_number(words, hundredths / 100);
     long long rest = hundredths % 100;
     if (rest == 0) return;
     char digits[8];
     snprintf(digits, sizeof digits, rest % 10 == 0 ? ".%lld" : ".%02lld", rest % 10 == 0 ? rest / 10 : rest);
-    say(words, digits);
+    put(words, digits);
 }
 
-void say_size(Words* words, int w, int h) {
-    say_number(words, w);
-    say(words, " \xC3\x97 ");  // the multiplication sign
-    say_number(words, h);
+void say_size(Text* words, int w, int h) {
+    put_number(words, w);
+    put(words, " \xC3\x97 ");  // the multiplication sign
+    put_number(words, h);
 }
 
-void say_ordinal(Words* words, int n) {
-    say_number(words, n);
+void say_ordinal(Text* words, int n) {
+    put_number(words, n);
     int tens = n % 100, ones = n % 10;
-    say(words, tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th");
+    put(words, tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th");
 }
 
 }  // namespace
@@ -175,38 +160,37 @@ void fit_onto_screen(const FitPlan& plan, const uint8_t* rgba, const uint8_t* un
 }
 
 void describe_fit(const FitPlan& plan, char* text, size_t capacity) {
-    Words words = {text, text + capacity};
-    if (capacity > 0) *text = '\0';
+    Text words = text_in(text, capacity);
     if (!fit_changes(plan)) return;
     bool same_size = plan.scaled_width == plan.source_width && plan.scaled_height == plan.source_height;
     if (plan.mode == FitMode::Stretch && plan.factor == 0) {
-        say(&words, "stretched ");
+        put(&words, "stretched ");
         say_size(&words, plan.source_width, plan.source_height);
-        say(&words, " to ");
+        put(&words, " to ");
         say_size(&words, width, height);
         return;
     }
     if (same_size) {
-        say(&words, "kept ");
+        put(&words, "kept ");
         say_size(&words, plan.source_width, plan.source_height);
-        say(&words, " as it is");
+        put(&words, " as it is");
     } else {
-        say(&words, "scaled ");
+        put(&words, "scaled ");
         say_size(&words, plan.source_width, plan.source_height);
-        say(&words, " by ");
+        put(&words, " by ");
         // The factor of the side that fits exactly.
         bool by_height = plan.scaled_height == height;
         long long scaled = by_height ? plan.scaled_height : plan.scaled_width;
         long long source = by_height ? plan.source_height : plan.source_width;
         say_factor(&words, plan.factor != 0 ? plan.factor * 100LL : (scaled * 200 + source) / (2 * source));
-        say(&words, " to ");
+        put(&words, " to ");
         say_size(&words, plan.scaled_width, plan.scaled_height);
     }
     if (plan.scaled_width > width || plan.scaled_height > height) {
-        say(&words, ", cropped to its middle ");
+        put(&words, ", cropped to its middle ");
         say_size(&words, width, height);
     } else if (plan.scaled_width != width || plan.scaled_height != height) {
-        say(&words, ", centred");
+        put(&words, ", centred");
     }
 }
 
@@ -233,8 +217,7 @@ void pick_frames(const uint32_t* delays, int count, int wanted, int* picks) {
 }
 
 void describe_picks(const int* picks, int count, int wanted, char* text, size_t capacity) {
-    Words words = {text, text + capacity};
-    if (capacity > 0) *text = '\0';
+    Text words = text_in(text, capacity);
     bool step_of = count % wanted == 0, each_of = wanted % count == 0;
     int step = count / wanted, each = wanted / count;
     for (int k = 0; k < wanted; ++k) {
@@ -242,23 +225,23 @@ void describe_picks(const int* picks, int count, int wanted, char* text, size_t 
         if (!each_of || picks[k] != k / each) each_of = false;
     }
     if (count == wanted && step_of) return;
-    say_number(&words, count);
-    say(&words, count == 1 ? " frame to " : " frames to ");
-    say_number(&words, wanted);
+    put_number(&words, count);
+    put(&words, count == 1 ? " frame to " : " frames to ");
+    put_number(&words, wanted);
     if (step_of) {
-        say(&words, ": every ");
+        put(&words, ": every ");
         say_ordinal(&words, step);
         return;
     }
     if (each_of) {
-        say(&words, count == 1 ? ": shown " : ": each shown ");
-        say_number(&words, each);
-        say(&words, " times");
+        put(&words, count == 1 ? ": shown " : ": each shown ");
+        put_number(&words, each);
+        put(&words, " times");
         return;
     }
-    say(&words, ", by their delays: ");
+    put(&words, ", by their delays: ");
     for (int k = 0; k < wanted; ++k) {
-        say(&words, k == 0 ? "" : ", ");
-        say_number(&words, picks[k] + 1);
+        put(&words, k == 0 ? "" : ", ");
+        put_number(&words, picks[k] + 1);
     }
 }

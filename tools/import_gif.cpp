@@ -6,37 +6,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "tools/import_text.h"
+
 namespace {
 
-// "text" and numbers into a message, cut short rather than overrun.
-struct Words {
-    char* at;
-    char* end;
-};
-
-void say(Words* words, const char* text) {
-    while (*text != '\0' && words->at + 1 < words->end) *words->at++ = *text++;
-    *words->at = '\0';
-}
-
-void say_number(Words* words, long n) {
-    char digits[24];
-    int count = 0;
-    bool negative = n < 0;
-    unsigned long u = negative ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-    do digits[count++] = static_cast<char>('0' + u % 10);
-    while ((u /= 10) != 0);
-    if (negative) digits[count++] = '-';
-    char reversed[24];
-    for (int i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
-    reversed[count] = '\0';
-    say(words, reversed);
-}
-
-void say_size(Words* words, int width, int height) {
-    say_number(words, width);
-    say(words, "x");
-    say_number(words, height);
+void put_size(Text* words, int width, int height) {
+    put_number(words, width);
+    put(words, "x");
+    put_number(words, height);
 }
 
 }  // namespace
@@ -89,19 +66,19 @@ bool gif_frame_within(const char* name, int frame, int left, int top, int width,
     if (left >= 0 && top >= 0 && width >= 0 && height >= 0 && left + width <= screen_width &&
         top + height <= screen_height)
         return true;
-    Words words = {message, message + capacity};
-    say(&words, name);
-    say(&words, ": frame ");
-    say_number(&words, frame + 1);
-    say(&words, " is ");
-    say_size(&words, width, height);
-    say(&words, " at (");
-    say_number(&words, left);
-    say(&words, ",");
-    say_number(&words, top);
-    say(&words, "), beyond the ");
-    say_size(&words, screen_width, screen_height);
-    say(&words, " screen; every frame must lie within it");
+    Text words = text_in(message, capacity);
+    put(&words, name);
+    put(&words, ": frame ");
+    put_number(&words, frame + 1);
+    put(&words, " is ");
+    put_size(&words, width, height);
+    put(&words, " at (");
+    put_number(&words, left);
+    put(&words, ",");
+    put_number(&words, top);
+    put(&words, "), beyond the ");
+    put_size(&words, screen_width, screen_height);
+    put(&words, " screen; every frame must lie within it");
     return false;
 }
 

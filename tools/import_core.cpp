@@ -560,7 +560,11 @@ void refuse_size(char* message, size_t capacity, const char* name, int w, int h,
 }  // namespace
 
 bool source_size_taken(FitMode fit, int w, int h, const char* name, char* message, size_t capacity) {
-    if (w < 1 || h < 1 || w > import_largest_side || h > import_largest_side) {
+    if (w < 1 || h < 1) {
+        refuse_size(message, capacity, name, w, h, ", a picture of no pixels");
+        return false;
+    }
+    if (w > import_largest_side || h > import_largest_side) {
         refuse_size(message, capacity, name, w, h, ", more than 4096x4096 is not read");
         return false;
     }

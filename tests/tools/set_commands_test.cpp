@@ -270,6 +270,12 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
         {"import anim1 " + gif_of("beyond.gif", nine_one_beyond) + " out", 1,
          "beyond.gif: frame 9 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},
         {"import anim1 " + gif_of("damaged.gif", nine_one_damaged) + " out", 1, "cannot read " + scratch.at("damaged.gif") + ": "},
+        // Screens that no fitting takes, from the header alone.
+        {"import anim1 " + [&] { write_bytes(scratch.at("none.gif"), raw_gif(0, 0, ten_damaged)); return scratch.at("none.gif"); }() +
+             " out", 1, "none.gif is 0x0, a picture of no pixels"},
+        {"import anim1 " + [&] { write_bytes(scratch.at("vast.gif"), raw_gif(8192, 16, ten_damaged)); return scratch.at("vast.gif"); }() +
+             " out", 1, "vast.gif is 8192x16, more than 4096x4096 is not read"},
+        {"import anim1 " + jpg + "/f5.jpg out", 1, "f5.jpg is not a GIF file"},
         {"import anim1 " + gif, 2, "import needs PROGRAM, SOURCE and FOLDER"},
         {"import --scheme 9 anim1 " + gif + " out", 2, "bad value '9' for --scheme"},
     };

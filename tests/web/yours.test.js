@@ -176,50 +176,50 @@ for (const [what, make] of importSources) {
 // GIFs of other shapes and lengths, and ones refused: the page makes the
 // set pictool makes, byte for byte with the same report, or refuses with
 // pictool's words, 100,000 frames among them.
-const kinds = ['small.gif', 'wide.gif', 'big.gif', 'beyond.gif', 'many.gif'];
+// The page takes the program whose number of frames a source has, else the
+// last one chosen (on a page of its own, none: anim1).
+const kinds = [['small.gif', 'anim1'], ['wide.gif', 'anim4'], ['big.gif', 'anim1'], ['beyond.gif', 'anim1'],
+  ['many.gif', 'anim1']];
 test('GIFs of any shape and length become in the page the set pictool makes, or are refused in its words', async () => {
-  const page = await h.openPage(s.browser, s.server.url);
-  for (const name of kinds) {
+  for (const [name, program] of kinds) {
+    const page = await h.openPage(s.browser, s.server.url);
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-import-'));
     try {
       fs.copyFileSync(path.join(h.fixturesDir, 'import', 'kinds', name), path.join(folder, name));
       let printed = null;
       let refusal = null;
       try {
-        printed = execFileSync(process.env.ANIM_PICTOOL, ['import', 'anim1', name, 'yours'],
+        printed = execFileSync(process.env.ANIM_PICTOOL, ['import', program, name, 'yours'],
           { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
       } catch (e) {
         assert.equal(e.status, 1, `${name}: ${e.stderr}`);
         refusal = e.stderr.replace(/^pictool: /, '').replace(/\n$/, '');
       }
-      await page.evaluate(() => {
-        window.animPage.imported = null;
-        document.getElementById('told').hidden = true;
-      });
       await drop(page, [{ name, base64: fs.readFileSync(path.join(folder, name)).toString('base64') }]);
       if (refusal !== null) {
         await h.until(page, () => !document.getElementById('told').hidden);
         assert.equal(await page.$eval('#told', (e) => e.textContent), `pictool import: ${refusal}`, name);
         continue;
       }
-      await h.until(page, () => window.animPage.imported !== null && window.animPage.run && window.animPage.run.frames > 0);
+      await h.until(page, () => window.animPage.imported && window.animPage.run && window.animPage.run.frames > 0);
       const made = await page.evaluate(() => {
         const { program, report, files } = window.animPage.imported;
         const base64 = {};
         for (const [file, bytes] of files) base64[file] = btoa(String.fromCharCode(...bytes));
         return { program, report, base64 };
       });
-      assert.equal(made.program, 'anim1', name);
+      assert.equal(made.program, program, name);
       for (const file of fs.readdirSync(path.join(folder, 'yours'))) {
         assert.ok(Buffer.from(made.base64[file], 'base64').equals(fs.readFileSync(path.join(folder, 'yours', file))),
           `${name}: ${file} as pictool writes it`);
       }
       assert.equal(made.report, printed.replace(/  to see it: .*\n$/, ''), name);
+      assert.deepEqual(page.errors, [], name);
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });
+      await page.close();
     }
   }
-  assert.deepEqual(page.errors, []);
 });
 
 // A folder of PNG frames with one missing from its numbers: the page says

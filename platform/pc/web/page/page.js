@@ -1005,9 +1005,15 @@
     };
     const refused = (at) => { if (at !== 0) throw told(module.UTF8ToString(at)); };
     try {
-      // The program: the last one chosen.
-      const program = lastChoice ? lastChoice.program : 'anim1';
-      module._web_import_begin(programs.indexOf(program) + 1, 4);
+      // The program: the last one chosen if the source has its number of
+      // frames, else the first that has it, else the last one chosen.
+      const frameCounts = new Map(programs.map((p, i) => [p, module._web_import_begin(i + 1, 4)]));
+      const last = lastChoice ? lastChoice.program : 'anim1';
+      let program = last;
+      const choose = (count) => {
+        program = frameCounts.get(last) === count ? last : programs.find((p) => frameCounts.get(p) === count) || last;
+        module._web_import_begin(programs.indexOf(program) + 1, 4);
+      };
       const most = module._web_import_most_frames();
       const gif = images.length === 1 && /\.gif$/i.test(images[0].name);
       if (gif) {
@@ -1026,6 +1032,7 @@
           frames.push(frame);
           return delays.length <= most;
         });
+        choose(delays.length);
         const delaysAt = module._malloc(Math.max(delays.length, 1) * 4);
         held.push(delaysAt);
         module.HEAPU32.set(delays, delaysAt >> 2);
@@ -1059,6 +1066,7 @@
           const ys = cString(y.name);
           return module._web_frame_name_before(xs, ys) ? -1 : module._web_frame_name_before(ys, xs) ? 1 : 0;
         });
+        choose(frames.length);
         if (backdrop && programs.indexOf(program) === 3) throw told(`the set has no backdrop, but ${sourceName} has ${backdrop.name}`);
         const size = frames.length > 0 ? await pngSize(frames[0]) : { width: 0, height: 0 };
         const delaysAt = module._malloc(Math.max(frames.length, 1) * 4);

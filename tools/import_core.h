@@ -1,9 +1,13 @@
 // import_core.h -- the heart of pictool import, with no files of its own:
-// 320 x 200 screens in red, green, blue become the set's pictures, each
-// pixel reduced to the scheme's palette, and the report says what did not
-// come through as drawn.  pictool feeds it from PNGs and GIFs on disk, the
-// page from the browser's own decoders; it is plain arrays and no library
-// containers, as the page's module is downloaded before its first frame.
+// a source's pictures of any size in red, green, blue, alpha are fitted to
+// the 320 x 200 screen (import_fit.h), its frames taken over its own time,
+// and the screens become the set's pictures, each pixel reduced to the
+// scheme's palette; the report says what was done and what did not come
+// through as drawn, and the refusals are in the same words for both users.
+// pictool feeds it from PNGs and GIFs on disk, the page from its own walk of
+// a GIF's records (import_gif.h) and the browser's PNG decoder; it is plain
+// arrays and no library containers, as the page's module is downloaded
+// before its first frame.
 #pragma once
 
 #include <stddef.h>

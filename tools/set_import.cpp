@@ -1,9 +1,13 @@
-// set_import.cpp -- pictool import: a whole set from 320 x 200 pictures
-// made elsewhere, a folder of PNGs or an animated GIF.  The screens are
-// read one at a time and handed to the import's core (import_core.h),
-// which the page shares.  The report tells what did not come through as drawn:
-// pixels outside the areas the program draws, colours that moved to the
-// nearest entry, files passed over.  The set is written all or nothing.
+// set_import.cpp -- pictool import: a whole set from pictures made
+// elsewhere, a folder of PNGs or an animated GIF, of any size and number of
+// frames.  The source is measured and counted before any picture is
+// decoded; then its pictures are read one at a time and handed to the
+// import's core (import_core.h), which the page shares and which fits them
+// to the screen and takes the frames the set shows.  The report tells what
+// was done and what did not come through as drawn: pixels outside the
+// areas the program draws, colours that moved to the nearest entry, files
+// passed over.  The set is written all or nothing, one import into a
+// folder at a time.
 #include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>

@@ -1,7 +1,8 @@
 // page.js -- the page around the players: the menu, the pictures a program
 // reads, the on-screen keys, and the host object that the browser host
 // (web_host.cpp, through web_host.js) hands its screen, waits, speaker,
-// output, pause, screenshots and end to.
+// output, pause, screenshots and end to.  It stands on player.js, which
+// the build puts before it, both in one closure.
 //
 // Each run is a fresh instance of the one compiled module, so that a
 // program always starts on a freshly powered PC.  What a run did is kept in
@@ -10,250 +11,18 @@
 // diagnosis, the screenshots and the exit status.
 //
 // The same script runs in the single page that holds everything
-// (anim-offline.html, made by offline.js): there window.animOffline holds
-// the module and the sample sets, compressed, and nothing is fetched.
-'use strict';
-(function () {
-  const programs = ['anim1', 'anim2', 'anim3', 'anim4'];
+// (anim-offline.html, made by offline.js).
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
   // A desynchronized canvas goes to the screen on its own, past the page's
   // compositing: half the work for each frame.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const screenBox = $('screen');
-  const offline = window.animOffline || null;
-  const fromFile = location.protocol === 'file:';
+  const painter = sharpPainter(canvas, $('sharp'), screenBox);
 
-  // A failure that the page tells as it is, in words for the visitor.
-  class Told extends Error {}
-  const told = (message) => new Told(message);
-  const replaced = (e) => e && e.name === 'AbortError';
-
-  // A timer's callback runs in a task of its own nesting level, and timers
-  // set from five such levels deep are clamped to 4 ms.  A short wait first
-  // passes through a message, whose task starts every timer from level 0,
-  // so that a pause of 1 ms is 1 ms.
-  const clampedBelow = 4;
-  const channel = new MessageChannel();
-  let hops = [];
-  channel.port1.onmessage = () => {
-    const due = hops;
-    hops = [];
-    for (const f of due) f();
-  };
-  const hop = (f) => {
-    hops.push(f);
-    channel.port2.postMessage(null);
-  };
-  // A timer fires a little after its delay, by as much as the machine
-  // takes to get to it: the waits learn how much, and set their timers that
-  // much sooner.
-  let timerLateness = 0.25;
-  const learnLateness = (late) => {
-    timerLateness = Math.min(2, Math.max(0, timerLateness + (late - timerLateness) / 8));
-  };
-  // A timer that fires this close before its deadline ends the wait: one
-  // more timer would come later still.
-  const wakeSlack = 0.6;
-  // Browsers take timer delays up to 2^31 - 1 ms and fire longer ones at once.
-  const longestTimer = 0x7fffffff;
-
-  // ---- fetching ------------------------------------------------------------
-
-  // How long a file may take to arrive before the page gives up on it.
-  const patience = 30000;
-
-  // Why a fetch failed, in words for the visitor.
-  function fetchFailure(what) {
-    if (fromFile) {
-      return told(`The page cannot fetch ${what}: it was opened from a file, and a browser fetches no other file ` +
-        'for such a page. Open anim-offline.html, the page that holds everything, or serve this folder ' +
-        '(./play --web).');
-    }
-    return told(`The page cannot fetch ${what}: the server does not answer.`);
-  }
-
-  // The answer for url and at most limit bytes of its body (all of it
-  // without a limit), within patience; signal drops it.  Null when the
-  // server has no such file.
-  async function fetchBytes(url, what, signal, limit = Infinity) {
-    const controller = new AbortController();
-    const drop = () => controller.abort();
-    if (signal) {
-      if (signal.aborted) drop();
-      signal.addEventListener('abort', drop);
-    }
-    let late = false;
-    const timer = setTimeout(() => {
-      late = true;
-      controller.abort();
-    }, patience);
-    try {
-      const response = await fetch(url, { credentials: 'same-origin', signal: controller.signal });
-      if (response.status === 404 || response.status === 410) return null;
-      if (!response.ok) throw told(`The page cannot fetch ${what}: the server answers ${response.status} ${response.statusText}.`);
-      return await readUpTo(response, limit);
-    } catch (e) {
-      if (e instanceof Told) throw e;
-      if (late) throw told(`The page cannot fetch ${what}: nothing came in ${patience / 1000} s.`);
-      if (replaced(e) || (signal && signal.aborted)) throw e;
-      throw fetchFailure(what);
-    } finally {
-      clearTimeout(timer);
-      if (signal) signal.removeEventListener('abort', drop);
-    }
-  }
-
-  // A body read only as far as it is needed: a picture larger than the
-  // program reads is cut there, as the program cuts it.
-  async function readUpTo(response, limit) {
-    if (limit === Infinity || !response.body) {
-      const all = new Uint8Array(await response.arrayBuffer());
-      return all.length > limit ? all.subarray(0, limit) : all;
-    }
-    const reader = response.body.getReader();
-    const parts = [];
-    let size = 0;
-    while (size < limit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      size += value.length;
-    }
-    reader.cancel().catch(() => {});
-    const bytes = new Uint8Array(Math.min(size, limit));
-    let at = 0;
-    for (const part of parts) {
-      const take = Math.min(part.length, bytes.length - at);
-      bytes.set(part.subarray(0, take), at);
-      at += take;
-    }
-    return bytes;
-  }
-
-  // The bytes of base64 text compressed with gzip, as offline.js keeps them.
-  async function unpack(base64) {
-    const text = atob(base64);
-    const packed = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
-
-  // ---- the module ----------------------------------------------------------
-
-  // The compiled module, fetched (or unpacked) and compiled once for every
-  // run.
-  const compiled = (async () => {
-    if (typeof createAnimModule !== 'function') throw fetchFailure('its program, anim.js');
-    if (offline) {
-      try {
-        return await WebAssembly.compile(await unpack(offline.wasm));
-      } catch (e) {
-        throw told(`The program in this file is damaged (${e.message}).`);
-      }
-    }
-    const bytes = await fetchBytes('anim.wasm', 'its program, anim.wasm');
-    if (bytes === null) throw told('The page cannot fetch its program: the server has no anim.wasm.');
-    try {
-      return await WebAssembly.compile(bytes);
-    } catch (e) {
-      throw told(`The program anim.wasm that the server gave is damaged (${e.message}).`);
-    }
-  })();
-  compiled.catch(() => {});
-
-  // A fresh instance of the module over host; lines of standard error go
-  // to printErr.
-  async function instantiate(host, printErr) {
-    const module = await compiled;
-    return new Promise((resolve, reject) => {
-      createAnimModule({
-        host,
-        print: () => {},
-        printErr,
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then((instance) => receive(instance), reject);
-          return {};
-        },
-      }).then(resolve, reject);
-    });
-  }
-
-  const isExit = (e) => e === 'unwind' || (e && e.name === 'ExitStatus');
-
-  // ---- the speaker ---------------------------------------------------------
-
-  // A square wave through WebAudio.  Browsers start audio only after a
-  // gesture of the user: until the first touch, click or key the speaker is
-  // silent, and it stays so where audio is refused.  Sound off and the
-  // pause silence it as the window's do; the PC's tone is kept for after.
-  const speaker = {
-    context: null,
-    refused: false,
-    oscillator: null,
-    gain: null,
-    pcHz: 0,
-    hz: 0,
-    muted: false,
-    paused: false,
-    rest: 0,
-    volume: 0.12,
-    unlock() {
-      if (this.refused) return;
-      if (!this.context) {
-        try {
-          this.context = new AudioContext();
-        } catch (e) {
-          this.refused = true;
-          return;
-        }
-      }
-      // A context made before the first gesture waits for one.
-      if (this.hz !== 0) this.context.resume().catch(() => {});
-      else this.context.suspend().catch(() => {});
-      this.play(this.hz);
-    },
-    tone(hz) {
-      this.pcHz = hz;
-      this.apply();
-    },
-    apply() {
-      const hz = this.muted || this.paused ? 0 : this.pcHz;
-      if (hz === this.hz) return;
-      if (current) current.info.sounds.push([performance.now(), hz]);
-      this.play(hz);
-    },
-    play(hz) {
-      this.hz = hz;
-      const audio = this.context;
-      if (!audio) return;
-      const now = audio.currentTime;
-      clearTimeout(this.rest);
-      if (hz !== 0) {
-        if (audio.state !== 'running') audio.resume().catch(() => {});
-        if (!this.oscillator) {
-          this.oscillator = audio.createOscillator();
-          this.oscillator.type = 'square';
-          this.gain = audio.createGain();
-          this.gain.gain.value = 0;
-          this.oscillator.connect(this.gain).connect(audio.destination);
-          this.oscillator.start();
-        }
-        this.oscillator.frequency.setValueAtTime(hz, now);
-        // A few milliseconds of fade keep the edges from clicking.
-        this.gain.gain.setTargetAtTime(this.volume, now, 0.002);
-      } else if (this.oscillator) {
-        this.gain.gain.setTargetAtTime(0, now, 0.002);
-        this.oscillator.stop(now + 0.05);
-        this.oscillator = null;
-        // A silent context still runs its audio thread: let it rest.
-        this.rest = setTimeout(() => {
-          if (this.hz === 0) audio.suspend().catch(() => {});
-        }, 500);
-      }
-    },
-  };
+  const speaker = makeSpeaker((hz) => {
+    if (current) current.info.sounds.push([performance.now(), hz]);
+  });
 
   function toggleMute() {
     speaker.muted = !speaker.muted;
@@ -289,6 +58,11 @@
       this.module = null;
       this.inputWaiter = null;
       this.textShown = '';
+      this.told = '';
+      this.mode = 0;
+      // In text mode and asleep until a key: the closing message, or the
+      // memory message, waits for one (or for a tap on the screen).
+      this.awaitingKey = false;
       this.images = new Map();
       this.outputBytes = [];
       this.info = {
@@ -305,6 +79,7 @@
         diagnosis: '',  // the line on standard error at a fatal stop
         text: '',
         paused: false,
+        awaitingKey: false,
         screenshots: [],  // [name, bytes]
         status: null,
       };
@@ -343,6 +118,9 @@
         this.images.set(width, image);
       }
       context.putImageData(image, 0, 0);
+      this.mode = mode;
+      if (mode === 0x13) painter.hide();
+      else painter.draw();
       const now = performance.now();
       keep(this.info.shows, [now, mode]);
       if (mode === 0x13) {
@@ -356,17 +134,16 @@
       }
     }
 
-    // Wakes the program at deadline, or at a key when untilInput.  Timers
-    // count whole milliseconds: the wake comes within about half of one of
-    // the deadline, either side, and the host takes it as the deadline.
+    // Wakes the program at deadline, or at a key when untilInput; the host
+    // takes a wake within half a millisecond as the deadline.
     sleep(deadline, untilInput, wake) {
       if (this.ended) return;
-      let timer = 0;
       let done = false;
+      let drop = null;
       const resume = () => {
         if (done || this.ended) return;
         done = true;
-        clearTimeout(timer);
+        if (drop) drop();
         this.inputWaiter = null;
         try {
           wake();
@@ -375,22 +152,9 @@
         }
       };
       if (untilInput) this.inputWaiter = resume;
-      const arm = (fromMessage) => {
-        const left = deadline - performance.now();
-        if (left < wakeSlack) resume();
-        else if (left < clampedBelow && !fromMessage) hop(() => arm(true));
-        else if (left < longestTimer) {
-          const delay = Math.max(0, Math.round(left - timerLateness));
-          const armedAt = performance.now();
-          timer = setTimeout(() => {
-            learnLateness(performance.now() - armedAt - delay);
-            arm(false);
-          }, delay);
-        }
-      };
-      // Even a wait that is over gives the browser its thread once.
-      if (deadline - performance.now() < clampedBelow) hop(() => arm(true));
-      else arm(false);
+      // The pause's own waits leave the state as it was.
+      if (!this.info.paused) this.keyAwaited(untilInput && this.mode !== 0x13);
+      drop = armWake(deadline, resume);
     }
 
     // A key the host has queued, or the pause ended: a program waiting for
@@ -408,11 +172,13 @@
       $('report').hidden = false;
     }
 
-    // Standard error: the window's line at a fatal stop.
+    // Standard error: the window's line at a fatal stop, kept as it is for
+    // scripts and shown in the page's words.
     diagnosis(line) {
       if (this.ended && this.info.status === null) return;
       this.info.diagnosis += `${this.info.diagnosis ? '\n' : ''}${line}`;
-      $('diagnosis').textContent = this.info.diagnosis;
+      this.told = `${this.told ? `${this.told}\n` : ''}${inPageWords(line, this.program, this.source)}`;
+      $('diagnosis').textContent = this.told;
       $('report').hidden = false;
     }
 
@@ -423,7 +189,22 @@
       document.title = paused ? `${this.program} (paused)` : this.program;
       $('pause').setAttribute('aria-pressed', String(paused));
       $('pause').textContent = paused ? 'Go on' : 'Pause';
-      setStatus(paused ? `${this.program} is paused.` : `${this.program} is playing ${this.source.label}.`);
+      this.tellState();
+    }
+
+    keyAwaited(awaited) {
+      if (awaited === this.awaitingKey) return;
+      this.awaitingKey = awaited;
+      this.info.awaitingKey = awaited;
+      this.tellState();
+    }
+
+    // The status line: what the show is doing now.
+    tellState() {
+      if (this.ended) return;
+      if (this.info.paused) setStatus(`${this.program} is paused: Pause or Alt+P goes on.`);
+      else if (this.awaitingKey) setStatus(`${this.program} waits for a key: press one, or tap the screen.`);
+      else setStatus(`${this.program} is playing ${this.source.label}.`);
     }
 
     screenshot(png) {
@@ -431,14 +212,7 @@
       shotCounts[this.program] = count;
       const name = `${this.program}_${String(count).padStart(4, '0')}.png`;
       this.info.screenshots.push([name, png.length]);
-      const url = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      download(name, png, 'image/png');
     }
 
     end(status) {
@@ -448,7 +222,7 @@
       speaker.paused = false;
       speaker.tone(0);
       document.title = `${this.program}: exit ${status}`;
-      const why = this.info.diagnosis ? `: ${this.info.diagnosis.replace(/^[^:]*: /, '').replace(/;.*/s, '')}` : '';
+      const why = this.info.diagnosis ? `: ${factsOf(this.info.diagnosis).replace(/^[^:]*: /, '')}` : '';
       setStatus(`${this.program} ended with exit status ${status}${why}.`);
       controlsFor(null);
       markPlaying(null);
@@ -466,66 +240,14 @@
 
   // ---- what a program reads ------------------------------------------------
 
-  // The names and sizes of the files each program reads, in load order, as
-  // the module itself gives them.
-  const catalogue = (async () => {
-    const module = await instantiate({}, () => {});
-    const lists = {};
-    programs.forEach((program, n) => {
-      const files = [];
-      for (let i = 0; ; ++i) {
-        const name = module.UTF8ToString(module._web_file_name(n + 1, i));
-        if (name === '') break;
-        files.push({ name, size: module._web_file_size(n + 1, i) });
-      }
-      lists[program] = files;
-    });
-    return lists;
-  })();
-  catalogue.catch(() => {});
-
-  // Fetches one file of a set, as far as the program reads it; a folder on
-  // a server that tells letter case apart may hold DOS names in capitals or
-  // in small letters.  Null when it is not there.
-  async function fetchPicture(folder, name, size, signal) {
-    const tried = new Set();
-    for (const candidate of [name, name.toUpperCase(), name.toLowerCase()]) {
-      if (tried.has(candidate)) continue;
-      tried.add(candidate);
-      const bytes = await fetchBytes(new URL(encodeURIComponent(candidate), folder), candidate, signal, size);
-      if (bytes !== null) return bytes;
-    }
-    return null;
-  }
-
-  // A set in a folder of the server: the files the program asks for, those
-  // that are there; a folder with none of them is told as not there.
-  function folderSource(folder, label, given) {
-    return {
-      label,
-      folder: given,
-      async files(program, signal) {
-        const list = (await catalogue)[program];
-        const found = await Promise.all(list.map(({ name, size }) => fetchPicture(folder, name, size, signal)));
-        const files = new Map();
-        list.forEach(({ name }, i) => {
-          if (found[i] !== null) files.set(name, found[i]);
-        });
-        if (files.size === 0) {
-          throw told(`${program}: cannot play the pictures of ${given}: there is no such folder on this server ` +
-            `(none of the ${list.length} files ${program} reads is there).`);
-        }
-        return files;
-      },
-    };
-  }
-
   // The sample sets inside the single page, each a list of [name, size]
   // and the pictures one after the other.
   function packedSource(program) {
     return {
       label: 'sample pictures',
       folder: `samples/${program}`,
+      place: 'this page\'s samples',
+      again: ', and play again',
       async files() {
         const set = offline.sets[program];
         let bytes;
@@ -554,6 +276,8 @@
   let yoursFolder = '.';
   const yoursSource = {
     label: 'your pictures',
+    place: 'your pictures',
+    again: ', and drop or choose them all again',
     get folder() {
       return yoursFolder;
     },
@@ -601,6 +325,7 @@
 
   // The screen of a run about to start: black, with nothing over it.
   function clearScreen() {
+    painter.hide();
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
     screenBox.classList.add('used');
@@ -661,12 +386,13 @@
     current = run;
     record.run = run.info;
 
-    const fs = run.module.FS;
-    fs.mkdir('/set');
-    for (const [name, bytes] of files) fs.writeFile(`/set/${name}`, bytes);
-    fs.chdir('/set');
+    const unfit = putFiles(run.module, files);
+    if (unfit !== null) {
+      tell(`${program} cannot take ${unfit}: too many files, or too large. Give it only its own pictures.`);
+      return;
+    }
 
-    setStatus(`${program} is playing ${source.label}.`);
+    run.tellState();
     markPlaying(program);
     controlsFor(run);
     screenBox.focus({ preventScroll: true });
@@ -704,12 +430,7 @@
   function sendKey(code, key, shift, ctrl, alt, capsLock = false, numLock = false) {
     const run = current;
     if (!run || run.ended || !run.module) return 0;
-    const module = run.module;
-    // Two names of up to 31 bytes each, as web_host.cpp keeps them.
-    const names = module._web_key_names();
-    module.stringToUTF8(code || '', names, 32);
-    module.stringToUTF8(key || '', names + 32, 32);
-    const taken = module._web_key_down(shift, ctrl, alt, capsLock, numLock);
+    const taken = typeKey(run.module, code, key, shift, ctrl, alt, capsLock, numLock);
     if (taken) run.inputArrived();
     return taken;
   }
@@ -736,6 +457,11 @@
   // Browsers let audio start at a gesture's end: a touch's, a click's.
   for (const type of ['pointerup', 'touchend', 'click']) document.addEventListener(type, () => speaker.unlock(), { capture: true });
   screenBox.addEventListener('pointerdown', () => screenBox.focus({ preventScroll: true }));
+  // Where the program waits for a key, a tap or a click on the screen is
+  // one: Enter, which a phone has no other way to type.
+  screenBox.addEventListener('click', () => {
+    if (current && !current.ended && current.awaitingKey) sendKey('Enter', 'Enter', false, false, false);
+  });
 
   // A click on a control leaves the focus where it was, on the screen, so
   // that the keyboard's keys go on reaching the program.
@@ -795,349 +521,127 @@
   const isPicture = (file) => /\.img$/i.test(file.name);
   const isImage = (file) => /\.(gif|png)$/i.test(file.name) || /^image\/(gif|png)$/.test(file.type);
 
+  // What the page wants, said wherever it turns something away.
+  const wanted = 'the .img pictures of a set, an animated GIF, or a folder of PNG frames';
+
   // What the page says of files that are no pictures of the programs: GIFs
-  // and PNGs become a set with the picture tool first.
-  function refusal(others, program) {
+  // and PNGs become a set when they come alone.
+  function refusal(others) {
     const names = (files) => files.map((f) => f.name).sort().join(', ');
     const images = others.filter(isImage);
     const rest = others.filter((f) => !isImage(f));
     const parts = [];
     if (images.length > 0) {
-      const source = images.length === 1 && /\.gif$/i.test(images[0].name) ? images[0].name : 'FRAMES/';
-      parts.push(`${names(images)}: ${images.length === 1 ? 'an image' : 'images'}, not the programs' .img pictures. ` +
-        `Make a set of ${images.length === 1 ? 'it' : 'them'} first with the picture tool: ` +
-        `pictool import ${program} ${source} my-set/ (an animated GIF, or a folder of PNG frames), ` +
-        'then drop the folder my-set here.');
+      const one = images.length === 1;
+      parts.push(`${names(images)}: ${one ? 'an image' : 'images'}, not the programs' .img pictures, and left out. ` +
+        `To make a set of ${one ? 'it' : 'them'}, drop ${one ? 'it' : 'them'} without the pictures: ` +
+        `${one ? 'an animated GIF' : 'PNG frames'} alone.`);
     }
     if (rest.length > 0) {
-      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, ` +
-        'which read raw .img files.');
+      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, and left out. ` +
+        `The page takes ${wanted}.`);
     }
     return parts.join(' ');
   }
 
-  // ---- your own animation: pictool import in the page -----------------------
+  const playing = () => current !== null && !current.ended;
 
-  // A file read in pieces, as the records ask for them: no more of it is
-  // held than one piece and the record being read.
-  function pieceReader(file) {
-    const piece = 1 << 20;
-    const r = { start: 0, bytes: new Uint8Array(0), at: 0 };
-    // Whether n bytes from the place read up to are in hand, reading on
-    // where they are not; false at the file's end.
-    r.have = async (n) => {
-      if (r.at + n <= r.bytes.length) return true;
-      const from = r.start + r.at;
-      if (from + n > file.size) return false;
-      let data;
+  // Files turned away: said below the programs, and on the screen and the
+  // status line only when no show goes on there.
+  function turnAway(text) {
+    $('refused').textContent = text;
+    $('refused').hidden = text === '';
+    if (text !== '' && !playing()) tell(text);
+  }
+
+  // ---- your own animation: the import, loaded when first needed ------------
+
+  // The import's code (import.js, the browser's decoders fed to the
+  // import's core) and its module (import-module.js, import.wasm) are only
+  // fetched when a visitor first gives the page images: few do, and the
+  // first load of the page is lighter without them.  The single page holds
+  // them inside it.
+  let importer = null;
+
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = new URL(name, scriptBase).href;
+      script.onload = resolve;
+      script.onerror = () => reject(fetchFailure(`its import, ${name}`));
+      document.head.append(script);
+    });
+  }
+
+  async function loadImporter() {
+    if (!offline) {
+      if (typeof createImportModule !== 'function') await loadScript('import-module.js');
+      if (typeof window.animImport !== 'function') await loadScript('import.js');
+    }
+    let module;
+    if (offline) {
       try {
-        data = new Uint8Array(await file.slice(from, from + Math.max(n, piece)).arrayBuffer());
+        module = await WebAssembly.compile(await unpack(offline.importWasm));
       } catch (e) {
-        throw told(`cannot read ${file.name} from your disk (${e.name}: ${e.message}).`);
+        throw told(`The import in this file is damaged (${e.message}).`);
       }
-      r.start = from;
-      r.bytes = data;
-      r.at = 0;
-      return r.at + n <= r.bytes.length;
-    };
-    r.byte = () => r.bytes[r.at++];
-    r.word = () => { const v = r.bytes[r.at] | r.bytes[r.at + 1] << 8; r.at += 2; return v; };
-    r.take = (n) => { const v = r.bytes.slice(r.at, r.at + n); r.at += n; return v; };
-    // Goes on from place: within the piece in hand, or from a new one.
-    r.seek = (place) => {
-      if (place >= r.start && place < r.start + r.bytes.length) r.at = place - r.start;
-      else { r.start = place; r.bytes = new Uint8Array(0); r.at = 0; }
-    };
-    // Passes over n bytes without reading them.
-    r.skip = (n) => {
-      if (r.at + n <= r.bytes.length) r.at += n;
-      else { r.start += r.at + n; r.bytes = new Uint8Array(0); r.at = 0; }
-    };
-    return r;
-  }
-
-  // The data sub-blocks from where r is, passed over or joined.
-  async function gifBlocks(r, keep, damaged) {
-    const parts = [];
-    let length = 0;
-    for (;;) {
-      if (!(await r.have(1))) throw damaged();
-      const size = r.byte();
-      if (size === 0) break;
-      if (keep) {
-        if (!(await r.have(size))) throw damaged();
-        parts.push(r.take(size));
-        length += size;
-      } else {
-        r.skip(size);
+    } else {
+      const bytes = await fetchBytes(new URL('import.wasm', scriptBase), 'its import, import.wasm');
+      if (bytes === null) throw told('The page cannot fetch its import: the server has no import.wasm.');
+      try {
+        module = await WebAssembly.compile(bytes);
+      } catch (e) {
+        throw told(`The import import.wasm that the server gave is damaged (${e.message}).`);
       }
     }
-    if (!keep) return null;
-    const joined = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) { joined.set(part, at); at += part.length; }
-    return joined;
+    // A fresh instance of the import's module for each import.
+    const instantiateImport = () => new Promise((resolve, reject) => {
+      createImportModule({
+        print: () => {},
+        printErr: () => {},
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance), reject);
+          return {};
+        },
+      }).then(resolve, reject);
+    });
+    return window.animImport({ told, programs, catalogue, instantiate: instantiateImport,
+      lastProgram: () => (lastChoice ? lastChoice.program : 'anim1') });
   }
 
-  // A frame's coded pixels, read through r from where the walk found them.
-  async function gifFrameData(r, file, frame) {
-    r.seek(frame.dataAt);
-    return gifBlocks(r, true, () => told(`cannot read ${file.name}: a damaged GIF file`));
-  }
-
-  // A GIF's records walked from its header, frame by frame: what each frame
-  // is and where its coded data begins; nothing else is kept.  each(frame)
-  // may stop the walk by returning false.
-  async function walkGif(file, each) {
-    const r = pieceReader(file);
-    const damaged = () => told(`cannot read ${file.name}: a damaged GIF file`);
-    if (!(await r.have(13))) throw told(`${file.name} is not a GIF file`);
-    const signature = String.fromCharCode(...r.take(6));
-    if (signature !== 'GIF87a' && signature !== 'GIF89a') throw told(`${file.name} is not a GIF file`);
-    const gif = { width: r.word(), height: r.word() };
-    const packed = r.byte();
-    const backgroundIndex = r.byte();
-    r.byte();
-    gif.colours = null;
-    if (packed & 0x80) {
-      const size = 3 * (2 << (packed & 7));
-      if (!(await r.have(size))) throw damaged();
-      gif.colours = r.take(size);
-    }
-    gif.background = gif.colours && backgroundIndex * 3 < gif.colours.length
-      ? gif.colours.slice(backgroundIndex * 3, backgroundIndex * 3 + 3) : null;
-    if (!(await each(null, gif))) return gif;
-    const blocks = (keep) => gifBlocks(r, keep, damaged);
-    let control = { delay: 0, transparent: -1, disposal: 0 };
-    for (let index = 0; ; ) {
-      if (!(await r.have(1))) throw damaged();
-      const type = r.byte();
-      if (type === 0x3B) return gif;
-      if (type === 0x21) {
-        if (!(await r.have(1))) throw damaged();
-        const label = r.byte();
-        if (label === 0xF9 && (await r.have(6)) && r.bytes[r.at] === 4) {
-          r.byte();
-          const flags = r.byte();
-          const delay = r.word();
-          const transparent = r.byte();
-          control = { delay, transparent: flags & 1 ? transparent : -1, disposal: (flags >> 2) & 7 };
-        }
-        await blocks(false);
-        continue;
-      }
-      if (type !== 0x2C) throw damaged();
-      if (!(await r.have(9))) throw damaged();
-      const frame = { index, left: r.word(), top: r.word(), width: r.word(), height: r.word(), ...control };
-      const flags = r.byte();
-      frame.interlaced = (flags & 0x40) !== 0;
-      frame.colours = gif.colours;
-      if (flags & 0x80) {
-        const size = 3 * (2 << (flags & 7));
-        if (!(await r.have(size))) throw damaged();
-        frame.colours = r.take(size);
-      }
-      if (!(await r.have(1))) throw damaged();
-      frame.codeSize = r.byte();
-      frame.dataAt = r.start + r.at;
-      await blocks(false);
-      control = { delay: 0, transparent: -1, disposal: 0 };
-      ++index;
-      if (!(await each(frame, gif))) return gif;
-    }
-  }
-
-  // The width and height in a PNG's header, before anything is decoded.
-  async function pngSize(file) {
-    let header;
-    try {
-      header = new Uint8Array(await file.slice(0, 24).arrayBuffer());
-    } catch (e) {
-      throw told(`cannot read ${file.name} from your disk (${e.name}: ${e.message}).`);
-    }
-    const png = [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A];
-    if (header.length < 24 || png.some((b, i) => header[i] !== b) || String.fromCharCode(...header.subarray(12, 16)) !== 'IHDR') {
-      throw told(`cannot read ${file.name}: not a PNG file`);
-    }
-    const at = (i) => ((header[i] << 24) >>> 0) + (header[i + 1] << 16) + (header[i + 2] << 8) + header[i + 3];
-    return { width: Math.min(at(16), 0x7FFFFFFF), height: Math.min(at(20), 0x7FFFFFFF) };
-  }
-
-  // A PNG decoded by the browser: red, green, blue, alpha at its size.
-  async function pngPicture(file, width, height) {
-    let bitmap;
-    try {
-      bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-    } catch (e) {
-      throw told(`${file.name} cannot be decoded as a PNG (${e.name}: ${e.message})`);
-    }
-    if (bitmap.width !== width || bitmap.height !== height) {
-      throw told(`${file.name} is ${bitmap.width}x${bitmap.height}, the picture must be ${width}x${height}`);
-    }
-    const canvas2 = document.createElement('canvas');
-    canvas2.width = width;
-    canvas2.height = height;
-    const context2 = canvas2.getContext('2d', { willReadFrequently: true });
-    context2.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    return context2.getImageData(0, 0, width, height).data;
-  }
-
-  // Makes program's set of an animated GIF or of PNG frames (a folder's,
-  // numbered; backdrop.png the backdrop) with the import's own core in the
-  // module, as pictool import does: the same refusals, fitting and frames
-  // taken, the files, and the report as pictool prints it.
   async function importSet(images, folder) {
-    const module = await instantiate({}, () => {});
-    const held = [];
-    const cString = (text) => {
-      const size = text.length * 3 + 1;
-      const at = module._malloc(size);
-      module.stringToUTF8(text, at, size);
-      held.push(at);
-      return at;
-    };
-    const bytesIn = (bytes) => {
-      const at = module._malloc(Math.max(bytes.length, 1));
-      module.HEAPU8.set(bytes, at);
-      held.push(at);
-      return at;
-    };
-    const refused = (at) => { if (at !== 0) throw told(module.UTF8ToString(at)); };
-    try {
-      // The program: the last one chosen if the source has its number of
-      // frames, else the first that has it, else the last one chosen.
-      const frameCounts = new Map(programs.map((p, i) => [p, module._web_import_begin(i + 1, 4)]));
-      const last = lastChoice ? lastChoice.program : 'anim1';
-      let program = last;
-      const choose = (count) => {
-        program = frameCounts.get(last) === count ? last : programs.find((p) => frameCounts.get(p) === count) || last;
-        module._web_import_begin(programs.indexOf(program) + 1, 4);
-      };
-      const most = module._web_import_most_frames();
-      const gif = images.length === 1 && /\.gif$/i.test(images[0].name);
-      if (gif) {
-        const file = images[0];
-        const delays = [];
-        const frames = [];
-        // The records alone first: the size, the frames' places, their count.
-        const shape = await walkGif(file, async (frame, screen) => {
-          if (frame === null) {
-            refused(module._web_import_size_refused(cString(file.name), screen.width, screen.height));
-            return true;
-          }
-          refused(module._web_import_frame_refused(cString(file.name), frame.index, frame.left, frame.top,
-            frame.width, frame.height, screen.width, screen.height));
-          delays.push(frame.delay <= 1 ? 10 : frame.delay);
-          frames.push(frame);
-          return delays.length <= most;
-        });
-        choose(delays.length);
-        const delaysAt = module._malloc(Math.max(delays.length, 1) * 4);
-        held.push(delaysAt);
-        module.HEAPU32.set(delays, delaysAt >> 2);
-        refused(module._web_import_plan(cString(program), cString(file.name), shape.width, shape.height, delays.length,
-          delaysAt, 0, 0));
-        if (!module._web_import_gif_begin(shape.width, shape.height, shape.background ? bytesIn(shape.background) : 0)) {
-          throw told(`cannot read ${file.name}: no room for its screen`);
-        }
-        const reader = pieceReader(file);
-        for (const frame of frames) {
-          if (!frame.colours) throw told(`${file.name}: frame ${frame.index + 1} has no colours`);
-          const coded = await gifFrameData(reader, file, frame);
-          const data = bytesIn(coded);
-          const colours = bytesIn(frame.colours);
-          const answer = module._web_import_gif_frame(cString(file.name), frame.left, frame.top, frame.width,
-            frame.height, frame.interlaced ? 1 : 0, frame.codeSize, data, coded.length, colours,
-            frame.colours.length / 3, frame.transparent, frame.disposal);
-          module._free(data);
-          module._free(colours);
-          held.splice(held.indexOf(data), 1);
-          held.splice(held.indexOf(colours), 1);
-          refused(answer);
-        }
-      } else {
-        const sourceName = `${folder || '.'}/`;
-        const backdrops = images.filter((f) => f.name.toLowerCase() === 'backdrop.png');
-        if (backdrops.length > 1) throw told(`${sourceName} has ${backdrops.map((f) => f.name).join(' and ')}: which is the backdrop?`);
-        const backdrop = backdrops[0] || null;
-        const frames = images.filter((f) => f !== backdrop && /\.png$/i.test(f.name)).sort((x, y) => {
-          const xs = cString(x.name);
-          const ys = cString(y.name);
-          return module._web_frame_name_before(xs, ys) ? -1 : module._web_frame_name_before(ys, xs) ? 1 : 0;
-        });
-        choose(frames.length);
-        if (backdrop && programs.indexOf(program) === 3) throw told(`the set has no backdrop, but ${sourceName} has ${backdrop.name}`);
-        const size = frames.length > 0 ? await pngSize(frames[0]) : { width: 0, height: 0 };
-        const delaysAt = module._malloc(Math.max(frames.length, 1) * 4);
-        held.push(delaysAt);
-        module.HEAPU32.set(frames.map(() => 1), delaysAt >> 2);
-        const namesAt = module._malloc(Math.max(frames.length, 1) * 4);
-        held.push(namesAt);
-        module.HEAPU32.set(frames.map((f) => cString(f.name)), namesAt >> 2);
-        // A frame missing from a numbered run, as pictool tells it.
-        const note = module.UTF8ToString(module._web_import_numbering(namesAt, frames.length));
-        if (note !== '') {
-          throw told(`${sourceName} has ${frames.length} frames (${frames[0].name} to ${frames[frames.length - 1].name}): ${note}`);
-        }
-        let answer = module._web_import_plan(cString(program), cString(sourceName), size.width, size.height,
-          frames.length, delaysAt, backdrop ? 1 : 0, namesAt);
-        // A folder's frame is named, not the folder.
-        if (answer !== 0 && frames.length > 0) {
-          const words = module.UTF8ToString(answer);
-          if (words.startsWith(`${sourceName} is `)) throw told(frames[0].name + words.slice(sourceName.length));
-        }
-        refused(answer);
-        const take = (rgba, isBackdrop) => {
-          const at = rgba ? bytesIn(rgba) : 0;
-          module._web_import_picture(at, isBackdrop ? 1 : 0);
-          if (at) { module._free(at); held.splice(held.indexOf(at), 1); }
-        };
-        if (backdrop) {
-          const own = await pngSize(backdrop);
-          answer = module._web_import_backdrop_refused(own.width, own.height);
-          if (answer !== 0) throw told(backdrop.name + module.UTF8ToString(answer));
-          take(await pngPicture(backdrop, own.width, own.height), true);
-        }
-        for (let f = 0; f < frames.length; ++f) {
-          take(module._web_import_shown(f) ? await pngPicture(frames[f], size.width, size.height) : null, false);
-        }
-      }
-      module.FS.mkdir('/yours');
-      const report = module.UTF8ToString(module._web_import_end(cString(program), cString('yours')));
-      const files = new Map();
-      for (const { name } of (await catalogue)[program]) {
-        try {
-          files.set(name, module.FS.readFile(`/yours/${name}`));
-        } catch (e) {
-          throw told(report);
-        }
-      }
-      return { program, report, files, source: gif ? images[0].name : `${folder || '.'}/` };
-    } finally {
-      for (const at of held) module._free(at);
+    if (!importer) {
+      importer = loadImporter();
+      // A failed load is tried afresh with the next images.
+      importer.catch(() => {
+        importer = null;
+      });
     }
+    return (await importer)(images, folder);
   }
 
   // New pictures replace the ones given before; the program whose names
   // they fit best plays them at once.  Files that are no pictures are named.
-  async function takeFiles(files, folder) {
-    if (files.length === 0) return;
+  async function takeFiles(files, folder, fromFolder) {
+    if (files.length === 0) {
+      const what = folder ? `The folder ${folder} is empty` : fromFolder ? 'The folder chosen is empty' : 'Nothing came of it';
+      turnAway(`${what}: there is nothing in it to play. The page takes ${wanted}.`);
+      return;
+    }
     const pictures = files.filter(isPicture);
     const others = files.filter((f) => !isPicture(f));
     const program = lastChoice ? lastChoice.program : 'anim1';
-    $('refused').textContent = others.length > 0 ? refusal(others, program) : '';
-    $('refused').hidden = others.length === 0;
     const images = others.filter(isImage);
     if (pictures.length === 0 && images.length > 0) {
-      $('refused').textContent = others.length > images.length ? refusal(others.filter((f) => !isImage(f)), program) : '';
+      $('refused').textContent = others.length > images.length ? refusal(others.filter((f) => !isImage(f))) : '';
       $('refused').hidden = others.length === images.length;
-      setStatus('Making a set of your images, as pictool import does …');
+      if (!playing()) setStatus('Making a set of your images …');
       let made;
       try {
         made = await importSet(images, folder);
       } catch (e) {
-        tell(`pictool import: ${e instanceof Told ? e.message : String(e)}`);
+        turnAway(`No set can be made of ${images.length === 1 ? images[0].name : 'your images'}: ` +
+          `${e instanceof Told ? e.message : String(e)}.`);
         return;
       }
       record.imported = made;
@@ -1152,9 +656,11 @@
       return;
     }
     if (pictures.length === 0) {
-      setStatus(`Nothing to play: ${files.length === 1 ? 'the file is' : 'the files are'} not .img pictures (see below the programs).`);
+      turnAway(refusal(others));
       return;
     }
+    $('refused').textContent = others.length > 0 ? refusal(others) : '';
+    $('refused').hidden = others.length === 0;
     yours.clear();
     for (const file of pictures) if (!yours.has(file.name)) yours.set(file.name, file);
     yoursFolder = folder || '.';
@@ -1220,16 +726,16 @@
     try {
       dropped = await droppedFiles(event.dataTransfer);
     } catch (e) {
-      tell(`The dropped files cannot be read (${e.name}: ${e.message}).`);
+      turnAway(`The dropped files cannot be read (${e.name}: ${e.message}): drop them again, or choose them.`);
       return;
     }
-    takeFiles(dropped.files, dropped.folder);
+    takeFiles(dropped.files, dropped.folder, dropped.folder !== null);
   });
   for (const id of ['pick-files', 'pick-folder']) {
     $(id).addEventListener('change', (event) => {
       const files = [...event.target.files];
       const path = files.length > 0 ? files[0].webkitRelativePath || '' : '';
-      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null);
+      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null, id === 'pick-folder');
       event.target.value = '';
     });
   }
@@ -1274,4 +780,3 @@
   } else if (fromFile && !offline) {
     setStatus(fetchFailure('its program').message);
   }
-})();

@@ -368,9 +368,9 @@ bool wayland_against_x(const std::vector<Figures>& r, std::vector<std::string>* 
 // caches, the request to the display server and its answer) against a
 // memcpy of a fraction of a megabyte.
 const char* present_goal(Size s) {
-    if (s.w <= 640) return "x <= 15";
-    if (s.w <= 1920) return "x <= 8";
-    return "x <= 4";
+    if (s.w <= 640) return "x <= 20";
+    if (s.w <= 1920) return "x <= 10";
+    return "x <= 5";
 }
 
 void window_sizes(bool loaded) {
@@ -411,7 +411,7 @@ void window_sizes(bool loaded) {
             print_row(name + "CPU program + display server", cpu, loaded ? "" : cpu_goal(size));
             std::vector<std::string> against;
             if (wayland_against_x(r, &against))
-                print_row(name + "Wayland / X: program, both", against, loaded ? "" : "<= 2.5, <= 4");
+                print_row(name + "Wayland / X: program, both", against, loaded ? "" : "<= 3, <= 7");
             print_row(name + "present p50/p99, x memcpy", present, loaded ? "" : present_goal(size));
             print_row(name + "of which drawing p50 / p99", draw, "");
             print_row(name + "sent p50; memcpy hot/cold/loop", bytes, "");

@@ -24,6 +24,7 @@
 #include "platform/pc/kit/tone.h"
 #include "platform/pc/kit/view.h"
 #include "platform/pc/kit/program.h"
+#include "platform/pc/kit/window_host.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 #include "tests/sdl/png_read.h"
@@ -139,6 +140,7 @@ std::vector<uint16_t> waiting_keys() {
 }
 
 TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     pc_power_on(conventional_heap_bytes);
     // Sixteen presses, a key repeat among them: the sixteenth is dropped.
     const SDL_Keycode syms[16] = {SDLK_a, SDLK_b, SDLK_UP, SDLK_UP, SDLK_c, SDLK_d, SDLK_e, SDLK_f,
@@ -154,6 +156,7 @@ TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
 }
 
 TEST(HostSdlKeys, CtrlBreakReachesTheBuffer) {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(key_down(SDLK_PAUSE, KMOD_RCTRL));
     // The BIOS leaves an empty key word for Ctrl-Break.
@@ -164,6 +167,7 @@ TEST(HostSdlKeys, CtrlBreakReachesTheBuffer) {
 // still hands the program the Esc that ends the show and the one that ends
 // its closing wait, and the typed keys stay.
 TEST(HostSdlKeys, TheCloseButtonEndsTheShowAndTheWaitThoughTheBufferIsFull) {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     pc_power_on(conventional_heap_bytes);
     for (int i = 0; i < 20; ++i) host_sdl_handle_event(key_down(SDLK_a, KMOD_NONE));
     host_sdl_handle_event(window_close());
@@ -179,6 +183,7 @@ TEST(HostSdlKeys, TheCloseButtonEndsTheShowAndTheWaitThoughTheBufferIsFull) {
 // the break's empty key word behind the close (with a full buffer the word
 // is dropped and the break still acted on: the PC's own tests show it).
 TEST(HostSdlKeys, ASecondCloseIsCtrlBreak) {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(window_close());
     host_sdl_handle_event(window_close());
@@ -932,7 +937,7 @@ TEST(HostSdlCapture, AWriteThatFailsHalfWayLeavesNothingAndSaysWhy) {
 }
 
 TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
-    host_configure_window(WindowSettings{});
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     host_tone(1193);
     EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
     host_sdl_handle_event(key_down(SDLK_F8, KMOD_LCTRL));
@@ -946,13 +951,13 @@ TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
 
     WindowSettings muted;
     muted.muted = true;
-    host_configure_window(muted);
+    window_start_host(muted, &sdl_window_backend);
     host_tone(1193);
     EXPECT_EQ(host_sdl_sounding_divisor(), 0) << "--mute";
     host_sdl_handle_event(key_down(SDLK_F8, KMOD_RCTRL));
     EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
     host_tone(0);
-    host_configure_window(WindowSettings{});
+    window_start_host(WindowSettings{}, &sdl_window_backend);
 }
 
 }  // namespace

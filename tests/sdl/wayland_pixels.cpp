@@ -24,6 +24,7 @@
 #include "platform/pc/pc.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/wayland.h"
+#include "platform/pc/kit/window_host.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     WindowSettings settings;
     settings.title = "wayland_pixels";
     settings.fullscreen = true;
-    host_configure_window(settings);
+    window_start_host(settings, &sdl_window_backend);
     start_platform();
     set_video_mode(graphics_mode);
     // Register 1 red, 2 green.
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         // The compositor takes only what is marked as changed, save when
         // every pixel is sent again: then the whole buffer must be right.
         if (band % 2 == 1) {
-            window_resend_all();
+            window_exposed(&g_window_host);
             pause_ms(20);
         }
         // The compositor shows it in its own time; it has it soon after.

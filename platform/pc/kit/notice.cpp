@@ -36,6 +36,8 @@ void notice_say(Notices* notices, const char* text, uint64_t at_us) {
 }
 
 void notice_paused(Notices* notices, bool paused) {
+    // The pause's line takes the place of what a key said at once.
+    if (paused && !notices->paused) notices->passing[0] = '\0';
     notices->paused = paused;
 }
 

@@ -22,10 +22,12 @@ struct Notices {
     bool paused;
 };
 
-// What a key did, shown from at_us for notice_shown_us; cut to
-// most_notice_characters.
+// What a key did, shown from at_us for notice_shown_us in place of the
+// line up; cut to most_notice_characters.
 void notice_say(Notices* notices, const char* text, uint64_t at_us);
-// The pause is marked for as long as it lasts, under anything a key said.
+// The pause is marked for as long as it lasts: from its start, in place of
+// anything a key said before, and again after anything a key says during
+// it.
 void notice_paused(Notices* notices, bool paused);
 // The line to show at at_us, "" for none.
 const char* notice_text(const Notices& notices, uint64_t at_us);

@@ -17,7 +17,7 @@ constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
 
 // How the window is set up, as the window host takes it
-// (host_configure_window, program.h).
+// (window_start, window_host.h).
 struct WindowSettings {
     const char* title = nullptr;  // nullptr: the program's file name
     int window_width = default_window_width;

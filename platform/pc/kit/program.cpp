@@ -39,7 +39,7 @@ std::string absolute(const std::string& start, const std::string& path) {
 
 }  // namespace
 
-int run_window_program(const char* name, int (*entry)(), int argc, char** argv) {
+int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend) {
     WindowOptions options;
     std::string error;
     if (!parse_window_options(argc, argv, &options, &error)) return refuse_command_line(name, error);
@@ -63,7 +63,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv) 
 
     options.window.title = name;
     options.window.capture_dir = capture_dir.c_str();
-    host_configure_window(options.window);
+    window_start_host(options.window, &backend);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     static std::string samples;

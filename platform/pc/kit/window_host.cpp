@@ -164,9 +164,15 @@ bool window_draw_if_due(WindowHost* host, uint64_t at_us) {
 
 uint64_t window_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us) {
     if (!host.open) return wake_us;
-    uint64_t paced = paced_wake(host.pacing, at_us, wake_us);
+    uint64_t wake = paced_wake(host.pacing, at_us, wake_us);
     uint64_t notice = notice_change_us(host.notices, at_us);
-    return notice < paced ? notice : paced;
+    if (notice < wake) wake = notice;
+    // The pointer goes when its rest is over.
+    if (host.backend->show_pointer != nullptr && !host.pointer.hidden) {
+        uint64_t rest = host.pointer.moved_us + pointer_rest_us;
+        if (rest > at_us && rest < wake) wake = rest;
+    }
+    return wake;
 }
 
 namespace {

@@ -190,8 +190,8 @@ void window_start_host(const WindowSettings& settings, const WindowBackend* back
 bool window_draw_if_due(WindowHost* host, uint64_t at_us);
 // Draws the screen if a change has waited for a monitor's frame.
 void window_busy_draw(WindowHost* host, uint64_t at_us);
-// wake_us, or the next turn of the text screen's blink phase or the end of
-// a notice if earlier.
+// wake_us, or the next turn of the text screen's blink phase, the end of a
+// notice or of the pointer's rest if earlier.
 uint64_t window_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us);
 // Hides a pointer that has rested long enough.
 void window_pointer_rest(WindowHost* host, uint64_t at_us);

@@ -56,66 +56,66 @@ struct WindowFrame {
     bool full_screen;
 };
 
-// What one environment answers.  Entries marked optional may be nullptr
-// where the environment has no such thing.
+// What one environment answers.  Entries marked optional are left out
+// (nullptr) where the environment has no such thing.
 struct WindowBackend {
     // The environment's monotonic clock, in microseconds.
-    uint64_t (*now_us)();
+    uint64_t (*now_us)() = nullptr;
     // Sleeps until step.wake_us, or sooner for an event of the window.
     // True when that was the end of the wait: its deadline reached.
-    bool (*sleep)(const WaitStep& step);
+    bool (*sleep)(const WaitStep& step) = nullptr;
     // While paused: sleeps until wake_us (host_forever: for as long as no
     // event comes), or sooner for an event.
-    void (*sleep_paused)(uint64_t wake_us);
+    void (*sleep_paused)(uint64_t wake_us) = nullptr;
     // Takes the environment's events (with window_key, window_closed ...),
     // as often as it sees fit; at_us is now.
-    void (*pump)(WindowHost* host, uint64_t at_us);
+    void (*pump)(WindowHost* host, uint64_t at_us) = nullptr;
     // Optional: between frames that come without a pause, the look for
     // input at at_us has found none.
-    void (*busy)(uint64_t at_us);
+    void (*busy)(uint64_t at_us) = nullptr;
     // Optional: a wait of ms milliseconds begins.
-    void (*wait_begins)(double ms);
+    void (*wait_begins)(double ms) = nullptr;
 
     // Optional: gets the display ready before the window opens, ending the
     // program when there is none.
-    void (*prepare)();
+    void (*prepare)() = nullptr;
     // Optional: the desktop's size, which is known without asking the
     // display much, and its usable area (less panels and task bars).
-    bool (*desktop)(Rect* desktop);
-    bool (*usable_area)(Rect* usable);
+    bool (*desktop)(Rect* desktop) = nullptr;
+    bool (*usable_area)(Rect* usable) = nullptr;
     // Opens the window with its inside w x h, in the middle of the
     // desktop when centred; ends the program when it cannot.
-    void (*open)(WindowHost* host, const char* title, int w, int h, bool centred, bool full_screen);
+    void (*open)(WindowHost* host, const char* title, int w, int h, bool centred, bool full_screen) = nullptr;
     // Draws the picture and shows it; false when the window has no pixels
     // to draw into now.
-    bool (*draw)(const WindowDraw& draw);
+    bool (*draw)(const WindowDraw& draw) = nullptr;
     // Optional: the first picture is up.
-    void (*first_drawn)();
+    void (*first_drawn)() = nullptr;
     // Optional: the window's place and frame; false while the frame is
     // not known yet.  And a new place for its inside.
-    bool (*frame)(WindowFrame* frame);
-    void (*place)(Rect inside);
+    bool (*frame)(WindowFrame* frame) = nullptr;
+    void (*place)(Rect inside) = nullptr;
     // Optional: the title.
-    void (*set_title)(const char* title);
+    void (*set_title)(const char* title) = nullptr;
     // Toggles full screen; whether the window is in full screen now.
-    bool (*toggle_full_screen)();
+    bool (*toggle_full_screen)() = nullptr;
     // The speaker: sounds pit_hz / divisor Hz, 0 for silence.
-    void (*tone)(uint16_t divisor);
+    void (*tone)(uint16_t divisor) = nullptr;
     // Optional: the environment keeps the sound off and on itself (the
     // page, whose button does it too): toggles it and says whether it is
     // off now; the tone it is given is then the PC's own.
-    bool (*toggle_mute)();
+    bool (*toggle_mute)() = nullptr;
     // Optional: the pause began or ended, for what the environment shows
     // of it beside the title and the notice.
-    void (*paused)(bool paused);
+    void (*paused)(bool paused) = nullptr;
     // Saves a screenshot of the screen; what the notice says of it ("" for
     // nothing), most_notice_characters at most.
     void (*capture)(const PcScreen& screen, bool blink_phase, const WindowSettings& settings,
-                    char said[most_notice_characters + 1]);
+                    char said[most_notice_characters + 1]) = nullptr;
     // Optional: shows or hides the pointer over the window, and where it
     // is on the desktop.
-    void (*show_pointer)(bool shown);
-    bool (*pointer_place)(int* x, int* y);
+    void (*show_pointer)(bool shown) = nullptr;
+    bool (*pointer_place)(int* x, int* y) = nullptr;
 };
 
 struct WindowPointer {

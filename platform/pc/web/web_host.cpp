@@ -146,28 +146,12 @@ char g_key_names[2][key_name_bytes];
 }  // namespace
 
 constexpr WindowBackend web_window_backend = {
-    .now_us = page_now_us,
-    .sleep = page_sleep,
-    .sleep_paused = page_sleep_paused,
-    .pump = page_pump,
-    .busy = page_busy,
-    .wait_begins = web_wait_begins,
-    .prepare = nullptr,
-    .desktop = nullptr,
-    .usable_area = nullptr,
-    .open = page_open,
-    .draw = page_draw,
-    .first_drawn = nullptr,
-    .frame = nullptr,
-    .place = nullptr,
-    .set_title = nullptr,
-    .toggle_full_screen = page_toggle_full_screen,
-    .tone = page_tone,
-    .toggle_mute = page_toggle_mute,
-    .paused = page_paused,
-    .capture = page_capture,
-    .show_pointer = nullptr,
-    .pointer_place = nullptr,
+    .now_us = page_now_us, .sleep = page_sleep, .sleep_paused = page_sleep_paused, .pump = page_pump,
+    .busy = page_busy, .wait_begins = web_wait_begins,
+    // The page has no desktop to fit, no title of the window's (the page
+    // shows the pause in its own) and no pointer to hide.
+    .open = page_open, .draw = page_draw, .toggle_full_screen = page_toggle_full_screen, .tone = page_tone,
+    .toggle_mute = page_toggle_mute, .paused = page_paused, .capture = page_capture,
 };
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* web_key_names() {

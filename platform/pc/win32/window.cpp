@@ -362,29 +362,13 @@ bool pointer_place(int* x, int* y) {
 }  // namespace
 
 const WindowBackend win32_window_backend = {
-    .now_us = clock_now_us,
-    .sleep = clock_sleep,
-    .sleep_paused = clock_sleep_paused,
-    .pump = input_pump,
-    .busy = nullptr,
-    .wait_begins = nullptr,
-    .prepare = nullptr,
-    .desktop = desktop,
-    .usable_area = usable_area,
-    .open = open_window,
-    .draw = draw,
+    .now_us = clock_now_us, .sleep = clock_sleep, .sleep_paused = clock_sleep_paused, .pump = input_pump,
+    // Windows' frame is known at once; the desktop is asked for directly.
+    .desktop = desktop, .usable_area = usable_area, .open = open_window, .draw = draw,
     // The sound device opens once the first picture is up, in the background.
-    .first_drawn = speaker_open,
-    .frame = frame,
-    .place = place,
-    .set_title = set_title,
-    .toggle_full_screen = toggle_full_screen,
-    .tone = speaker_tone,
-    .toggle_mute = nullptr,
-    .paused = nullptr,
-    .capture = capture_into_folder,
-    .show_pointer = show_pointer,
-    .pointer_place = pointer_place,
+    .first_drawn = speaker_open, .frame = frame, .place = place,
+    .set_title = set_title, .toggle_full_screen = toggle_full_screen, .tone = speaker_tone,
+    .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
 };
 
 void host_exit(uint8_t status) {

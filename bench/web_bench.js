@@ -111,13 +111,16 @@ async function main() {
     const file = path.join(h.webDir, name === '/' ? 'index.html' : name);
     return sum + zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
   }, 0);
-  row('page without sample sets, transferred', `${(total / 1024).toFixed(1)} KB in ${files.length} files`, '<= 150 KB');
+  row('page without sample sets, transferred', `${(total / 1024).toFixed(1)} KB in ${files.length} files`, '<= 110 KB');
   row('  of it wasm + JS + HTML + CSS', `${((total - shots) / 1024).toFixed(1)} KB`, '');
   for (const name of ['/anim.wasm', '/anim.js', '/page.js', '/', '/style.css']) {
     const entry = files.find(([n]) => n === name);
     if (entry) row(`    ${name === '/' ? '/index.html' : name}`, `${(entry[1] / 1024).toFixed(1)} KB`, '');
   }
   row('  the menu\'s screenshots', `${(shots / 1024).toFixed(1)} KB`, '');
+  // The import, which the page fetches only when images first come.
+  const later = ['import.js', 'import-module.js', 'import.wasm'].map((name) => fs.statSync(path.join(h.webDir, name)).size);
+  row('  the import, fetched at the first images', `${(later.reduce((a, b) => a + b, 0) / 1024).toFixed(1)} KB`, '');
   row('  all of it gzipped (a compressing server)', `${(gzipped / 1024).toFixed(1)} KB`, '');
 
   // Navigation to the first frame of anim1 on its samples, afresh each time.
@@ -127,7 +130,7 @@ async function main() {
     await page.goto(`${server.url}?program=anim1`, { waitUntil: 'load' });
     firsts.push(await h.until(page, () => window.animPage.run && window.animPage.run.firstFrameAt));
   }
-  row('navigation to first frame (10 loads)', ms(spread(firsts)), '<= 300 ms');
+  row('navigation to first frame (10 loads)', ms(spread(firsts)), '< 100 ms');
 
   // The single page, everything inside it, opened from its file.
   const offline = path.join(h.webDir, 'anim-offline.html');
@@ -138,7 +141,7 @@ async function main() {
     await page.goto(`${pathToFileURL(offline).href}?program=anim1`, { waitUntil: 'load' });
     offlineFirsts.push(await h.until(page, () => window.animPage.run && window.animPage.run.firstFrameAt));
   }
-  row('  navigation to its first frame, from the file', ms(spread(offlineFirsts)), '<= 300 ms');
+  row('  navigation to its first frame, from the file', ms(spread(offlineFirsts)), '< 100 ms');
 
   // The show: anim1 on its samples, the pause set with the arrow keys.
   await page.goto(`${server.url}?program=anim1`, { waitUntil: 'load' });

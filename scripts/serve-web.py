@@ -8,19 +8,52 @@ served: "/" is its index.html, a folder is never listed, and a link that
 leads out of the folder is as good as no file.  A request that is not a
 path gets 400, a path that is not such a file 404.  What is wrong with the
 command line or the environment is one line on standard error, status 2.
+
+A page's first load is a burst of connections at once, and a page of many
+players a bigger one: the listen queue takes hundreds without making any
+wait for the kernel's second try.  A connection has REQUEST_SECONDS from
+the moment it is taken to send its request, however it sends it (at once,
+a byte at a time, or not at all), and each part of the answer may wait as
+long for the client to take it; past that it is dropped, and its thread
+ends with it.
 """
 import errno
 import http.server
+import io
 import mimetypes
 import os
 import stat
 import sys
+import time
 import urllib.parse
 
 NAME = "serve-web.py"
 DEFAULT_PORT = 8000
+# The kernel keeps at most net.core.somaxconn of these.
+LISTEN_QUEUE = 1024
+REQUEST_SECONDS = 10
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
          ".css": "text/css; charset=utf-8", ".wasm": "application/wasm", ".png": "image/png"}
+
+
+class DeadlineReader(io.RawIOBase):
+    """A connection's bytes up to a deadline on the monotonic clock: a read
+    past it is a timeout, however little each read before it brought."""
+
+    def __init__(self, connection, deadline):
+        super().__init__()
+        self.connection = connection
+        self.deadline = deadline
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self.deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the request took too long")
+        self.connection.settimeout(left)
+        return self.connection.recv_into(buffer)
 
 
 def refuse(message):
@@ -34,6 +67,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     default_request_version = "HTTP/1.0"
     error_message_format = "%(code)d %(message)s\n"
     error_content_type = "text/plain; charset=utf-8"
+    # Each write of the answer waits this long at most.
+    timeout = REQUEST_SECONDS
+
+    def setup(self):
+        super().setup()
+        self.rfile.close()
+        self.rfile = io.BufferedReader(DeadlineReader(self.connection, time.monotonic() + REQUEST_SECONDS))
+
+    def parse_request(self):
+        parsed = super().parse_request()
+        # The request is in: the answer's writes have their own timeout.
+        self.connection.settimeout(self.timeout)
+        return parsed
 
     def do_GET(self):
         self.answer(with_body=True)
@@ -113,6 +159,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    request_queue_size = LISTEN_QUEUE
 
     def handle_error(self, request, client_address):
         # A client that goes away mid-answer is no news.

@@ -26,6 +26,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,13 @@ Difference compare(const Capture& capture, const SimPresent& present) {
     return d;
 }
 
+// The simulated PC reads the fixture from the current directory.
+bool enter(const std::string& dir) {
+    if (chdir(dir.c_str()) == 0) return true;
+    std::printf("cannot judge: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
+}
+
 int check_screen(int n, const std::string& dir, const char* png, const std::vector<uint16_t>& keys) {
     Capture capture;
     if (!read_capture(png, &capture)) return 2;
@@ -115,7 +123,7 @@ int check_screen(int n, const std::string& dir, const char* png, const std::vect
         std::printf("capture shows none of the %u frames composed from the fixture\n", set.frame_count);
         return 1;
     }
-    if (chdir(dir.c_str()) != 0) return 2;
+    if (!enter(dir)) return 2;
     SimConfig config;
     for (uint16_t key : keys) config.script.push_back(sim_key(0, static_cast<uint8_t>(key & 0xFF), static_cast<uint8_t>(key >> 8)));
     config.time_limit_ms = 30000;
@@ -145,19 +153,33 @@ int check_screen(int n, const std::string& dir, const char* png, const std::vect
 int check_break(int n, const std::string& dir, const char* png) {
     Capture capture;
     if (!read_capture(png, &capture)) return 2;
-    if (chdir(dir.c_str()) != 0) return 2;
+    if (!enter(dir)) return 2;
     const AnimationSet& set = expected_set(n);
     SimConfig plain;
     plain.time_limit_ms = 5000;
     SimRecord cycle = sim_run(program_entry(n), plain);
-    if (cycle.presents.size() < set.frame_count) return 2;
+    if (cycle.presents.size() < set.frame_count) {
+        std::printf("cannot judge: the simulated show ended with status %d after %zu screens in %llu ms, fewer "
+                    "than a cycle of %u\n", cycle.status, cycle.presents.size(),
+                    static_cast<unsigned long long>(cycle.ended_at_us / 1000), set.frame_count);
+        return 2;
+    }
     // One run for each frame of the last cycle, the break in its pause.
+    // Each runs well past its break, which for the last screen lies beyond
+    // the end of the run that found the cycle.
     for (size_t i = cycle.presents.size() - set.frame_count; i < cycle.presents.size(); ++i) {
         SimConfig config;
-        config.script.push_back(sim_ctrl_break(cycle.presents[i].at_us / 1000 + 1));
-        config.time_limit_ms = plain.time_limit_ms;
+        uint64_t break_ms = cycle.presents[i].at_us / 1000 + 1;
+        config.script.push_back(sim_ctrl_break(break_ms));
+        config.time_limit_ms = break_ms + 5000;
         SimRecord record = sim_run(program_entry(n), config);
-        if (record.status != 255 || record.presents.empty()) return 2;
+        if (record.status != 255 || record.presents.empty()) {
+            std::printf("cannot judge: the simulated show with a break at %llu ms ended with status %d (255 "
+                        "expected; %d is a run still going at %llu ms) after %zu screens\n",
+                        static_cast<unsigned long long>(break_ms), record.status, sim_hung,
+                        static_cast<unsigned long long>(config.time_limit_ms), record.presents.size());
+            return 2;
+        }
         Difference d = compare(capture, record.presents.back());
         if (d.pixels == 0 && d.colours == 0) {
             std::printf("capture equals the simulated screen after a break in the pause of screen %zu\n", i);

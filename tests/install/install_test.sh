@@ -20,10 +20,12 @@ check=$helpers/screen_check
 icon_sizes="16 22 24 32 48 64 128 256"
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../support/said_why.sh"
 
 work=$(mktemp -d)
 program_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   stop_xvfb
   rm -rf "$work"
@@ -33,6 +35,7 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 fail() {
   echo "FAIL: $*" >&2
+  said_why=yes
   [ -s "$work/err" ] && { echo "--- program stderr:" >&2; cat "$work/err" >&2; }
   exit 1
 }
@@ -116,15 +119,9 @@ case $test_case in
         sleep 0.1
       done
       [ -n "$window" ] || fail "no window of anim$n"
-      xdotool windowfocus --sync "$window" 2>/dev/null || true
-      xdotool key ctrl+F5
-      shot="$work/shots/anim${n}_0001.png"
-      for _ in $(seq 100); do
-        [ -s "$shot" ] && "$check" saved-png "$shot" 2>/dev/null && break
-        sleep 0.1
-      done
       # The screenshot is a frame of the installed samples, as the installed
-      # picture tool exports them.
+      # picture tool exports them; one taken before the first frame was
+      # drawn is followed by another.
       frames=()
       count=$("$prefix/bin/pictool" info "anim$n" | grep -o "  frame [0-9]*" | sort -u | wc -l)
       for f in $(seq 0 $((count - 1))); do
@@ -132,7 +129,19 @@ case $test_case in
         frames+=("$work/frame$f.png")
       done
       [ "${#frames[@]}" -gt 1 ] || fail "no frames exported for anim$n"
-      "$check" saved-match "$shot" "${frames[@]}" >/dev/null 2>"$work/why" || fail "anim$n: $(cat "$work/why")"
+      matched=""
+      for k in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$window" 2>/dev/null || true
+        xdotool key ctrl+F5
+        shot="$work/shots/anim${n}_000$k.png"
+        for _ in $(seq 100); do
+          [ -s "$shot" ] && "$check" saved-png "$shot" 2>/dev/null && break
+          sleep 0.1
+        done
+        [ -s "$shot" ] || fail "anim$n saved no $shot"
+        "$check" saved-match "$shot" "${frames[@]}" >/dev/null 2>"$work/why" && { matched=yes; break; }
+      done
+      [ -n "$matched" ] || fail "anim$n: $(cat "$work/why")"
       # A key typed during the closing beep ends the closing wait.
       xdotool key Escape space
       for _ in $(seq 100); do

@@ -253,6 +253,12 @@ int check_notice(int program, int scheme, const std::string& text, const char* s
 
 int check_frame_in(const Shot& shot, int program, int scheme, const Box& skipped) {
     const AnimationSet& set = expected_set(program);
+    // A window still coming up or changing size, not (yet) one that shows
+    // the picture: the fixture is judged only in a window of a usable size.
+    if (shot.width < screen_width || shot.height < screen_height) {
+        std::fprintf(stderr, "a %d x %d window, smaller than the picture\n", shot.width, shot.height);
+        return 1;
+    }
 
     // The window around the view is black.
     Box view = view_box(shot.width, shot.height, screen_width, screen_height);

@@ -24,6 +24,7 @@ source "$(dirname "$0")/../support/window_checks.sh"
 work=$(mktemp -d)
 program_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   stop_sway
   rm -rf "$work"
@@ -38,6 +39,7 @@ unset DISPLAY SDL_VIDEODRIVER
 
 fail() {
   echo "FAIL: $*" >&2
+  said_why=yes
   for f in out err; do
     [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
   done
@@ -106,8 +108,7 @@ expect_window_size() {
 # WHAT agrees.
 expect_screen() {
   for _ in $(seq 100); do
-    if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null &&
-       "$check" "$@" "$work/shot.png" 2>"$work/why"; then
+    if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null && judge_shot "$@" "$work/shot.png"; then
       return 0
     fi
     sleep 0.1
@@ -118,7 +119,7 @@ expect_screen() {
 # expect_screen_whole WHAT ARGS...: the same for the whole output.
 expect_screen_whole() {
   for _ in $(seq 100); do
-    if grim "$work/shot.png" 2>/dev/null && "$check" "$@" "$work/shot.png" 2>"$work/why"; then
+    if grim "$work/shot.png" 2>/dev/null && judge_shot "$@" "$work/shot.png"; then
       return 0
     fi
     sleep 0.1

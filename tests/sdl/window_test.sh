@@ -28,6 +28,7 @@ work=$(mktemp -d)
 program_pid=""
 helper_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null || true
   # A stopped server would not see the signal that ends it.
@@ -626,11 +627,13 @@ while True:
     # Ctrl+F5, Alt+M and the pause each put a line over the picture in the
     # window, drawn by the host: what a key did for a moment, the pause for
     # as long as it lasts.  It is never on the PC's screen, so never in a
-    # screenshot, even one taken while a line is up.
+    # screenshot, even one taken while a line is up.  First with the lines
+    # kept up for an hour, so that each is seen for certain and a new one
+    # replaces it: the words, a larger window's glyphs, full screen.
     start_x
     shots="$work/shots"
     mkdir "$shots"
-    start_program 1 --capture-dir "$shots"
+    ANIM_TEST_NOTICE_MS=3600000 start_program 1 --capture-dir "$shots"
     find_window 1
     expect_screen frame 1 4
     press ctrl+F5
@@ -642,37 +645,37 @@ while True:
     for i in 1 2; do
       "$check" saved-frame 1 4 "$shots/anim1_000$i.png" >/dev/null 2>"$work/why" || fail "shot $i: $(cat "$work/why")"
     done
-    # The line goes by itself.
-    expect_screen frame 1 4
     press alt+m
     expect_screen notice 1 4 "Sound off"
-    expect_screen frame 1 4
-    press ctrl+F8
-    expect_screen notice 1 4 "Sound on"
-    expect_screen frame 1 4
-    # In a larger window the glyphs grow; the pause stays marked long after
-    # a key's word has gone, under a screenshot's name, and goes with it.
     xdotool windowmove "$window" 0 0 windowsize "$window" 1280 960
     expect_window_size 1280x960
-    press alt+p
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    sleep 3
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    press ctrl+F5
-    expect_file "$shots/anim1_0003.png"
-    expect_screen notice 1 4 "Saved anim1_0003.png"
-    "$check" saved-frame 1 4 "$shots/anim1_0003.png" >/dev/null 2>"$work/why" || fail "shot 3: $(cat "$work/why")"
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    press alt+p
-    expect_screen frame 1 4
-    # In full screen as well.
+    press ctrl+F8
+    expect_screen notice 1 4 "Sound on"
     press alt+Return
     expect_window_size "$screen_size"
     press alt+m
     expect_screen_whole notice 1 4 "Sound off"
-    expect_screen_whole frame 1 4
     press Escape
-    expect_screen_whole closing 1
+    press space
+    expect_end 0
+    [ ! -s "$work/err" ] || fail "something on standard error"
+    # Then as users see them: a key's line goes by itself after its two
+    # seconds, and the pause, marked under it, stays.
+    rm -f "$shots"/*
+    start_program 1 --capture-dir "$shots"
+    find_window 1
+    expect_screen frame 1 4
+    press alt+p
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press ctrl+F5
+    expect_file "$shots/anim1_0001.png"
+    expect_screen notice 1 4 "Saved anim1_0001.png"
+    "$check" saved-frame 1 4 "$shots/anim1_0001.png" >/dev/null 2>"$work/why" || fail "shot: $(cat "$work/why")"
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press alt+p
+    expect_screen frame 1 4
+    press Escape
+    expect_screen closing 1
     press space
     expect_end 0
     [ ! -s "$work/err" ] || fail "something on standard error"
@@ -695,30 +698,32 @@ while True:
     xdotool mousemove_relative 7 5
     expect_pointer shown
     expect_pointer hidden
-    # At once, not after the rest: on a busy machine, where the key may
-    # take long to arrive, it is tried again.
-    for attempt in 1 2 3; do
-      xdotool mousemove_relative 3 3
-      expect_pointer shown
-      moved=$(date +%s%N)
-      press alt+Return
-      expect_pointer hidden
-      (($(date +%s%N) - moved < 2000000000)) && break
-      [ "$attempt" -lt 3 ] || fail "the pointer went only after a rest in full screen"
-      press alt+Return
-      expect_window_size 640x480
-    done
+    press Escape
+    press space
+    expect_end 0
+    # With a rest of an hour, the pointer that goes in full screen went
+    # for going there, and never for resting.
+    ANIM_TEST_POINTER_REST_MS=3600000 start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 200)) $((Y + 150))
+    expect_pointer shown
+    press alt+Return
     expect_window_size "$screen_size"
+    expect_pointer hidden
     xdotool mousemove_relative -- -9 4
     expect_pointer shown
-    expect_pointer hidden
     press alt+Return
     expect_window_size 640x480
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 100)) $((Y + 100))
     expect_pointer shown
+    press alt+Return
+    expect_window_size "$screen_size"
+    expect_pointer hidden
     press Escape
-    expect_screen closing 1
+    expect_screen_whole closing 1
     press space
     expect_end 0
     ;;

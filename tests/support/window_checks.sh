@@ -3,8 +3,11 @@
 # program's output, and its end and its running.  Sourced; the caller sets
 # work (a folder holding the program's out and err) and program_pid.
 
+source "$(dirname "${BASH_SOURCE[0]}")/said_why.sh"
+
 fail() {
   echo "FAIL: $*" >&2
+  said_why=yes
   for f in out err; do
     [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
   done
@@ -23,6 +26,17 @@ expect_end() {
   wait "$program_pid" || status=$?
   program_pid=""
   [ "$status" -eq "$1" ] || fail "status $status, expected $1"
+}
+
+# judge_shot ARGS... SHOT: the caller's check (screen_check) on a
+# screenshot: status 0 when it agrees, 1 when it does not (yet); a check
+# that cannot judge (any other status) ends the test at once, as another
+# screenshot would not help.  Its words are left in $work/why.
+judge_shot() {
+  local status=0
+  "$check" "$@" 2>"$work/why" || status=$?
+  [ "$status" -le 1 ] || fail "the check cannot judge ($*, status $status): $(cat "$work/why")"
+  return "$status"
 }
 
 expect_running() {

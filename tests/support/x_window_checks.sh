@@ -6,8 +6,7 @@
 # expect_screen WHAT ARGS...: screenshots until screen_check WHAT agrees.
 expect_screen() {
   for _ in $(seq 100); do
-    if xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
+    if xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null && judge_shot "$@" "$work/shot.xwd"; then
       return 0
     fi
     sleep 0.1
@@ -19,8 +18,7 @@ expect_screen() {
 # a full-screen window covers.
 expect_screen_whole() {
   for _ in $(seq 100); do
-    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
-       "$check" "$@" "$work/shot.xwd" 2>"$work/why"; then
+    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null && judge_shot "$@" "$work/shot.xwd"; then
       return 0
     fi
     sleep 0.1
@@ -32,7 +30,8 @@ expect_screen_whole() {
 expect_window_size() {
   local size=""
   for _ in $(seq 100); do
-    size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    size=$(xwininfo -id "$window" 2>&1 | awk '/Width:/ {w=$2} /Height:/ {h=$2} /error/ {e=$0}
+      END {print (e != "" ? "not known (" e ")" : w "x" h)}') || true
     [ "$size" = "$1" ] && return 0
     sleep 0.1
   done

@@ -70,6 +70,91 @@ test('Esc beeps, shows the closing message on row 24, and a key ends with exit 0
   assert.deepEqual(page.errors, []);
 });
 
+// The window's sharp scaling of a picture to view pixels: each pixel
+// repeated to the next whole multiple, then filtered linearly, each view
+// pixel sampled at its middle.  Per axis: [picture pixel a, b, weight of b].
+function sharpAxis(view, picture) {
+  const k = Math.ceil(view / picture);
+  const length = picture * k;
+  return Array.from({ length: view }, (_, i) => {
+    const c = Math.min(length - 1, Math.max(0, ((i + 0.5) * length) / view - 0.5));
+    const a = Math.floor(c);
+    return [Math.floor(a / k), Math.floor(Math.min(a + 1, length - 1) / k), c - a];
+  });
+}
+
+function sharpScaled(picture, width, height) {
+  const xs = sharpAxis(width, picture.width);
+  const ys = sharpAxis(height, picture.height);
+  const out = new Float64Array(width * height);
+  const at = (x, y) => picture.rgba[(y * picture.width + x) * 4];
+  for (let y = 0; y < height; ++y) {
+    const [ya, yb, yw] = ys[y];
+    for (let x = 0; x < width; ++x) {
+      const [xa, xb, xw] = xs[x];
+      const top = at(xa, ya) * (1 - xw) + at(xb, ya) * xw;
+      const bottom = at(xa, yb) * (1 - xw) + at(xb, yb) * xw;
+      out[y * width + x] = top * (1 - yw) + bottom * yw;
+    }
+  }
+  return out;
+}
+
+test('the closing message is drawn as the window draws it: enlarged by whole pixels, then smoothed to fit', async () => {
+  // A screen that no whole multiple of the text screen fits.
+  for (const viewport of [{ width: 1280, height: 900 }, { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true }]) {
+    const size = `${viewport.width} x ${viewport.height}`;
+    const page = await h.openPage(s.browser, `${s.server.url}?program=anim1&set=/fixtures/anim1/`, viewport);
+    await closeTheShow(page);
+    // The cursor blinks; a picture of the screen between two blinks.
+    const drawn = await page.evaluate(() => {
+      const sharp = document.getElementById('sharp');
+      const canvas = document.getElementById('canvas');
+      const data = sharp.getContext('2d').getImageData(0, 0, sharp.width, sharp.height).data;
+      const grey = new Uint8Array(data.length / 4);
+      for (let i = 0; i < grey.length; ++i) grey[i] = data[i * 4];
+      const source = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const text = (bytes) => {
+        let t = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) t += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(t);
+      };
+      const box = sharp.getBoundingClientRect();
+      const screen = canvas.getBoundingClientRect();
+      return { width: sharp.width, height: sharp.height, grey: text(grey), hidden: sharp.hidden,
+        source: text(source), sourceWidth: canvas.width,
+        sourceHeight: canvas.height, box: [box.left, box.top, box.width, box.height],
+        screen: [screen.left, screen.top, screen.width, screen.height], scale: window.devicePixelRatio };
+    });
+    assert.equal(drawn.hidden, false, `${size}: the smoothed text screen is shown`);
+    assert.deepEqual(drawn.box, drawn.screen, `${size}: over the screen's place`);
+    assert.ok(Math.abs(drawn.width - drawn.box[2] * drawn.scale) <= 1 && Math.abs(drawn.height - drawn.box[3] * drawn.scale) <= 1,
+      `${size}: ${drawn.width} x ${drawn.height} pixels for a box of ${drawn.box[2]} x ${drawn.box[3]} at ${drawn.scale}`);
+    assert.ok(drawn.width % drawn.sourceWidth !== 0 || drawn.height % drawn.sourceHeight !== 0, `${size}: a whole multiple`);
+    const picture = { width: drawn.sourceWidth, height: drawn.sourceHeight, rgba: Buffer.from(drawn.source, 'base64') };
+    const want = sharpScaled(picture, drawn.width, drawn.height);
+    const got = Buffer.from(drawn.grey, 'base64');
+    // The cursor's cell blinks between the two reads: its rows are left out.
+    const cursorTop = Math.floor((24 * 16 * drawn.height) / picture.height) - 2;
+    let worst = 0;
+    let soft = 0;
+    for (let y = 0; y < Math.min(cursorTop, drawn.height); ++y) {
+      for (let x = 0; x < drawn.width; ++x) {
+        const v = got[y * drawn.width + x];
+        worst = Math.max(worst, Math.abs(v - want[y * drawn.width + x]));
+        if (v > 8 && v < 0xa2) ++soft;
+      }
+    }
+    // The browser's filter weighs in sixteenths: a few levels either way of
+    // the exact blend, where a pixel for pixel enlargement is off by half a
+    // stroke's brightness at every edge it moves.
+    assert.ok(worst <= 24, `${size}: the text screen differs from its sharp scaling by up to ${worst.toFixed(1)} of 255`);
+    assert.ok(soft > 0, `${size}: smoothed edges`);
+    assert.deepEqual(page.errors, [], size);
+    await page.close();
+  }
+});
+
 test('a program that has ended plays again', async () => {
   const page = await h.openPage(s.browser, `${s.server.url}?program=anim1&set=/fixtures/anim1/`);
   await closeTheShow(page);

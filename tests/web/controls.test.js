@@ -44,8 +44,10 @@ test('Alt+P and the pause button hold the show, its keys rest meanwhile, and it 
     await pause();
     await h.until(page, () => !window.animPage.run.paused);
     assert.equal(await page.title(), 'anim1', what);
-    assert.ok(await presentsOver(page, 300) > 5, `${what}: the show goes on`);
-    const drawn = await h.untilFrameIn(page, frames, 4, 1000);
+    const before = await page.evaluate(() => window.animPage.presents());
+    await h.until(page, (n) => window.animPage.presents() > n + 5, before)
+      .catch(() => assert.fail(`${what}: the show does not go on`));
+    const drawn = await h.untilFrameIn(page, frames, 4);
     assert.ok(drawn.frame >= 0, `${what}: still scheme 4 (closest differs in ${drawn.wrong} pixels)`);
     const waits = (await h.run(page)).waits.slice(-5).map(Math.round);
     assert.deepEqual(waits, Array(5).fill(20), `${what}: still 20 ms`);

@@ -1,6 +1,6 @@
 // faults.test.js -- sets named by ?program=animN&set=URL: a missing and a
 // short file give their reports and statuses on the page, with the window's
-// line on what is wrong; a folder that is not there says so; a set in
+// line on what is wrong in the page's words; a folder that is not there says so; a set in
 // capitals plays, and what the page refuses.
 'use strict';
 const { test } = require('node:test');
@@ -34,7 +34,12 @@ test('a missing and a short file give their reports, statuses and the window\'s 
     // The line the window writes on standard error, for the folder as given.
     assert.match(fact.diagnosis, new RegExp(`^anim1: cannot load ${fact.file}: `), `${folder}: the window's line`);
     assert.equal(run.diagnosis, fact.diagnosis, `${folder}: the page's line`);
-    assert.equal(await page.$eval('#diagnosis', (e) => e.textContent), fact.diagnosis, `${folder}: on the page`);
+    // On the page the same facts, and what to do there in place of the
+    // picture tool's command.
+    const shown = await page.$eval('#diagnosis', (e) => e.textContent);
+    assert.ok(shown.startsWith(`${fact.diagnosis.replace(/;.*/, '')}. `), `${folder}: on the page: ${shown}`);
+    assert.match(shown, new RegExp(` the folder /fixtures/${folder}/ on this server, and play again\\.$`), folder);
+    assert.doesNotMatch(shown, /pictool/, `${folder}: no command on the page`);
     assert.ok(await page.$eval('#report', (e) => !e.hidden), `${folder}: shown`);
     assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(`exit status ${code}: cannot load ${fact.file}`));
     assert.deepEqual(page.errors, []);

@@ -220,7 +220,34 @@ async function press(page, key, modifiers = []) {
   for (const m of modifiers.slice().reverse()) await page.keyboard.up(m);
 }
 
+// A tap on an element, as a finger makes it: touch events at its middle.
+async function tap(page, selector) {
+  const element = await page.$(selector);
+  await element.scrollIntoView();
+  const box = await element.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// Drops files ({ name, base64 }) on the page as a file manager does: a drop
+// event whose DataTransfer holds them.
+async function drop(page, files) {
+  await page.evaluate(async (files) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of files) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    }
+    const target = document.querySelector('footer');
+    for (const type of ['dragenter', 'dragover', 'drop'])
+      target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
+  }, files);
+}
+
+// A file of the fixtures as drop takes it.
+const fixtureFile = (...parts) => ({
+  name: path.basename(parts[parts.length - 1]), base64: fs.readFileSync(path.join(fixturesDir, ...parts)).toString('base64'),
+});
+
 module.exports = {
   serve, servePage, launch, session, openPage, until, run, canvasPicture, shownPicture, expected, matchFrame, untilFrameIn,
-  press, webDir, fixturesDir, chromiumPath,
+  press, tap, drop, fixtureFile, webDir, fixturesDir, chromiumPath,
 };

@@ -26,7 +26,7 @@ test('keys without a command are taken and ignored: the show goes on in scheme 4
   await h.until(page, (n) => window.animPage.run.frames > n + 2 * 18, before.frames);
   const after = await h.run(page);
   assert.equal(after.status, null, 'still playing');
-  const drawn = await h.untilFrameIn(page, frames, 4, 1000);
+  const drawn = await h.untilFrameIn(page, frames, 4);
   assert.ok(drawn.frame >= 0, `scheme 4 still (closest differs in ${drawn.wrong} pixels)`);
   const waits = after.waits.slice(-10).map(Math.round);
   assert.deepEqual(waits, Array(10).fill(20), 'the pause is still 20 ms');

@@ -1,6 +1,7 @@
 // offline.test.js -- the single page opened from a file, as a visitor who
-// downloaded it opens it: it plays the samples inside it exactly and
-// fetches nothing; the served page opened from a file says what to open.
+// downloaded it opens it: it plays the samples inside it exactly and makes
+// a set of a GIF, and fetches nothing; the served page opened from a file
+// says what to open.
 'use strict';
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
@@ -36,6 +37,16 @@ test('the single page plays its samples from a file, each program exactly, askin
   }
   const fetched = page.asked.filter((url) => !url.startsWith('data:') && !url.startsWith('blob:'));
   assert.deepEqual(fetched, [`${offline}?program=anim1`], 'nothing but the page itself');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the single page makes a set of a GIF from the file too, asking for nothing', async () => {
+  const page = await recordedPage(offline);
+  await h.drop(page, [h.fixtureFile('import', 'anim1.gif')]);
+  await h.until(page, () => window.animPage.imported && window.animPage.run && window.animPage.run.frames > 0);
+  assert.equal((await h.run(page)).source, 'your pictures');
+  const fetched = page.asked.filter((url) => !url.startsWith('data:') && !url.startsWith('blob:'));
+  assert.deepEqual(fetched, [offline], 'nothing but the page itself');
   assert.deepEqual(page.errors, []);
 });
 

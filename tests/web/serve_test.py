@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """serve_test.py -- the page's server (scripts/serve-web.py) as ./play --web
 runs it: what it serves of its folder and what it refuses, its command line
-and port, each run on a free port of 127.0.0.1.
+and port, a crowd of connections at once and the ones that never send their
+request, each run on a free port of 127.0.0.1.
 
 usage: serve_test.py [unittest options]
 """
+import errno
 import os
 import select
+import signal
 import socket
 import subprocess
 import sys
@@ -49,16 +52,21 @@ def stop(process):
     return err
 
 
+def everything(s):
+    """All that comes on s until the server closes it."""
+    answer = b""
+    while True:
+        block = s.recv(1 << 16)
+        if not block:
+            return answer
+        answer += block
+
+
 def ask(port, request, seconds=5):
     """The raw answer to a raw request: (status, headers, body)."""
     with socket.create_connection(("127.0.0.1", port), timeout=seconds) as s:
         s.sendall(request)
-        answer = b""
-        while True:
-            block = s.recv(65536)
-            if not block:
-                break
-            answer += block
+        answer = everything(s)
     head, _, body = answer.partition(b"\r\n\r\n")
     lines = head.decode("latin-1").split("\r\n")
     status = int(lines[0].split()[1]) if lines[0] else 0
@@ -141,6 +149,119 @@ class Serving(unittest.TestCase):
             with self.subTest(request=request):
                 status, _, _ = ask(self.port, request)
                 self.assertEqual(status, 400)
+
+
+def server_threads(process):
+    return len(os.listdir(f"/proc/{process.pid}/task"))
+
+
+def until(condition, what, seconds):
+    """Waits for condition(); seconds only bounds a server that never gets there."""
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError(f"{what} (waited {seconds} s)")
+        time.sleep(0.05)
+
+
+def closed_by_server(s):
+    """Whether the server has closed s: nothing more will come on it."""
+    try:
+        ready, _, _ = select.select([s], [], [], 0)
+        if not ready:
+            return False
+        while True:
+            block = s.recv(65536)
+            if not block:
+                return True
+    except BlockingIOError:
+        return False
+    except OSError as error:
+        return error.errno in (errno.ECONNRESET, errno.EPIPE)
+
+
+class Crowds(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.temp.cleanup)
+        self.page = bytes(range(256)) * 256
+        with open(os.path.join(self.temp.name, "anim.wasm"), "wb") as f:
+            f.write(self.page)
+        self.server = start(self.temp.name, free_port())
+        self.port = int(address_line(self.server).split("http://127.0.0.1:")[1].split("/")[0])
+        self.sockets = []
+
+    def tearDown(self):
+        for s in self.sockets:
+            s.close()
+        os.kill(self.server.pid, signal.SIGCONT)
+        err = stop(self.server)
+        self.assertEqual(err, "", "the server said on standard error")
+
+    def connect(self, count):
+        for _ in range(count):
+            s = socket.socket()
+            s.setblocking(False)
+            s.connect_ex(("127.0.0.1", self.port))
+            self.sockets.append(s)
+        return self.sockets[-count:]
+
+    def test_a_burst_of_200_is_queued_while_the_server_is_busy(self):
+        with open("/proc/sys/net/core/somaxconn") as f:
+            if int(f.read()) < 200:
+                self.skipTest("net.core.somaxconn keeps every listen queue below 200 here")
+        # A stopped server takes no connection: all that is open then waits
+        # in the kernel's queue, or for its second SYN a second later.
+        os.kill(self.server.pid, signal.SIGSTOP)
+        crowd = self.connect(200)
+
+        def connected():
+            _, ready, _ = select.select([], crowd, [], 0)
+            return len(ready) == len(crowd) and all(s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0 for s in crowd)
+        until(connected, "not all 200 connections were queued while the server was stopped", 15)
+        for s in crowd:
+            s.setblocking(True)
+            s.sendall(b"GET /anim.wasm HTTP/1.0\r\n\r\n")
+        os.kill(self.server.pid, signal.SIGCONT)
+        for n, s in enumerate(crowd):
+            s.settimeout(30)
+            head, _, body = everything(s).partition(b"\r\n\r\n")
+            self.assertTrue(head.startswith(b"HTTP/1.0 200"), f"connection {n}: {head[:40]!r}")
+            self.assertEqual(body, self.page, f"connection {n}: the file came incomplete")
+
+    def test_idle_and_half_sent_connections_are_dropped(self):
+        idle = self.connect(100)
+        half = self.connect(100)
+        until(lambda: all(s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0 and select.select([], [s], [], 0)[1]
+                          for s in idle + half), "the connections did not open", 15)
+        for s in half:
+            s.send(b"GET /anim.wasm HTTP/1.0\r\nHost: 127.0.0.1\r\n")
+        # One that sends a byte now and then, never the end of its request.
+        dribbler = self.connect(1)[0]
+        until(lambda: select.select([], [dribbler], [], 0)[1], "the dribbling connection did not open", 15)
+        until(lambda: server_threads(self.server) > 150, "the server did not take the connections", 30)
+        # Meanwhile the server answers, and a request that comes in parts
+        # within the time given is no idle one.
+        status, _, body = get(self.port, "/anim.wasm")
+        self.assertEqual((status, body), (200, self.page), "an answer while 200 connections wait")
+        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as slow:
+            for part in [b"GET /anim.wasm", b" HTTP/1.0\r\n", b"Host: 127.0.0.1\r\n", b"\r\n"]:
+                slow.sendall(part)
+                time.sleep(0.3)
+                dribbler.send(b"X")
+            answer = everything(slow)
+            self.assertTrue(answer.startswith(b"HTTP/1.0 200"), f"a request sent in parts: {answer[:40]!r}")
+
+        def dribbled_and_closed():
+            try:
+                dribbler.send(b"X")
+            except OSError:
+                pass
+            return closed_by_server(dribbler)
+        until(dribbled_and_closed, "a connection that sends a byte now and then is never dropped", 60)
+        until(lambda: all(closed_by_server(s) for s in idle), "idle connections are never dropped", 60)
+        until(lambda: all(closed_by_server(s) for s in half), "connections with half a request are never dropped", 60)
+        until(lambda: server_threads(self.server) < 10, "the dropped connections' threads go on", 30)
 
 
 class CommandLine(unittest.TestCase):

@@ -1,8 +1,8 @@
 // yours.test.js -- the user's own pictures: chosen with the file picker or
 // dropped on the page, played by the program they fit, and by any other;
 // a set that stops before its show leaves a black screen with what is
-// wrong; files that are no pictures are named, and images sent to the
-// picture tool.
+// wrong; files that are no pictures are named, and images beside a set
+// told how to become one.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -27,28 +27,12 @@ test('pictures from the file picker play with the program whose files they are',
   assert.deepEqual(page.errors, []);
 });
 
-// Drops files on the page as a file manager does: a drop event whose
-// DataTransfer holds them.
-async function drop(page, files) {
-  await page.evaluate(async (files) => {
-    const transfer = new DataTransfer();
-    for (const { name, base64 } of files) {
-      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-    }
-    const target = document.querySelector('footer');
-    for (const type of ['dragenter', 'dragover', 'drop'])
-      target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
-  }, files);
-}
-
-const filesOf = (program) => names(program).map((name) => ({
-  name, base64: fs.readFileSync(path.join(h.fixturesDir, program, name)).toString('base64'),
-}));
+const filesOf = (program) => names(program).map((name) => h.fixtureFile(program, name));
 
 test('a dropped set plays, and any program plays the pictures dropped', async () => {
   const page = await h.openPage(s.browser, s.server.url);
   // Two sets at once: the first program they fit wholly plays.
-  await drop(page, [...filesOf('anim4'), ...filesOf('anim3')]);
+  await h.drop(page, [...filesOf('anim4'), ...filesOf('anim3')]);
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim3');
   let drawn = await h.untilFrameIn(page, h.expected.frames('anim3'), 4);
   assert.ok(drawn.frame >= 0, `a frame of anim3 (closest differs in ${drawn.wrong} pixels)`);
@@ -70,7 +54,7 @@ test('a dropped set plays, and any program plays the pictures dropped', async ()
 
 test('a set that stops before its show clears the screen of the last one and says what is wrong', async () => {
   const page = await h.openPage(s.browser, s.server.url);
-  await drop(page, filesOf('anim4'));
+  await h.drop(page, filesOf('anim4'));
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim4');
   const drawn = await h.untilFrameIn(page, h.expected.frames('anim4'), 4);
   assert.ok(drawn.frame >= 0, `anim4 plays first (closest differs in ${drawn.wrong} pixels)`);
@@ -80,13 +64,15 @@ test('a set that stops before its show clears the screen of the last one and say
   const missing = names('anim1').filter((name) => name !== fact.file).map((name) => ({
     name, base64: fs.readFileSync(path.join(h.fixturesDir, 'anim1-missing', name)).toString('base64'),
   }));
-  await drop(page, missing);
+  await h.drop(page, missing);
   await h.until(page, () => window.animPage.run.program === 'anim1' && window.animPage.run.status !== null);
   const run = await h.run(page);
   assert.equal(run.status, 2);
   assert.equal(run.diagnosis, `anim1: cannot load ${fact.file}: there is no such file; 'pictool check anim1 .' tells what is ` +
     'wrong with each picture');
-  assert.equal(await page.$eval('#diagnosis', (e) => e.textContent), run.diagnosis);
+  const size = fs.statSync(path.join(h.fixturesDir, 'anim1', fact.file)).size;
+  assert.equal(await page.$eval('#diagnosis', (e) => e.textContent), `anim1: cannot load ${fact.file}: there is no such file. ` +
+    `Add ${fact.file}, the picture of ${size} bytes that anim1 reads, to your pictures, and drop or choose them all again.`);
   const picture = await h.canvasPicture(page);
   let lit = 0;
   for (let at = 0; at < picture.rgba.length; at += 4) lit += picture.rgba[at] | picture.rgba[at + 1] | picture.rgba[at + 2] ? 1 : 0;
@@ -94,24 +80,24 @@ test('a set that stops before its show clears the screen of the last one and say
   assert.deepEqual(page.errors, []);
 });
 
-test('dropped files that are no pictures are named, images beside a set sent to the picture tool, and the pictures kept', async () => {
+test('dropped files that are no pictures are named, images beside a set told how to become one, and the pictures kept', async () => {
   const page = await h.openPage(s.browser, s.server.url);
   // An image that is no screen of the programs: pictool's words.
   const gif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
-  await drop(page, [gif]);
+  await h.drop(page, [gif]);
   await h.until(page, () => !document.getElementById('told').hidden);
   assert.equal(await page.$eval('#told', (e) => e.textContent),
-    'pictool import: mine.gif is 1x1, the picture must be 320x200');
+    'No set can be made of mine.gif: mine.gif is 1x1, the picture must be 320x200.');
   assert.equal(await page.$eval('#yours-label', (e) => e.textContent), 'yours (none yet)', 'the GIF is not taken');
   assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
 
   // With a set, the set plays and the rest is named.
-  await drop(page, [...filesOf('anim2'), { name: 'notes.txt', base64: 'aGk=' }, { name: 'f1.png', base64: 'aGk=' },
+  await h.drop(page, [...filesOf('anim2'), { name: 'notes.txt', base64: 'aGk=' }, { name: 'f1.png', base64: 'aGk=' },
     { name: 'f2.png', base64: 'aGk=' }]);
   await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim2' && window.animPage.run.frames > 0);
   assert.match(await page.$eval('#yours-label', (e) => e.textContent), /19 files/);
   const refused = await page.$eval('#refused', (e) => e.textContent);
-  assert.match(refused, /f1\.png, f2\.png: images, .*pictool import anim1 FRAMES\/ my-set\//);
+  assert.match(refused, /f1\.png, f2\.png: images, not the programs' \.img pictures, and left out\. To make a set of them, drop them without the pictures/);
   assert.match(refused, /notes\.txt: not a picture of the programs/);
   assert.deepEqual(page.errors, []);
 });
@@ -146,7 +132,7 @@ for (const [what, make] of importSources) {
       const dropped = fs.statSync(sourcePath).isDirectory()
         ? fs.readdirSync(sourcePath).map((name) => path.join(sourcePath, name)) : [sourcePath];
       const page = await h.openPage(s.browser, s.server.url);
-      await drop(page, dropped.map((file) => ({ name: path.basename(file), base64: fs.readFileSync(file).toString('base64') })));
+      await h.drop(page, dropped.map((file) => ({ name: path.basename(file), base64: fs.readFileSync(file).toString('base64') })));
       await h.until(page, () => window.animPage.run && window.animPage.run.program === 'anim1' && window.animPage.run.frames > 0);
       const made = await page.evaluate(() => {
         const { program, report, files } = window.animPage.imported;
@@ -172,3 +158,30 @@ for (const [what, make] of importSources) {
     }
   });
 }
+
+test('the import is fetched only when images first come, and once', async () => {
+  const page = await s.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  const asked = [];
+  page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+  await page.goto(s.server.url, { waitUntil: 'networkidle0' });
+  const imports = () => asked.filter((name) => /^\/import/.test(name));
+  assert.deepEqual(imports(), [], 'the first load fetches nothing of the import');
+  assert.ok(asked.includes('/anim.wasm'), `the first load fetches the program: ${asked}`);
+
+  // Pictures that are no images do not need it either.
+  await h.drop(page, filesOf('anim2'));
+  await h.until(page, () => window.animPage.run && window.animPage.run.frames > 0);
+  assert.deepEqual(imports(), [], '.img pictures fetch nothing of the import');
+
+  const gif = h.fixtureFile('import', 'anim1.gif');
+  for (let i = 0; i < 2; ++i) {
+    await page.evaluate(() => { window.animPage.imported = null; });
+    await h.drop(page, [gif]);
+    await h.until(page, () => window.animPage.imported && window.animPage.run.program === 'anim1' && window.animPage.run.frames > 0);
+  }
+  assert.deepEqual(imports().sort(), ['/import-module.js', '/import.js', '/import.wasm'], 'the import, fetched once for two');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -8,9 +8,15 @@
 #include <stdio.h>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2) {
+        fputs("usage: hold_file.exe PATH\n", stderr);
+        return 2;
+    }
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
+    if (file == INVALID_HANDLE_VALUE) {
+        fprintf(stderr, "hold_file: cannot open %ls: error %lu\n", argv[1], GetLastError());
+        return 1;
+    }
     puts("held");
     fflush(stdout);
     Sleep(INFINITE);

@@ -5,6 +5,8 @@
 //   start_detached.exe PROGRAM [ARGUMENT...]
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <string>
 
 namespace {
@@ -25,15 +27,20 @@ const wchar_t* rest_of_command_line() {
 
 int main() {
     std::wstring command = rest_of_command_line();
-    if (command.empty()) return 2;
+    if (command.empty()) {
+        fputs("usage: start_detached.exe PROGRAM [ARGUMENT...]\n", stderr);
+        return 2;
+    }
     STARTUPINFOW start{};
     start.cb = sizeof start;
     // The standard handles are there, and none.
     start.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &start,
-                        &process))
+                        &process)) {
+        fprintf(stderr, "start_detached: cannot start %ls: error %lu\n", command.c_str(), GetLastError());
         return 3;
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 3;
     GetExitCodeProcess(process.hProcess, &status);

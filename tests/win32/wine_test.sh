@@ -44,6 +44,7 @@ fi
 work=$(mktemp -d)
 program_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   # The next case has a display of its own, which this server's desktop
   # would not know.
@@ -234,7 +235,10 @@ case $test_case in
     for keys in alt+p alt+Pause; do
       rm -f "$work/shots/"*
       press "$keys"
-      xdotool search --name '^anim4 \(paused\)$' >/dev/null 2>&1 || sleep 0.5
+      for _ in $(seq 100); do
+        xdotool search --name '^anim4 \(paused\)$' >/dev/null 2>&1 && break
+        sleep 0.1
+      done
       xdotool search --name '^anim4 \(paused\)$' >/dev/null 2>&1 || fail "$keys: the title does not tell the pause"
       press ctrl+F5
       expect_file "$work/shots/anim4_0001.png"

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/pc/kit/files.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 
@@ -127,8 +128,7 @@ void observe(PcEvent what, uint32_t value, const char* text) {
         snprintf(watch.file, sizeof watch.file, "%s", text != nullptr ? text : "");
         watch.needed = value;
     } else if (what == PcEvent::FatalStop) {
-        struct stat info;
-        off_t on_disk = watch.file[0] != '\0' && stat(watch.file, &info) == 0 ? info.st_size : -1;
+        off_t on_disk = watch.file[0] != '\0' ? plain_file_size(watch.file) : -1;
         write_diagnosis(&g_line, watch.program, static_cast<uint16_t>(value), watch.file, watch.needed, on_disk,
                         watch.folder, watch.samples);
         fprintf(stderr, "%s\n", g_line.text);

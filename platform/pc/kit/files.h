@@ -24,6 +24,9 @@ enum class FileKind : uint8_t {
 // The kind of file that a mode from stat stands for.
 FileKind file_kind(mode_t mode);
 
+// Whether two names differ at most in letter case, as DOS sees them.
+bool same_but_case(const char* a, const char* b);
+
 // Finds name in folder in any letter case: the exact name wins, else the
 // first entry in name order that differs from it only in case; false when
 // there is none, or when found (capacity bytes) cannot hold it.
@@ -40,6 +43,9 @@ struct PlainOpen {
 // turned away before it is opened, so that a FIFO never waits for a writer
 // and a device is never started.
 PlainOpen open_plain(const char* path);
+
+// The size of path when it is a plain file, else -1.
+off_t plain_file_size(const char* path);
 
 // Reads until size bytes are in or the file ends, an interrupted read made
 // again; returns how many came, with *error 0 or the errno of a failed read.

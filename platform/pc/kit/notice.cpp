@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "platform/pc/kit/test_settings.h"
+
 namespace {
 
 constexpr const char* paused_text = "Paused - Alt+P to go on";
@@ -29,10 +31,15 @@ int fitting_characters(const char* text, const ViewLayout& view, int k) {
 
 }  // namespace
 
+uint64_t notice_duration_us() {
+    static const uint64_t us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
+    return us;
+}
+
 void notice_say(Notices* notices, const char* text, uint64_t at_us) {
     strncpy(notices->passing, text, most_notice_characters);
     notices->passing[most_notice_characters] = '\0';
-    notices->passing_until_us = at_us + notice_shown_us;
+    notices->passing_until_us = at_us + notice_duration_us();
 }
 
 void notice_paused(Notices* notices, bool paused) {

@@ -14,6 +14,10 @@
 
 // How long what a key did stays up.
 constexpr uint64_t notice_shown_us = 2000000;
+// That, or for the window tests the milliseconds in ANIM_TEST_NOTICE_MS
+// (test_settings.h), so that a test neither waits for a line to go nor
+// races it.
+uint64_t notice_duration_us();
 constexpr int most_notice_characters = 48;
 
 struct Notices {
@@ -22,8 +26,8 @@ struct Notices {
     bool paused;
 };
 
-// What a key did, shown from at_us for notice_shown_us in place of the
-// line up; cut to most_notice_characters.
+// What a key did, shown from at_us for notice_duration_us() in place of
+// the line up; cut to most_notice_characters.
 void notice_say(Notices* notices, const char* text, uint64_t at_us);
 // The pause is marked for as long as it lasts: from its start, in place of
 // anything a key said before, and again after anything a key says during

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/pc/kit/test_settings.h"
 #include "platform/pc/kit/view.h"
 
 namespace {
@@ -68,10 +69,15 @@ void pointer_changed(WindowHost* host, bool full_screen, uint64_t at_us, bool sh
 
 }  // namespace
 
+uint64_t pointer_rest_duration_us() {
+    static const uint64_t us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
+    return us;
+}
+
 void window_pointer_rest(WindowHost* host, uint64_t at_us) {
     // at_us may be from before the last move was seen.
     if (host->backend->show_pointer == nullptr || host->pointer.hidden ||
-        at_us < host->pointer.moved_us + pointer_rest_us)
+        at_us < host->pointer.moved_us + pointer_rest_duration_us())
         return;
     note_pointer_place(host);
     show_pointer(host, false);
@@ -169,7 +175,7 @@ uint64_t window_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us) {
     if (notice < wake) wake = notice;
     // The pointer goes when its rest is over.
     if (host.backend->show_pointer != nullptr && !host.pointer.hidden) {
-        uint64_t rest = host.pointer.moved_us + pointer_rest_us;
+        uint64_t rest = host.pointer.moved_us + pointer_rest_duration_us();
         if (rest > at_us && rest < wake) wake = rest;
     }
     return wake;

@@ -26,6 +26,9 @@
 constexpr uint64_t frame_wait_us = 2000000;
 // How long the pointer rests over a window before it goes.
 constexpr uint64_t pointer_rest_us = 3000000;
+// That, or for the window tests the milliseconds in
+// ANIM_TEST_POINTER_REST_MS (test_settings.h).
+uint64_t pointer_rest_duration_us();
 
 struct WindowHost;
 

@@ -1,13 +1,15 @@
 // offline.js -- makes the single page that plays without a server: the
-// page's HTML with its style, its icon, the menu's screenshots and both
-// scripts inside it, and the module and the four sample sets compressed
+// page's HTML with its style, its icon, the menu's screenshots and its
+// scripts inside it (the import's too, which the served page fetches only
+// when it is first needed), and the two modules and the four sample sets compressed
 // (gzip, which the browser's DecompressionStream undoes) and in base64, for
 // page.js to find in window.animOffline.  Opened from a file, by a
 // double-click, it fetches nothing.
 //
 // usage: node offline.js PAGE_DIR SAMPLES_DIR OUT.html
 //   PAGE_DIR     the built page (index.html, style.css, anim.js, page.js,
-//                anim.wasm, favicon.png, screenshots/)
+//                anim.wasm, import.js, import-module.js, import.wasm,
+//                favicon.png, screenshots/)
 //   SAMPLES_DIR  the sample sets, one folder animN/ of *.img each
 'use strict';
 const fs = require('node:fs');
@@ -40,7 +42,7 @@ for (const program of ['anim1', 'anim2', 'anim3', 'anim4']) {
     data: packed(Buffer.concat(pictures)),
   };
 }
-const embedded = { wasm: packed(read('anim.wasm')), sets };
+const embedded = { wasm: packed(read('anim.wasm')), importWasm: packed(read('import.wasm')), sets };
 
 let html = read('index.html').toString('utf8');
 // Each replacement must find its place: a page changed without this
@@ -57,7 +59,9 @@ replace(/src="screenshots\/(anim[1-4])\.png"/g,
   (_, program) => `src="${dataUrl('image/png', read(`screenshots/${program}.png`))}"`);
 replace(/<script src="anim\.js"><\/script>/, () => `<script>${inline(read('anim.js'))}</script>`);
 replace(/<script src="page\.js"><\/script>/,
-  () => `<script>window.animOffline=${JSON.stringify(embedded)};</script>\n<script>${inline(read('page.js'))}</script>`);
+  () => `<script>window.animOffline=${JSON.stringify(embedded)};</script>\n` +
+    `<script>${inline(read('import-module.js'))}</script>\n<script>${inline(read('import.js'))}</script>\n` +
+    `<script>${inline(read('page.js'))}</script>`);
 if (/(src|href)="(?!data:|#)[^"]*\.(js|css|png|wasm)"/.test(html)) fail('a file of the page is still named, not held');
 
 // Written beside its place and renamed over it, so that no half page is

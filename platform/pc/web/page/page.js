@@ -1,7 +1,8 @@
 // page.js -- the page around the players: the menu, the pictures a program
 // reads, the on-screen keys, and the host object that the browser host
 // (web_host.cpp, through web_host.js) hands its screen, waits, speaker,
-// output, pause, screenshots and end to.
+// output, pause, screenshots and end to.  It stands on player.js, which
+// the build puts before it, both in one closure.
 //
 // Each run is a fresh instance of the one compiled module, so that a
 // program always starts on a freshly powered PC.  What a run did is kept in
@@ -10,250 +11,18 @@
 // diagnosis, the screenshots and the exit status.
 //
 // The same script runs in the single page that holds everything
-// (anim-offline.html, made by offline.js): there window.animOffline holds
-// the module and the sample sets, compressed, and nothing is fetched.
-'use strict';
-(function () {
-  const programs = ['anim1', 'anim2', 'anim3', 'anim4'];
+// (anim-offline.html, made by offline.js).
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
   // A desynchronized canvas goes to the screen on its own, past the page's
   // compositing: half the work for each frame.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const screenBox = $('screen');
-  const offline = window.animOffline || null;
-  const fromFile = location.protocol === 'file:';
+  const painter = sharpPainter(canvas, $('sharp'), screenBox);
 
-  // A failure that the page tells as it is, in words for the visitor.
-  class Told extends Error {}
-  const told = (message) => new Told(message);
-  const replaced = (e) => e && e.name === 'AbortError';
-
-  // A timer's callback runs in a task of its own nesting level, and timers
-  // set from five such levels deep are clamped to 4 ms.  A short wait first
-  // passes through a message, whose task starts every timer from level 0,
-  // so that a pause of 1 ms is 1 ms.
-  const clampedBelow = 4;
-  const channel = new MessageChannel();
-  let hops = [];
-  channel.port1.onmessage = () => {
-    const due = hops;
-    hops = [];
-    for (const f of due) f();
-  };
-  const hop = (f) => {
-    hops.push(f);
-    channel.port2.postMessage(null);
-  };
-  // A timer fires a little after its delay, by as much as the machine
-  // takes to get to it: the waits learn how much, and set their timers that
-  // much sooner.
-  let timerLateness = 0.25;
-  const learnLateness = (late) => {
-    timerLateness = Math.min(2, Math.max(0, timerLateness + (late - timerLateness) / 8));
-  };
-  // A timer that fires this close before its deadline ends the wait: one
-  // more timer would come later still.
-  const wakeSlack = 0.6;
-  // Browsers take timer delays up to 2^31 - 1 ms and fire longer ones at once.
-  const longestTimer = 0x7fffffff;
-
-  // ---- fetching ------------------------------------------------------------
-
-  // How long a file may take to arrive before the page gives up on it.
-  const patience = 30000;
-
-  // Why a fetch failed, in words for the visitor.
-  function fetchFailure(what) {
-    if (fromFile) {
-      return told(`The page cannot fetch ${what}: it was opened from a file, and a browser fetches no other file ` +
-        'for such a page. Open anim-offline.html, the page that holds everything, or serve this folder ' +
-        '(./play --web).');
-    }
-    return told(`The page cannot fetch ${what}: the server does not answer.`);
-  }
-
-  // The answer for url and at most limit bytes of its body (all of it
-  // without a limit), within patience; signal drops it.  Null when the
-  // server has no such file.
-  async function fetchBytes(url, what, signal, limit = Infinity) {
-    const controller = new AbortController();
-    const drop = () => controller.abort();
-    if (signal) {
-      if (signal.aborted) drop();
-      signal.addEventListener('abort', drop);
-    }
-    let late = false;
-    const timer = setTimeout(() => {
-      late = true;
-      controller.abort();
-    }, patience);
-    try {
-      const response = await fetch(url, { credentials: 'same-origin', signal: controller.signal });
-      if (response.status === 404 || response.status === 410) return null;
-      if (!response.ok) throw told(`The page cannot fetch ${what}: the server answers ${response.status} ${response.statusText}.`);
-      return await readUpTo(response, limit);
-    } catch (e) {
-      if (e instanceof Told) throw e;
-      if (late) throw told(`The page cannot fetch ${what}: nothing came in ${patience / 1000} s.`);
-      if (replaced(e) || (signal && signal.aborted)) throw e;
-      throw fetchFailure(what);
-    } finally {
-      clearTimeout(timer);
-      if (signal) signal.removeEventListener('abort', drop);
-    }
-  }
-
-  // A body read only as far as it is needed: a picture larger than the
-  // program reads is cut there, as the program cuts it.
-  async function readUpTo(response, limit) {
-    if (limit === Infinity || !response.body) {
-      const all = new Uint8Array(await response.arrayBuffer());
-      return all.length > limit ? all.subarray(0, limit) : all;
-    }
-    const reader = response.body.getReader();
-    const parts = [];
-    let size = 0;
-    while (size < limit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      size += value.length;
-    }
-    reader.cancel().catch(() => {});
-    const bytes = new Uint8Array(Math.min(size, limit));
-    let at = 0;
-    for (const part of parts) {
-      const take = Math.min(part.length, bytes.length - at);
-      bytes.set(part.subarray(0, take), at);
-      at += take;
-    }
-    return bytes;
-  }
-
-  // The bytes of base64 text compressed with gzip, as offline.js keeps them.
-  async function unpack(base64) {
-    const text = atob(base64);
-    const packed = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
-
-  // ---- the module ----------------------------------------------------------
-
-  // The compiled module, fetched (or unpacked) and compiled once for every
-  // run.
-  const compiled = (async () => {
-    if (typeof createAnimModule !== 'function') throw fetchFailure('its program, anim.js');
-    if (offline) {
-      try {
-        return await WebAssembly.compile(await unpack(offline.wasm));
-      } catch (e) {
-        throw told(`The program in this file is damaged (${e.message}).`);
-      }
-    }
-    const bytes = await fetchBytes('anim.wasm', 'its program, anim.wasm');
-    if (bytes === null) throw told('The page cannot fetch its program: the server has no anim.wasm.');
-    try {
-      return await WebAssembly.compile(bytes);
-    } catch (e) {
-      throw told(`The program anim.wasm that the server gave is damaged (${e.message}).`);
-    }
-  })();
-  compiled.catch(() => {});
-
-  // A fresh instance of the module over host; lines of standard error go
-  // to printErr.
-  async function instantiate(host, printErr) {
-    const module = await compiled;
-    return new Promise((resolve, reject) => {
-      createAnimModule({
-        host,
-        print: () => {},
-        printErr,
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then((instance) => receive(instance), reject);
-          return {};
-        },
-      }).then(resolve, reject);
-    });
-  }
-
-  const isExit = (e) => e === 'unwind' || (e && e.name === 'ExitStatus');
-
-  // ---- the speaker ---------------------------------------------------------
-
-  // A square wave through WebAudio.  Browsers start audio only after a
-  // gesture of the user: until the first touch, click or key the speaker is
-  // silent, and it stays so where audio is refused.  Sound off and the
-  // pause silence it as the window's do; the PC's tone is kept for after.
-  const speaker = {
-    context: null,
-    refused: false,
-    oscillator: null,
-    gain: null,
-    pcHz: 0,
-    hz: 0,
-    muted: false,
-    paused: false,
-    rest: 0,
-    volume: 0.12,
-    unlock() {
-      if (this.refused) return;
-      if (!this.context) {
-        try {
-          this.context = new AudioContext();
-        } catch (e) {
-          this.refused = true;
-          return;
-        }
-      }
-      // A context made before the first gesture waits for one.
-      if (this.hz !== 0) this.context.resume().catch(() => {});
-      else this.context.suspend().catch(() => {});
-      this.play(this.hz);
-    },
-    tone(hz) {
-      this.pcHz = hz;
-      this.apply();
-    },
-    apply() {
-      const hz = this.muted || this.paused ? 0 : this.pcHz;
-      if (hz === this.hz) return;
-      if (current) current.info.sounds.push([performance.now(), hz]);
-      this.play(hz);
-    },
-    play(hz) {
-      this.hz = hz;
-      const audio = this.context;
-      if (!audio) return;
-      const now = audio.currentTime;
-      clearTimeout(this.rest);
-      if (hz !== 0) {
-        if (audio.state !== 'running') audio.resume().catch(() => {});
-        if (!this.oscillator) {
-          this.oscillator = audio.createOscillator();
-          this.oscillator.type = 'square';
-          this.gain = audio.createGain();
-          this.gain.gain.value = 0;
-          this.oscillator.connect(this.gain).connect(audio.destination);
-          this.oscillator.start();
-        }
-        this.oscillator.frequency.setValueAtTime(hz, now);
-        // A few milliseconds of fade keep the edges from clicking.
-        this.gain.gain.setTargetAtTime(this.volume, now, 0.002);
-      } else if (this.oscillator) {
-        this.gain.gain.setTargetAtTime(0, now, 0.002);
-        this.oscillator.stop(now + 0.05);
-        this.oscillator = null;
-        // A silent context still runs its audio thread: let it rest.
-        this.rest = setTimeout(() => {
-          if (this.hz === 0) audio.suspend().catch(() => {});
-        }, 500);
-      }
-    },
-  };
+  const speaker = makeSpeaker((hz) => {
+    if (current) current.info.sounds.push([performance.now(), hz]);
+  });
 
   // Whether the sound is off now.
   function toggleMute() {
@@ -291,6 +60,11 @@
       this.module = null;
       this.inputWaiter = null;
       this.textShown = '';
+      this.told = '';
+      this.mode = 0;
+      // In text mode and asleep until a key: the closing message, or the
+      // memory message, waits for one (or for a tap on the screen).
+      this.awaitingKey = false;
       this.images = new Map();
       this.outputBytes = [];
       this.info = {
@@ -307,6 +81,7 @@
         diagnosis: '',  // the line on standard error at a fatal stop
         text: '',
         paused: false,
+        awaitingKey: false,
         screenshots: [],  // [name, bytes]
         status: null,
       };
@@ -345,6 +120,9 @@
         this.images.set(width, image);
       }
       context.putImageData(image, 0, 0);
+      this.mode = mode;
+      if (mode === 0x13) painter.hide();
+      else painter.draw();
       const now = performance.now();
       keep(this.info.shows, [now, mode]);
       if (mode === 0x13) {
@@ -358,17 +136,16 @@
       }
     }
 
-    // Wakes the program at deadline, or at a key when untilInput.  Timers
-    // count whole milliseconds: the wake comes within about half of one of
-    // the deadline, either side, and the host takes it as the deadline.
+    // Wakes the program at deadline, or at a key when untilInput; the host
+    // takes a wake within half a millisecond as the deadline.
     sleep(deadline, untilInput, wake) {
       if (this.ended) return;
-      let timer = 0;
       let done = false;
+      let drop = null;
       const resume = () => {
         if (done || this.ended) return;
         done = true;
-        clearTimeout(timer);
+        if (drop) drop();
         this.inputWaiter = null;
         try {
           wake();
@@ -377,22 +154,9 @@
         }
       };
       if (untilInput) this.inputWaiter = resume;
-      const arm = (fromMessage) => {
-        const left = deadline - performance.now();
-        if (left < wakeSlack) resume();
-        else if (left < clampedBelow && !fromMessage) hop(() => arm(true));
-        else if (left < longestTimer) {
-          const delay = Math.max(0, Math.round(left - timerLateness));
-          const armedAt = performance.now();
-          timer = setTimeout(() => {
-            learnLateness(performance.now() - armedAt - delay);
-            arm(false);
-          }, delay);
-        }
-      };
-      // Even a wait that is over gives the browser its thread once.
-      if (deadline - performance.now() < clampedBelow) hop(() => arm(true));
-      else arm(false);
+      // The pause's own waits leave the state as it was.
+      if (!this.info.paused) this.keyAwaited(untilInput && this.mode !== 0x13);
+      drop = armWake(deadline, resume);
     }
 
     // A key the host has queued, or the pause ended: a program waiting for
@@ -410,11 +174,13 @@
       $('report').hidden = false;
     }
 
-    // Standard error: the window's line at a fatal stop.
+    // Standard error: the window's line at a fatal stop, kept as it is for
+    // scripts and shown in the page's words.
     diagnosis(line) {
       if (this.ended && this.info.status === null) return;
       this.info.diagnosis += `${this.info.diagnosis ? '\n' : ''}${line}`;
-      $('diagnosis').textContent = this.info.diagnosis;
+      this.told = `${this.told ? `${this.told}\n` : ''}${inPageWords(line, this.program, this.source)}`;
+      $('diagnosis').textContent = this.told;
       $('report').hidden = false;
     }
 
@@ -425,7 +191,22 @@
       document.title = paused ? `${this.program} (paused)` : this.program;
       $('pause').setAttribute('aria-pressed', String(paused));
       $('pause').textContent = paused ? 'Go on' : 'Pause';
-      setStatus(paused ? `${this.program} is paused.` : `${this.program} is playing ${this.source.label}.`);
+      this.tellState();
+    }
+
+    keyAwaited(awaited) {
+      if (awaited === this.awaitingKey) return;
+      this.awaitingKey = awaited;
+      this.info.awaitingKey = awaited;
+      this.tellState();
+    }
+
+    // The status line: what the show is doing now.
+    tellState() {
+      if (this.ended) return;
+      if (this.info.paused) setStatus(`${this.program} is paused: Pause or Alt+P goes on.`);
+      else if (this.awaitingKey) setStatus(`${this.program} waits for a key: press one, or tap the screen.`);
+      else setStatus(`${this.program} is playing ${this.source.label}.`);
     }
 
     // Saves the screenshot; its number, which its name ends in.
@@ -434,14 +215,7 @@
       shotCounts[this.program] = count;
       const name = `${this.program}_${String(count).padStart(4, '0')}.png`;
       this.info.screenshots.push([name, png.length]);
-      const url = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      download(name, png, 'image/png');
       return count;
     }
 
@@ -452,7 +226,7 @@
       speaker.paused = false;
       speaker.tone(0);
       document.title = `${this.program}: exit ${status}`;
-      const why = this.info.diagnosis ? `: ${this.info.diagnosis.replace(/^[^:]*: /, '').replace(/;.*/s, '')}` : '';
+      const why = this.info.diagnosis ? `: ${factsOf(this.info.diagnosis).replace(/^[^:]*: /, '')}` : '';
       setStatus(`${this.program} ended with exit status ${status}${why}.`);
       controlsFor(null);
       markPlaying(null);
@@ -470,66 +244,14 @@
 
   // ---- what a program reads ------------------------------------------------
 
-  // The names and sizes of the files each program reads, in load order, as
-  // the module itself gives them.
-  const catalogue = (async () => {
-    const module = await instantiate({}, () => {});
-    const lists = {};
-    programs.forEach((program, n) => {
-      const files = [];
-      for (let i = 0; ; ++i) {
-        const name = module.UTF8ToString(module._web_file_name(n + 1, i));
-        if (name === '') break;
-        files.push({ name, size: module._web_file_size(n + 1, i) });
-      }
-      lists[program] = files;
-    });
-    return lists;
-  })();
-  catalogue.catch(() => {});
-
-  // Fetches one file of a set, as far as the program reads it; a folder on
-  // a server that tells letter case apart may hold DOS names in capitals or
-  // in small letters.  Null when it is not there.
-  async function fetchPicture(folder, name, size, signal) {
-    const tried = new Set();
-    for (const candidate of [name, name.toUpperCase(), name.toLowerCase()]) {
-      if (tried.has(candidate)) continue;
-      tried.add(candidate);
-      const bytes = await fetchBytes(new URL(encodeURIComponent(candidate), folder), candidate, signal, size);
-      if (bytes !== null) return bytes;
-    }
-    return null;
-  }
-
-  // A set in a folder of the server: the files the program asks for, those
-  // that are there; a folder with none of them is told as not there.
-  function folderSource(folder, label, given) {
-    return {
-      label,
-      folder: given,
-      async files(program, signal) {
-        const list = (await catalogue)[program];
-        const found = await Promise.all(list.map(({ name, size }) => fetchPicture(folder, name, size, signal)));
-        const files = new Map();
-        list.forEach(({ name }, i) => {
-          if (found[i] !== null) files.set(name, found[i]);
-        });
-        if (files.size === 0) {
-          throw told(`${program}: cannot play the pictures of ${given}: there is no such folder on this server ` +
-            `(none of the ${list.length} files ${program} reads is there).`);
-        }
-        return files;
-      },
-    };
-  }
-
   // The sample sets inside the single page, each a list of [name, size]
   // and the pictures one after the other.
   function packedSource(program) {
     return {
       label: 'sample pictures',
       folder: `samples/${program}`,
+      place: 'this page\'s samples',
+      again: ', and play again',
       async files() {
         const set = offline.sets[program];
         let bytes;
@@ -558,6 +280,8 @@
   let yoursFolder = '.';
   const yoursSource = {
     label: 'your pictures',
+    place: 'your pictures',
+    again: ', and drop or choose them all again',
     get folder() {
       return yoursFolder;
     },
@@ -605,6 +329,7 @@
 
   // The screen of a run about to start: black, with nothing over it.
   function clearScreen() {
+    painter.hide();
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
     screenBox.classList.add('used');
@@ -665,12 +390,13 @@
     current = run;
     record.run = run.info;
 
-    const fs = run.module.FS;
-    fs.mkdir('/set');
-    for (const [name, bytes] of files) fs.writeFile(`/set/${name}`, bytes);
-    fs.chdir('/set');
+    const unfit = putFiles(run.module, files);
+    if (unfit !== null) {
+      tell(`${program} cannot take ${unfit}: too many files, or too large. Give it only its own pictures.`);
+      return;
+    }
 
-    setStatus(`${program} is playing ${source.label}.`);
+    run.tellState();
     markPlaying(program);
     controlsFor(run);
     screenBox.focus({ preventScroll: true });
@@ -709,12 +435,7 @@
   function sendKey(code, key, shift, ctrl, alt, capsLock = false, numLock = false, repeat = false) {
     const run = current;
     if (!run || run.ended || !run.module) return 0;
-    const module = run.module;
-    // Two names of up to 31 bytes each, as web_host.cpp keeps them.
-    const names = module._web_key_names();
-    module.stringToUTF8(code || '', names, 32);
-    module.stringToUTF8(key || '', names + 32, 32);
-    const taken = module._web_key_down(shift, ctrl, alt, capsLock, numLock, repeat);
+    const taken = typeKey(run.module, code, key, shift, ctrl, alt, capsLock, numLock, repeat);
     if (taken) run.inputArrived();
     return taken;
   }
@@ -741,6 +462,11 @@
   // Browsers let audio start at a gesture's end: a touch's, a click's.
   for (const type of ['pointerup', 'touchend', 'click']) document.addEventListener(type, () => speaker.unlock(), { capture: true });
   screenBox.addEventListener('pointerdown', () => screenBox.focus({ preventScroll: true }));
+  // Where the program waits for a key, a tap or a click on the screen is
+  // one: Enter, which a phone has no other way to type.
+  screenBox.addEventListener('click', () => {
+    if (current && !current.ended && current.awaitingKey) sendKey('Enter', 'Enter', false, false, false);
+  });
 
   // A click on a control leaves the focus where it was, on the screen, so
   // that the keyboard's keys go on reaching the program.
@@ -800,197 +526,127 @@
   const isPicture = (file) => /\.img$/i.test(file.name);
   const isImage = (file) => /\.(gif|png)$/i.test(file.name) || /^image\/(gif|png)$/.test(file.type);
 
+  // What the page wants, said wherever it turns something away.
+  const wanted = 'the .img pictures of a set, an animated GIF, or a folder of PNG frames';
+
   // What the page says of files that are no pictures of the programs: GIFs
-  // and PNGs become a set with the picture tool first.
-  function refusal(others, program) {
+  // and PNGs become a set when they come alone.
+  function refusal(others) {
     const names = (files) => files.map((f) => f.name).sort().join(', ');
     const images = others.filter(isImage);
     const rest = others.filter((f) => !isImage(f));
     const parts = [];
     if (images.length > 0) {
-      const source = images.length === 1 && /\.gif$/i.test(images[0].name) ? images[0].name : 'FRAMES/';
-      parts.push(`${names(images)}: ${images.length === 1 ? 'an image' : 'images'}, not the programs' .img pictures. ` +
-        `Make a set of ${images.length === 1 ? 'it' : 'them'} first with the picture tool: ` +
-        `pictool import ${program} ${source} my-set/ (an animated GIF, or a folder of PNG frames), ` +
-        'then drop the folder my-set here.');
+      const one = images.length === 1;
+      parts.push(`${names(images)}: ${one ? 'an image' : 'images'}, not the programs' .img pictures, and left out. ` +
+        `To make a set of ${one ? 'it' : 'them'}, drop ${one ? 'it' : 'them'} without the pictures: ` +
+        `${one ? 'an animated GIF' : 'PNG frames'} alone.`);
     }
     if (rest.length > 0) {
-      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, ` +
-        'which read raw .img files.');
+      parts.push(`${names(rest)}: not ${rest.length === 1 ? 'a picture' : 'pictures'} of the programs, and left out. ` +
+        `The page takes ${wanted}.`);
     }
     return parts.join(' ');
   }
 
-  // ---- your own animation: pictool import in the page -----------------------
+  const playing = () => current !== null && !current.ended;
 
-  const screenWidth = 320;
-  const screenHeight = 200;
-
-  // RGBA of a picture the browser decoded, as the import's 320 x 200 red,
-  // green, blue; where nothing is drawn (a GIF's transparency), fill.
-  function screenOf(source, fill) {
-    const canvas2 = document.createElement('canvas');
-    canvas2.width = screenWidth;
-    canvas2.height = screenHeight;
-    const context2 = canvas2.getContext('2d', { willReadFrequently: true });
-    context2.drawImage(source, 0, 0);
-    const rgba = context2.getImageData(0, 0, screenWidth, screenHeight).data;
-    const rgb = new Uint8Array(screenWidth * screenHeight * 3);
-    for (let p = 0, q = 0; p < rgba.length; p += 4, q += 3) {
-      const drawn = rgba[p + 3] !== 0 || !fill;
-      rgb[q] = drawn ? rgba[p] : fill[0];
-      rgb[q + 1] = drawn ? rgba[p + 1] : fill[1];
-      rgb[q + 2] = drawn ? rgba[p + 2] : fill[2];
-    }
-    return rgb;
+  // Files turned away: said below the programs, and on the screen and the
+  // status line only when no show goes on there.
+  function turnAway(text) {
+    $('refused').textContent = text;
+    $('refused').hidden = text === '';
+    if (text !== '' && !playing()) tell(text);
   }
 
-  const sizeWords = (name, width, height) =>
-    `${name} is ${width}x${height}, the picture must be ${screenWidth}x${screenHeight}`;
+  // ---- your own animation: the import, loaded when first needed ------------
 
-  // An animated GIF's screens, composed by the browser's own decoder as a
-  // viewer shows them; where no frame has drawn, the GIF's background
-  // colour, as pictool has it.
-  async function gifScreens(file) {
-    let bytes;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (e) {
-      throw told(`cannot read ${file.name} from your disk (${e.name}: ${e.message}).`);
+  // The import's code (import.js, the browser's decoders fed to the
+  // import's core) and its module (import-module.js, import.wasm) are only
+  // fetched when a visitor first gives the page images: few do, and the
+  // first load of the page is lighter without them.  The single page holds
+  // them inside it.
+  let importer = null;
+
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = new URL(name, scriptBase).href;
+      script.onload = resolve;
+      script.onerror = () => reject(fetchFailure(`its import, ${name}`));
+      document.head.append(script);
+    });
+  }
+
+  async function loadImporter() {
+    if (!offline) {
+      if (typeof createImportModule !== 'function') await loadScript('import-module.js');
+      if (typeof window.animImport !== 'function') await loadScript('import.js');
     }
-    if (bytes.length < 13 || String.fromCharCode(...bytes.subarray(0, 3)) !== 'GIF') throw told(`${file.name} is not a GIF file`);
-    const width = bytes[6] | bytes[7] << 8;
-    const height = bytes[8] | bytes[9] << 8;
-    if (width !== screenWidth || height !== screenHeight) throw told(sizeWords(file.name, width, height));
-    let background = [0, 0, 0];
-    if (bytes[10] & 0x80 && bytes[11] < 2 << (bytes[10] & 7)) {
-      const at = 13 + 3 * bytes[11];
-      background = [bytes[at], bytes[at + 1], bytes[at + 2]];
-    }
-    if (typeof ImageDecoder === 'undefined') {
-      throw told(`this browser has no decoder of animated GIFs for the page; pictool import makes the set of ${file.name}`);
-    }
-    const screens = [];
-    let decoder;
-    try {
-      decoder = new ImageDecoder({ data: bytes, type: 'image/gif' });
-      await decoder.tracks.ready;
-      await decoder.completed;
-      const count = decoder.tracks.selectedTrack.frameCount;
-      for (let frame = 0; frame < count; ++frame) {
-        const { image } = await decoder.decode({ frameIndex: frame });
-        screens.push(screenOf(image, background));
-        image.close();
+    let module;
+    if (offline) {
+      try {
+        module = await WebAssembly.compile(await unpack(offline.importWasm));
+      } catch (e) {
+        throw told(`The import in this file is damaged (${e.message}).`);
       }
-    } catch (e) {
-      throw told(`${file.name} cannot be decoded (${e.name}: ${e.message})`);
-    } finally {
-      if (decoder) decoder.close();
-    }
-    return screens;
-  }
-
-  async function pngScreen(file) {
-    let bitmap;
-    try {
-      bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-    } catch (e) {
-      throw told(`${file.name} cannot be decoded as a PNG (${e.name}: ${e.message})`);
-    }
-    if (bitmap.width !== screenWidth || bitmap.height !== screenHeight) {
-      throw told(sizeWords(file.name, bitmap.width, bitmap.height));
-    }
-    const rgb = screenOf(bitmap, null);
-    bitmap.close();
-    return rgb;
-  }
-
-  // Makes program's set of an animated GIF or of PNG frames (a folder's,
-  // numbered; backdrop.png the backdrop) with the import's own code in the
-  // module, as pictool import does: the files, and the report as pictool
-  // prints it.
-  async function importSet(images, folder) {
-    const module = await instantiate({}, () => {});
-    const cString = (text) => {
-      const size = text.length * 3 + 1;
-      const at = module._malloc(size);
-      module.stringToUTF8(text, at, size);
-      return at;
-    };
-    const frameCounts = new Map(programs.map((program, i) => [program, module._web_import_begin(i + 1, 4)]));
-    const gif = images.length === 1 && /\.gif$/i.test(images[0].name);
-    let frames;
-    let backdrop = null;
-    let sourceName;
-    if (gif) {
-      sourceName = images[0].name;
     } else {
-      sourceName = `${folder || '.'}/`;
-      const backdrops = images.filter((f) => f.name.toLowerCase() === 'backdrop.png');
-      if (backdrops.length > 1) throw told(`${sourceName} has ${backdrops.map((f) => f.name).join(' and ')}: which is the backdrop?`);
-      backdrop = backdrops[0] || null;
-      frames = images.filter((f) => f !== backdrop && /\.png$/i.test(f.name)).sort((x, y) => {
-        const xs = cString(x.name);
-        const ys = cString(y.name);
-        const order = module._web_frame_name_before(xs, ys) ? -1 : module._web_frame_name_before(ys, xs) ? 1 : 0;
-        module._free(xs);
-        module._free(ys);
-        return order;
+      const bytes = await fetchBytes(new URL('import.wasm', scriptBase), 'its import, import.wasm');
+      if (bytes === null) throw told('The page cannot fetch its import: the server has no import.wasm.');
+      try {
+        module = await WebAssembly.compile(bytes);
+      } catch (e) {
+        throw told(`The import import.wasm that the server gave is damaged (${e.message}).`);
+      }
+    }
+    // A fresh instance of the import's module for each import.
+    const instantiateImport = () => new Promise((resolve, reject) => {
+      createImportModule({
+        print: () => {},
+        printErr: () => {},
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance), reject);
+          return {};
+        },
+      }).then(resolve, reject);
+    });
+    return window.animImport({ told, programs, catalogue, instantiate: instantiateImport,
+      lastProgram: () => (lastChoice ? lastChoice.program : 'anim1') });
+  }
+
+  async function importSet(images, folder) {
+    if (!importer) {
+      importer = loadImporter();
+      // A failed load is tried afresh with the next images.
+      importer.catch(() => {
+        importer = null;
       });
     }
-    const screens = gif ? await gifScreens(images[0]) : null;
-    const count = gif ? screens.length : frames.length;
-    // The program: the last one chosen if the frames fit it, else the
-    // first they fit.
-    const last = lastChoice ? lastChoice.program : 'anim1';
-    const program = frameCounts.get(last) === count ? last : programs.find((p) => frameCounts.get(p) === count) || last;
-    if (frameCounts.get(program) !== count) {
-      let message = `${sourceName} has ${count} frame${count === 1 ? '' : 's'}`;
-      if (!gif && count > 1) message += ` (${frames[0].name} to ${frames[frames.length - 1].name})`;
-      throw told(`${message}, ${program} has ${frameCounts.get(program)}`);
-    }
-    const n = programs.indexOf(program) + 1;
-    module._web_import_begin(n, 4);
-    const at = module._malloc(screenWidth * screenHeight * 3);
-    const take = (rgb, isBackdrop) => {
-      module.HEAPU8.set(rgb, at);
-      module._web_import_screen(at, isBackdrop ? 1 : 0);
-    };
-    if (backdrop) take(await pngScreen(backdrop), true);
-    if (gif) for (const rgb of screens) take(rgb, false);
-    else for (const file of frames) take(await pngScreen(file), false);
-    module.FS.mkdir('/yours');
-    const report = module.UTF8ToString(module._web_import_end(cString(program), cString('yours')));
-    const files = new Map();
-    for (const { name } of (await catalogue)[program]) {
-      try {
-        files.set(name, module.FS.readFile(`/yours/${name}`));
-      } catch (e) {
-        throw told(report);
-      }
-    }
-    return { program, report, files, source: sourceName };
+    return (await importer)(images, folder);
   }
 
   // New pictures replace the ones given before; the program whose names
   // they fit best plays them at once.  Files that are no pictures are named.
-  async function takeFiles(files, folder) {
-    if (files.length === 0) return;
+  async function takeFiles(files, folder, fromFolder) {
+    if (files.length === 0) {
+      const what = folder ? `The folder ${folder} is empty` : fromFolder ? 'The folder chosen is empty' : 'Nothing came of it';
+      turnAway(`${what}: there is nothing in it to play. The page takes ${wanted}.`);
+      return;
+    }
     const pictures = files.filter(isPicture);
     const others = files.filter((f) => !isPicture(f));
     const program = lastChoice ? lastChoice.program : 'anim1';
-    $('refused').textContent = others.length > 0 ? refusal(others, program) : '';
-    $('refused').hidden = others.length === 0;
     const images = others.filter(isImage);
     if (pictures.length === 0 && images.length > 0) {
-      $('refused').textContent = others.length > images.length ? refusal(others.filter((f) => !isImage(f)), program) : '';
+      $('refused').textContent = others.length > images.length ? refusal(others.filter((f) => !isImage(f))) : '';
       $('refused').hidden = others.length === images.length;
-      setStatus('Making a set of your images, as pictool import does …');
+      if (!playing()) setStatus('Making a set of your images …');
       let made;
       try {
         made = await importSet(images, folder);
       } catch (e) {
-        tell(`pictool import: ${e instanceof Told ? e.message : String(e)}`);
+        turnAway(`No set can be made of ${images.length === 1 ? images[0].name : 'your images'}: ` +
+          `${e instanceof Told ? e.message : String(e)}.`);
         return;
       }
       record.imported = made;
@@ -1005,9 +661,11 @@
       return;
     }
     if (pictures.length === 0) {
-      setStatus(`Nothing to play: ${files.length === 1 ? 'the file is' : 'the files are'} not .img pictures (see below the programs).`);
+      turnAway(refusal(others));
       return;
     }
+    $('refused').textContent = others.length > 0 ? refusal(others) : '';
+    $('refused').hidden = others.length === 0;
     yours.clear();
     for (const file of pictures) if (!yours.has(file.name)) yours.set(file.name, file);
     yoursFolder = folder || '.';
@@ -1073,16 +731,16 @@
     try {
       dropped = await droppedFiles(event.dataTransfer);
     } catch (e) {
-      tell(`The dropped files cannot be read (${e.name}: ${e.message}).`);
+      turnAway(`The dropped files cannot be read (${e.name}: ${e.message}): drop them again, or choose them.`);
       return;
     }
-    takeFiles(dropped.files, dropped.folder);
+    takeFiles(dropped.files, dropped.folder, dropped.folder !== null);
   });
   for (const id of ['pick-files', 'pick-folder']) {
     $(id).addEventListener('change', (event) => {
       const files = [...event.target.files];
       const path = files.length > 0 ? files[0].webkitRelativePath || '' : '';
-      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null);
+      takeFiles(files, path.includes('/') ? path.slice(0, path.indexOf('/')) : null, id === 'pick-folder');
       event.target.value = '';
     });
   }
@@ -1127,4 +785,3 @@
   } else if (fromFile && !offline) {
     setStatus(fetchFailure('its program').message);
   }
-})();

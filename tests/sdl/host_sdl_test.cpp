@@ -32,6 +32,12 @@
 
 namespace {
 
+// A fresh window over the SDL backend, as a program's start has it.
+void start_window(const WindowSettings& settings) {
+    g_window_host = WindowHost{};
+    window_start_host(settings, &sdl_window_backend);
+}
+
 struct KeyCase {
     const char* name;
     SDL_Keycode sym;
@@ -140,7 +146,7 @@ std::vector<uint16_t> waiting_keys() {
 }
 
 TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
-    window_start_host(WindowSettings{}, &sdl_window_backend);
+    start_window(WindowSettings{});
     pc_power_on(conventional_heap_bytes);
     // Sixteen presses, a key repeat among them: the sixteenth is dropped.
     const SDL_Keycode syms[16] = {SDLK_a, SDLK_b, SDLK_UP, SDLK_UP, SDLK_c, SDLK_d, SDLK_e, SDLK_f,
@@ -156,7 +162,7 @@ TEST(HostSdlKeys, KeysFillTheBufferOfFifteenAndTheRestAreDropped) {
 }
 
 TEST(HostSdlKeys, CtrlBreakReachesTheBuffer) {
-    window_start_host(WindowSettings{}, &sdl_window_backend);
+    start_window(WindowSettings{});
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(key_down(SDLK_PAUSE, KMOD_RCTRL));
     // The BIOS leaves an empty key word for Ctrl-Break.
@@ -167,7 +173,7 @@ TEST(HostSdlKeys, CtrlBreakReachesTheBuffer) {
 // still hands the program the Esc that ends the show and the one that ends
 // its closing wait, and the typed keys stay.
 TEST(HostSdlKeys, TheCloseButtonEndsTheShowAndTheWaitThoughTheBufferIsFull) {
-    window_start_host(WindowSettings{}, &sdl_window_backend);
+    start_window(WindowSettings{});
     pc_power_on(conventional_heap_bytes);
     for (int i = 0; i < 20; ++i) host_sdl_handle_event(key_down(SDLK_a, KMOD_NONE));
     host_sdl_handle_event(window_close());
@@ -183,7 +189,7 @@ TEST(HostSdlKeys, TheCloseButtonEndsTheShowAndTheWaitThoughTheBufferIsFull) {
 // the break's empty key word behind the close (with a full buffer the word
 // is dropped and the break still acted on: the PC's own tests show it).
 TEST(HostSdlKeys, ASecondCloseIsCtrlBreak) {
-    window_start_host(WindowSettings{}, &sdl_window_backend);
+    start_window(WindowSettings{});
     pc_power_on(conventional_heap_bytes);
     host_sdl_handle_event(window_close());
     host_sdl_handle_event(window_close());
@@ -937,7 +943,7 @@ TEST(HostSdlCapture, AWriteThatFailsHalfWayLeavesNothingAndSaysWhy) {
 }
 
 TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
-    window_start_host(WindowSettings{}, &sdl_window_backend);
+    start_window(WindowSettings{});
     host_tone(1193);
     EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
     host_sdl_handle_event(key_down(SDLK_F8, KMOD_LCTRL));
@@ -951,13 +957,13 @@ TEST(HostSdlSpeaker, SoundOffSilencesTheToneUntilItIsOnAgain) {
 
     WindowSettings muted;
     muted.muted = true;
-    window_start_host(muted, &sdl_window_backend);
+    start_window(muted);
     host_tone(1193);
     EXPECT_EQ(host_sdl_sounding_divisor(), 0) << "--mute";
     host_sdl_handle_event(key_down(SDLK_F8, KMOD_RCTRL));
     EXPECT_EQ(host_sdl_sounding_divisor(), 1193);
     host_tone(0);
-    window_start_host(WindowSettings{}, &sdl_window_backend);
+    start_window(WindowSettings{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SDL's keys into BIOS keys and the keyboard buffer, the window's close,
 // and the sound off and on through SDL's speaker.
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <dirent.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/kit/scaler.h"
 #include "platform/pc/sdl/sdl_keys.h"
+#include "platform/pc/sdl/wayland_keys.h"
 #include "platform/pc/kit/tone.h"
 #include "platform/pc/kit/view.h"
 #include "platform/pc/kit/program.h"
@@ -120,6 +122,44 @@ TEST(HostSdlKeys, HostKeysWithModifiersBecomeBiosKeys) {
         EXPECT_EQ(key.character, c.character) << c.name;
         EXPECT_EQ(key.scan, c.scan) << c.name;
     }
+}
+
+// Wayland's keys come as keysyms of the key's first level, which must name
+// the PC key on that place of the keyboard.
+struct KeysymCase {
+    const char* name;
+    uint32_t keysym;
+    PcKey key;
+};
+constexpr KeysymCase keysym_cases[] = {
+    {"a", XKB_KEY_a, PcKey::A},
+    {"a layout's capital A", XKB_KEY_A, PcKey::A},
+    {"z", XKB_KEY_z, PcKey::Z},
+    {"1", XKB_KEY_1, PcKey::Digit1},
+    {"minus", XKB_KEY_minus, PcKey::Minus},
+    {"space", XKB_KEY_space, PcKey::Space},
+    {"backslash", XKB_KEY_backslash, PcKey::Backslash},
+    {"escape", XKB_KEY_Escape, PcKey::Escape},
+    {"return", XKB_KEY_Return, PcKey::Enter},
+    {"left", XKB_KEY_Left, PcKey::Left},
+    {"down", XKB_KEY_Down, PcKey::Down},
+    {"page up", XKB_KEY_Prior, PcKey::PageUp},
+    {"f12", XKB_KEY_F12, PcKey::F12},
+    {"pause", XKB_KEY_Pause, PcKey::Pause},
+    {"keypad 7 without num lock", XKB_KEY_KP_Home, PcKey::Keypad7},
+    {"keypad 7 with num lock", XKB_KEY_KP_7, PcKey::Keypad7},
+    {"keypad period", XKB_KEY_KP_Delete, PcKey::KeypadPeriod},
+    {"keypad enter", XKB_KEY_KP_Enter, PcKey::KeypadEnter},
+    {"shift: no PC key", XKB_KEY_Shift_L, PcKey::None},
+    {"e acute: no PC key", XKB_KEY_eacute, PcKey::None},
+    {"a volume key: no PC key", XKB_KEY_XF86AudioLowerVolume, PcKey::None},
+};
+
+TEST(HostSdlKeys, WaylandKeysymsNameThePcKeys) {
+    for (const KeysymCase& c : keysym_cases)
+        EXPECT_EQ(static_cast<int>(pc_key_from_sdl(sdl_key_from_keysym(c.keysym))), static_cast<int>(c.key)) << c.name;
+    EXPECT_EQ(sdl_key_from_keysym(XKB_KEY_XF86AudioLowerVolume), SDLK_UNKNOWN);
+    EXPECT_EQ(sdl_key_from_keysym(XKB_KEY_Shift_L), SDLK_LSHIFT);
 }
 
 SDL_Event key_down(SDL_Keycode sym, uint16_t mod) {

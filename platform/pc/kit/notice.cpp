@@ -8,9 +8,13 @@ namespace {
 
 constexpr const char* paused_text = "Paused - Alt+P to go on";
 
-// Window pixels for each dot of the font: the view's height in 480ths.
-int dot_size(const ViewLayout& view) {
-    int k = view.h / 480;
+// Window pixels for each dot of the font: the view's height in units in
+// 480ths, in pixels.
+int dot_size(const ViewLayout& view, int scale_120) {
+    if (scale_120 < 1) scale_120 = 120;
+    int units = static_cast<int>(static_cast<int64_t>(view.h) * 120 / scale_120) / 480;
+    if (units < 1) units = 1;
+    int k = (units * scale_120 + 60) / 120;
     return k < 1 ? 1 : k;
 }
 
@@ -56,8 +60,8 @@ uint64_t notice_change_us(const Notices& notices, uint64_t at_us) {
     return UINT64_MAX;
 }
 
-Rect notice_rect(const char* text, const ViewLayout& view) {
-    int k = dot_size(view);
+Rect notice_rect(const char* text, const ViewLayout& view, int scale_120) {
+    int k = dot_size(view, scale_120);
     int characters = fitting_characters(text, view, k);
     if (characters == 0) return {0, 0, 0, 0};
     Rect r{view.x + margin_dots * k, view.y + margin_dots * k, (characters * cell_width + 2 * pad_x_dots) * k,

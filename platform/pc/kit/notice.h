@@ -41,9 +41,12 @@ uint64_t notice_change_us(const Notices& notices, uint64_t at_us);
 
 // The window pixels a line covers over a view: inside the view, near its
 // top-left corner, in glyphs of whole window pixels that grow with the
-// view (one window pixel a dot up to a view 960 pixels high).  Empty for
-// "".  Characters that would not fit across the view are left out.
-Rect notice_rect(const char* text, const ViewLayout& view);
+// view (one window unit a dot up to a view 960 units high) and keep their
+// size on a desktop that scales its windows by scale_120 / 120 (the view
+// is in pixels, scale_120 / 120 of them a unit; the dot in whole pixels,
+// the nearest to its size in units).  Empty for "".  Characters that
+// would not fit across the view are left out.
+Rect notice_rect(const char* text, const ViewLayout& view, int scale_120);
 // Draws the line into rect (as notice_rect gave it) over what the pixels
 // hold there, which it darkens.
 void draw_notice(const char* text, Rect rect, uint32_t* pixels, int pitch);

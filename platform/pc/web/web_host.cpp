@@ -100,7 +100,7 @@ bool page_draw(const WindowDraw& d) {
     // The page scales the picture as a whole: the notice goes into it at
     // its own size.  Its colours are the same in RGBA bytes.
     ViewLayout whole{0, 0, picture.width, picture.height, picture.width, picture.height};
-    draw_notice(d.notice, notice_rect(d.notice, whole), g_rgba, picture.width);
+    draw_notice(d.notice, notice_rect(d.notice, whole, 120), g_rgba, picture.width);
     g_text[0] = '\0';
     if (screen.mode != graphics_mode) write_web_text(screen, g_text);
     web_show(rgba, picture.width, picture.height, screen.mode, g_text);

@@ -447,6 +447,45 @@ while True:
     expect_end 0
     ;;
 
+  held-keys)
+    # A window key held down acts once, however fast the server repeats it:
+    # a held Alt+Enter goes to full screen and stays there while it is held
+    # and after; a held Alt+P pauses and stays paused.
+    start_x 1280x1024
+    start_wm
+    xset r rate 200 40 2>/dev/null || fail "the X server repeats no keys"
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool keydown alt+Return
+    expect_window_size "$screen_size"
+    sizes=""
+    for _ in $(seq 8); do
+      sleep 0.1
+      sizes+=" $(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+    done
+    xdotool keyup Return alt
+    [ "$sizes" = "$(printf " %s" "$screen_size" "$screen_size" "$screen_size" "$screen_size" "$screen_size" \
+      "$screen_size" "$screen_size" "$screen_size")" ] || fail "a held Alt+Enter gave the window the sizes$sizes"
+    sleep 0.3
+    expect_window_size "$screen_size"
+    press alt+Return
+    expect_window_size 640x480
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool keydown alt+p
+    sleep 1
+    xdotool keyup p alt
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    xdotool search --name '^anim1 \(paused\)$' >/dev/null 2>&1 || fail "a held Alt+P did not leave the show paused"
+    press alt+p
+    expect_screen frame 1 4
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
   crisp)
     # The closing message with every glyph column in whole window columns:
     # at the default window, at twice its size, and scaled by whole factors

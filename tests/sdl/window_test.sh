@@ -100,6 +100,11 @@ expect_pointer() {
   fail "the pointer is $seen, expected $1"
 }
 
+# line_written FILE: FILE holds a line, written to its end.
+line_written() {
+  [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ]
+}
+
 # expect_one_line TEXT: standard error is one line that holds TEXT.
 expect_one_line() {
   [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$1" "$work/err" ||
@@ -570,7 +575,7 @@ while True:
     expect_screen frame 3 4
     press ctrl+F5
     for _ in $(seq 100); do
-      [ -s "$work/err" ] && break
+      line_written "$work/err" && break
       sleep 0.1
     done
     [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "anim3: no screenshot: .*no such folder" "$work/err" ||
@@ -607,7 +612,7 @@ while True:
     expect_screen frame 2 4
     press ctrl+F5
     for _ in $(seq 100); do
-      [ -s "$work/err" ] && break
+      line_written "$work/err" && break
       sleep 0.1
     done
     expect_one_line "anim2: no screenshot: cannot write $shots/anim2_0001.png: File too large"

@@ -42,6 +42,7 @@
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/kit/program.h"
 #include "platform/pc/kit/scaler.h"
+#include "platform/pc/kit/window_host.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 #include "sets/sets.h"
@@ -269,6 +270,7 @@ int scale(int width, int height) {
 // --- wait -----------------------------------------------------------------------
 
 int wait(double seconds) {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     start_platform();
     set_video_mode(text_mode);
     set_text_cursor(1, 24);
@@ -313,13 +315,14 @@ int main(int argc, char** argv) {
         WindowSettings settings;
         settings.window_width = play.width;
         settings.window_height = play.height;
-        host_configure_window(settings);
+        window_start_host(settings, &sdl_window_backend);
         host_sdl_presented = play_presented;
         return program_entry(play.program)();
     }
     if (mode == "first" && argc == 3) {
         int program = atoi(argv[2]);
         if (program < 1 || program > 4) return usage();
+        window_start_host(WindowSettings{}, &sdl_window_backend);
         host_sdl_presented = first_presented;
         return program_entry(program)();
     }

@@ -8,6 +8,10 @@
 # Sets ANIM_WINDOWS_PROGRAMS (the folder of the .exe files) when they are
 # built, for the tests.
 unset(ANIM_WINDOWS_PROGRAMS)
+if(NOT ANIM_WINDOWS)
+  message(STATUS "ANIM_WINDOWS is off: the Windows programs are not built")
+  return()
+endif()
 if(ANIM_SANITIZE OR ANIM_FUZZ)
   # The sanitizers do not cross; the sanitized tree tests the Linux build.
   return()
@@ -31,6 +35,7 @@ ExternalProject_Add(windows_programs
              -DCMAKE_BUILD_TYPE=Release
              -DANIM_WERROR=${ANIM_WERROR}
              -DANIM_TESTS=${ANIM_TESTS}
+             -DANIM_FONT_DIR=${ANIM_FONT_DIR}
              -DANIM_PC_FONT_GEN=$<TARGET_FILE:pc_font_gen>
              -DANIM_ICO_GEN=$<TARGET_FILE:ico_gen>
   BUILD_ALWAYS ON

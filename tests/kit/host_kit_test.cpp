@@ -99,6 +99,12 @@ TEST(Notices, WhatAKeyDidStaysTwoSecondsOverThePauseWhichStaysAsLongAsItLasts) {
     EXPECT_EQ(notice_text(notices, t1 + notice_shown_us), paused);
     notice_paused(&notices, false);
     EXPECT_STREQ(notice_text(notices, t1 + notice_shown_us), "");
+    // A pause begun while a key's word is up shows at once in its place.
+    notice_say(&notices, "Saved anim1_0002.png", t1);
+    notice_paused(&notices, true);
+    EXPECT_EQ(notice_text(notices, t1 + 1), paused) << "the pause waits for the screenshot's name to go";
+    notice_paused(&notices, false);
+    EXPECT_STREQ(notice_text(notices, t1 + 1), "");
 
     // A new word replaces the one up, with its own two seconds.
     notice_say(&notices, "Sound on", t1 + notice_shown_us / 2);

@@ -5,6 +5,9 @@
 //
 //   shared_pixels    on the X display of DISPLAY; exit status 0 when so,
 //                    1 with the reason on standard error
+// The window's rules come before X's headers, whose None is a macro.
+#include "platform/pc/kit/window_host.h"
+
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -43,7 +46,7 @@ bool window_shows(Display* display, Window window, int w, int h, uint32_t rgb) {
 int main() {
     WindowSettings settings;
     settings.title = "shared_pixels";
-    host_configure_window(settings);
+    window_start_host(settings, &sdl_window_backend);
     start_platform();
     set_video_mode(graphics_mode);
     // Register 1 red, 2 green; the whole screen in one of them, by turns.

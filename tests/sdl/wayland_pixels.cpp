@@ -29,6 +29,7 @@
 #include "platform/pc/pc.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/wayland.h"
+#include "platform/pc/kit/window_host.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/platform.h"
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     WindowSettings settings;
     settings.title = "wayland_pixels";
     settings.fullscreen = true;
-    host_configure_window(settings);
+    window_start_host(settings, &sdl_window_backend);
     start_platform();
     set_video_mode(graphics_mode);
     // Register 1 red, 2 green.

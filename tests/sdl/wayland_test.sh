@@ -246,6 +246,36 @@ case $test_case in
     expect_end 0
     ;;
 
+  held-keys)
+    # A held Alt+Enter goes to full screen once and stays there while it is
+    # held: on Wayland the program repeats a held key itself, at the
+    # compositor's rate.
+    start_sway_for_test 1280x1024
+    start_program 1
+    find_window
+    expect_screen frame 1 4
+    wtype -s 250 -M alt -P Return -s 2000 -p Return -m alt &
+    typist=$!
+    expect_window_size 1280x1024
+    sleep 0.8
+    sizes=""
+    for _ in $(seq 6); do
+      sleep 0.1
+      geometry=$(window_geometry)
+      sizes+=" ${geometry#* }"
+    done
+    wait "$typist" || fail "wtype could not hold the keys"
+    [ "$sizes" = " 1280x1024 1280x1024 1280x1024 1280x1024 1280x1024 1280x1024" ] ||
+      fail "a held Alt+Enter gave the window the sizes$sizes"
+    expect_window_size 1280x1024
+    press alt+Return
+    expect_window_size 640x480
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
   close)
     # Closing the window ends the show like Esc and ends the closing wait; a
     # second close, during the beep, ends it at once.

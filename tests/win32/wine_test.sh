@@ -317,6 +317,50 @@ case $test_case in
     expect_end 0
     ;;
 
+  window-rules)
+    # The window's rules are those of the Linux window: a --window larger
+    # than the desktop opens fitted into it, frame and all, in the shape
+    # asked for; the window's keys say what they did over the picture; a
+    # held Alt+Enter goes to full screen once (the server repeats the held
+    # key fast), and the pause is marked at once, in place of a notice up.
+    start_x 1024x768
+    xset r rate 200 40 2>/dev/null || fail "the X server repeats no keys"
+    mkdir "$work/shots"
+    start_program 1 --window 4000x3000 --capture-dir "$(windows_path "$work/shots")"
+    find_window anim1
+    placed=""
+    for _ in $(seq 100); do
+      eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
+        /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+      placed="a ${w}x$h window at $x,$y"
+      ((x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 768)) && { placed=""; break; }
+      sleep 0.1
+    done
+    [ -z "$placed" ] || fail "not within the 1024x768 desktop: $placed"
+    expect_screen frame 1 4
+    press ctrl+F5
+    expect_file "$work/shots/anim1_0001.png"
+    expect_screen notice 1 4 "Saved anim1_0001.png"
+    press alt+m
+    expect_screen notice 1 4 "Sound off"
+    press alt+p
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    press alt+p
+    expect_screen frame 1 4
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool keydown alt+Return
+    sleep 1
+    xdotool keyup Return alt
+    expect_window_size 1024x768
+    sleep 0.5
+    expect_window_size 1024x768
+    expect_screen_whole frame 1 4
+    press Escape
+    expect_screen_whole closing 1
+    press space
+    expect_end 0
+    ;;
+
   fullscreen)
     # Alt+Enter covers the whole screen with the 4:3 picture between bars
     # and gives the window back; --fullscreen starts that way.

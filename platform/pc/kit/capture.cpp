@@ -220,3 +220,16 @@ bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& f
     g_temporary_there.store(false);
     return false;
 }
+
+void capture_into_folder(const PcScreen& screen, bool cursor_on, const WindowSettings& settings,
+                         char said[most_notice_characters + 1]) {
+    const char* name = settings.title != nullptr ? settings.title : "anim";
+    std::string path, error;
+    if (!capture_screen(screen, cursor_on, settings.capture_dir, name, &path, &error)) {
+        fprintf(stderr, "%s: no screenshot: %s\n", name, error.c_str());
+        fflush(stderr);
+        snprintf(said, most_notice_characters + 1, "No screenshot (see the terminal)");
+        return;
+    }
+    snprintf(said, most_notice_characters + 1, "Saved %s", path.substr(path.find_last_of("/\\") + 1).c_str());
+}

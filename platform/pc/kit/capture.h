@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/pc/host.h"
+#include "platform/pc/kit/notice.h"
+#include "platform/pc/kit/options.h"
 
 // Writes screen into folder as PREFIX_0001.png, or the first such number
 // not taken; never replaces a file.  cursor_on is the cursor's blink phase.
@@ -17,3 +19,9 @@ bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& f
 // Removes the temporary file of a screenshot being written, if any: for a
 // signal handler that ends the program (async-signal-safe).
 void capture_abandon();
+
+// A window's screenshot key: the screen saved into the settings' capture
+// folder under the window's title, and what the window's notice says of
+// it; why there is none is said on standard error as well.
+void capture_into_folder(const PcScreen& screen, bool cursor_on, const WindowSettings& settings,
+                         char said[most_notice_characters + 1]);

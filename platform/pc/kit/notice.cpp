@@ -4,8 +4,6 @@
 
 #include <string.h>
 
-#include "platform/pc/kit/test_settings.h"
-
 namespace {
 
 constexpr const char* paused_text = "Paused - Alt+P to go on";
@@ -35,18 +33,20 @@ int fitting_characters(const char* text, const ViewLayout& view, int k) {
 
 }  // namespace
 
-uint64_t notice_duration_us() {
-    static const uint64_t us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
-    return us;
+void notice_copy(char out[most_notice_characters + 1], const char* text) {
+    int n = 0;
+    for (; n < most_notice_characters && text[n] != '\0'; ++n) out[n] = text[n];
+    out[n] = '\0';
 }
 
 void notice_say(Notices* notices, const char* text, uint64_t at_us) {
-    strncpy(notices->passing, text, most_notice_characters);
-    notices->passing[most_notice_characters] = '\0';
-    notices->passing_until_us = at_us + notice_duration_us();
+    notice_copy(notices->passing, text);
+    notices->passing_until_us = at_us + (notices->shown_us != 0 ? notices->shown_us : notice_shown_us);
 }
 
 void notice_paused(Notices* notices, bool paused) {
+    // The pause's line takes the place of what a key said at once.
+    if (paused && !notices->paused) notices->passing[0] = '\0';
     notices->paused = paused;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/view.h"
 
 // The window's size when nothing else is asked for, and the least it takes.
@@ -15,9 +16,11 @@ constexpr int default_window_height = 480;
 constexpr int least_window_width = 320;
 constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
+// How long the pointer rests over a window before it goes.
+constexpr uint64_t pointer_rest_us = 3000000;
 
 // How the window is set up, as the window host takes it
-// (host_configure_window, program.h).
+// (window_start, window_host.h).
 struct WindowSettings {
     const char* title = nullptr;  // nullptr: the program's file name
     int window_width = default_window_width;
@@ -26,6 +29,10 @@ struct WindowSettings {
     ScaleMode scale = ScaleMode::Sharp;
     bool muted = false;
     const char* capture_dir = ".";  // where a screenshot is written
+    // How long a notice stays up and the pointer rests before it goes: the
+    // window tests set other lengths (test_settings.h).
+    uint64_t notice_us = notice_shown_us;
+    uint64_t pointer_rest_us = ::pointer_rest_us;
 };
 
 struct WindowOptions {

@@ -11,7 +11,9 @@
 
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/options.h"
+#include "platform/pc/kit/test_settings.h"
 
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
@@ -39,7 +41,7 @@ std::string absolute(const std::string& start, const std::string& path) {
 
 }  // namespace
 
-int run_window_program(const char* name, int (*entry)(), int argc, char** argv) {
+int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend) {
     WindowOptions options;
     std::string error;
     if (!parse_window_options(argc, argv, &options, &error)) return refuse_command_line(name, error);
@@ -62,8 +64,10 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv) 
     }
 
     options.window.title = name;
+    options.window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
+    options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
     options.window.capture_dir = capture_dir.c_str();
-    host_configure_window(options.window);
+    window_start_host(options.window, &backend);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     static std::string samples;

@@ -1,8 +1,7 @@
-// clock.cpp -- the SDL host's clock and its waits: the monotonic clock less
-// the time a pause stood still, the signals that end a program wherever it
-// waits, the scheduler's settings for precise wake-ups, and the waits of
-// the PC, which draw the screen when it is due and wake on the window's
-// events.
+// clock.cpp -- the SDL host's clock and its sleeps: the monotonic clock,
+// the signals that end a program wherever it waits, the scheduler's
+// settings for precise wake-ups, and the sleeps of the window's waits,
+// which wake on the display's events.
 #include <errno.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,6 +12,7 @@
 
 #include "platform/pc/host.h"
 #include "platform/pc/kit/capture.h"
+#include "platform/pc/kit/window_host.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/window.h"
@@ -26,9 +26,8 @@ constexpr uint64_t precise_tail_us = 1500;
 constexpr uint64_t longest_event_wait_us = 100000;
 // Pauses up to this long are not woken by the display's events.
 constexpr uint64_t short_pause_us = 50000;
-
-// All the time the PC's clock has stood still so far.
-uint64_t g_paused_us;
+// While paused the window's events are waited for this long at most.
+constexpr uint64_t paused_wait_us = 100000;
 
 // Ctrl+C in the terminal and SIGTERM end the program at once, wherever it
 // is: a call that blocks (opening a file, a display that does not answer,
@@ -45,30 +44,30 @@ void on_signal(int number) {
 // the server sends meanwhile (among it the answer to the present just
 // sent) waits for its end; anything longer is one sleep to the deadline
 // that the server's events cut short.
-void wait_on_server(uint64_t at, uint64_t deadline_us, bool until_input) {
-    if (!until_input && deadline_us - at <= short_pause_us) {
-        clock_sleep_until(deadline_us);
+void wait_on_server(const WaitStep& step) {
+    if (!step.until_input && step.deadline_us - step.at_us <= short_pause_us) {
+        clock_sleep_until(step.deadline_us);
         return;
     }
-    uint64_t wake = deadline_us - at > longest_event_wait_us ? at + longest_event_wait_us : deadline_us;
-    canvas_wait(window_wake(at, wake));
+    uint64_t wake = step.at_us + longest_event_wait_us;
+    canvas_wait(step.wake_us < wake ? step.wake_us : wake);
 }
 
 // A wait anywhere else: on SDL's events until shortly before the deadline,
 // then on the clock.  Returns whether the wait is over.
-bool wait_on_sdl(uint64_t at, uint64_t deadline_us) {
-    if (deadline_us - at <= precise_tail_us) {
-        clock_sleep_until(deadline_us);
-        input_gather();
+bool wait_on_sdl(const WaitStep& step) {
+    uint64_t at = step.at_us;
+    if (step.deadline_us - at <= precise_tail_us) {
+        clock_sleep_until(step.deadline_us);
         return true;
     }
-    uint64_t wake = deadline_us - precise_tail_us;
+    uint64_t wake = step.deadline_us - precise_tail_us;
     if (wake - at > longest_event_wait_us) wake = at + longest_event_wait_us;
-    if (!window_up()) {
+    if (!step.window_open) {
         clock_sleep_until(wake);
         return false;
     }
-    wake = window_wake(at, wake);
+    if (step.wake_us < wake) wake = step.wake_us;
     int ms = static_cast<int>((wake - at) / 1000);
     if (ms > 0)
         SDL_WaitEventTimeout(nullptr, ms);
@@ -92,8 +91,20 @@ void clock_sleep_until(uint64_t deadline_us) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) continue;
 }
 
-void clock_stood_still(uint64_t us) {
-    g_paused_us += us;
+bool clock_sleep(const WaitStep& step) {
+    if (canvas_shared()) {
+        wait_on_server(step);
+        return false;
+    }
+    return wait_on_sdl(step);
+}
+
+void clock_sleep_paused(uint64_t wake_us) {
+    uint64_t at = clock_now_us();
+    uint64_t wake = at + paused_wait_us;
+    if (wake_us < wake) wake = wake_us;
+    int ms = wake > at ? static_cast<int>((wake - at + 999) / 1000) : 0;
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void host_start() {
@@ -112,25 +123,4 @@ void host_start() {
     // Past a file size limit a write fails (a screenshot, a sound library's
     // shared memory), rather than ending the show.
     signal(SIGXFSZ, SIG_IGN);
-}
-
-// The PC's clock: the monotonic clock less the time spent paused.
-uint64_t host_now_us() {
-    return clock_now_us() - g_paused_us;
-}
-
-void host_wait(uint64_t pc_deadline_us, bool until_input) {
-    for (;;) {
-        input_gather();
-        if (until_input && input_waiting()) return;
-        // The deadline is on the PC's clock, which a pause holds back.
-        uint64_t deadline_us = pc_deadline_us == host_forever ? host_forever : pc_deadline_us + g_paused_us;
-        uint64_t at = clock_now_us();
-        if (window_draw_if_due(at)) at = clock_now_us();
-        if (at >= deadline_us) return;
-        if (canvas_shared())
-            wait_on_server(at, deadline_us, until_input);
-        else if (wait_on_sdl(at, deadline_us))
-            return;
-    }
 }

@@ -2,7 +2,8 @@
 // where there is one that shares it (x11.cpp), buffers shared with the
 // compositor on Wayland (wayland.cpp), else SDL's window surface, drawn
 // into directly when it holds 32-bit pixels, else in a picture of our own
-// that is converted rectangle by rectangle.
+// that is converted rectangle by rectangle; each a path of its own, chosen
+// once when the window opens.
 #include "platform/pc/sdl/surface.h"
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,18 @@
 
 namespace {
 
+// One way of getting the pixels to the display, chosen when the window
+// opens.
+struct PresentPath {
+    bool (*begin)(SDL_Window* window, Canvas* canvas);
+    void (*show)(SDL_Window* window, const Rect* rects, int count);
+    // The pixels are shared with the display server, whose connection the
+    // host then watches itself.
+    bool shared;
+    bool (*input_waiting)();
+    void (*wait)(uint64_t deadline_us);
+};
+
 struct Surface {
     SDL_Surface* surface;  // the last one drawn into
     void* pixels;
@@ -23,22 +36,7 @@ struct Surface {
 };
 Surface g_surface;
 
-}  // namespace
-
-void canvas_start(SDL_Window* window) {
-    if (!x_shared_start(window)) wayland_start(window);
-}
-
-bool canvas_begin(SDL_Window* window, Canvas* canvas) {
-    // SDL's window surface is never made on Wayland once the surface is
-    // ours: SDL would attach buffers of its own to it.
-    if (wayland_started()) return wayland_begin(window, canvas);
-    if (x_shared_started()) {
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window, &w, &h);
-        if (w <= 0 || h <= 0) return false;
-        if (x_shared_begin(w, h, canvas)) return true;
-    }
+bool sdl_begin(SDL_Window* window, Canvas* canvas) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
     if (SDL_LockSurface(surface) != 0) return false;
@@ -60,15 +58,7 @@ bool canvas_begin(SDL_Window* window, Canvas* canvas) {
     return true;
 }
 
-void canvas_show(SDL_Window* window, const Rect* rects, int count) {
-    if (wayland_started()) {
-        wayland_show(rects, count);
-        return;
-    }
-    if (x_shared_started()) {
-        x_shared_show(rects, count);
-        return;
-    }
+void sdl_show(SDL_Window* window, const Rect* rects, int count) {
     Surface& s = g_surface;
     SDL_Surface* surface = s.surface;
     static std::vector<SDL_Rect> sdl_rects;
@@ -89,17 +79,69 @@ void canvas_show(SDL_Window* window, const Rect* rects, int count) {
     if (!sdl_rects.empty()) SDL_UpdateWindowSurfaceRects(window, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
 }
 
+bool nothing_waiting() {
+    return false;
+}
+
+void no_wait(uint64_t) {}
+
+// SDL's window surface, anywhere else.
+constexpr PresentPath sdl_path = {sdl_begin, sdl_show, false, nothing_waiting, no_wait};
+
+const PresentPath* g_path = &sdl_path;
+
+// X's shared image, until the server will not share the pixels after all:
+// SDL's surface from then on.
+bool x_begin(SDL_Window* window, Canvas* canvas) {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    if (x_shared_begin(w, h, canvas)) return true;
+    g_path = &sdl_path;
+    return sdl_begin(window, canvas);
+}
+
+void x_show(SDL_Window*, const Rect* rects, int count) {
+    x_shared_show(rects, count);
+}
+
+constexpr PresentPath x_path = {x_begin, x_show, true, x_shared_input_waiting, x_shared_wait};
+
+// Wayland's buffers of our own; SDL's window surface is never made once the
+// surface is ours: SDL would attach buffers of its own to it.
+void wayland_show_rects(SDL_Window*, const Rect* rects, int count) {
+    wayland_show(rects, count);
+}
+
+constexpr PresentPath wayland_path = {wayland_begin, wayland_show_rects, true, wayland_input_waiting, wayland_wait};
+
+}  // namespace
+
+void canvas_start(SDL_Window* window) {
+    if (x_shared_start(window))
+        g_path = &x_path;
+    else if (wayland_start(window))
+        g_path = &wayland_path;
+    else
+        g_path = &sdl_path;
+}
+
+bool canvas_begin(SDL_Window* window, Canvas* canvas) {
+    return g_path->begin(window, canvas);
+}
+
+void canvas_show(SDL_Window* window, const Rect* rects, int count) {
+    g_path->show(window, rects, count);
+}
+
 bool canvas_shared() {
-    return x_shared_started() || wayland_started();
+    return g_path->shared;
 }
 
 bool canvas_input_waiting() {
-    return wayland_started() ? wayland_input_waiting() : x_shared_input_waiting();
+    return g_path->input_waiting();
 }
 
 void canvas_wait(uint64_t deadline_us) {
-    if (wayland_started())
-        wayland_wait(deadline_us);
-    else
-        x_shared_wait(deadline_us);
+    g_path->wait(deadline_us);
 }

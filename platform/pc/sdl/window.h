@@ -1,11 +1,16 @@
-// window.h -- what the SDL window host offers beyond host.h and
-// host_configure_window, for the benchmark and the tests that drive it
-// directly.
+// window.h -- the SDL backend of the window's rules (window_host.h), for
+// the programs' main, and what it offers beyond host.h for the benchmark
+// and the tests that drive it directly.
 #pragma once
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_video.h>
 #include <stdint.h>
+
+// The window on X or Wayland through SDL, for the window's rules
+// (window_host.h, which X's own headers keep out of here).
+struct WindowBackend;
+extern const WindowBackend sdl_window_backend;
 
 // Exit statuses of the ways the host itself ends a program.
 constexpr uint8_t host_status_no_display = 1;       // no window could be opened
@@ -13,7 +18,8 @@ constexpr uint8_t host_status_interrupted = 255;   // SIGINT (Ctrl+C), as Ctrl-B
 constexpr uint8_t host_status_terminated = 143;    // SIGTERM, as a shell reports it
 
 // One host event as the host handles it: keys and Ctrl+Break into the
-// input that the PC takes, the window's close button, Alt+Enter, repaints.
+// input that the PC takes, the window's close button, Alt+Enter, repaints;
+// for g_window_host.
 void host_sdl_handle_event(const SDL_Event& event);
 
 // The divisor the speaker sounds now, 0 when silent: what the PC asked

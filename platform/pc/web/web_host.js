@@ -29,9 +29,9 @@ mergeInto(LibraryManager.library, {
     Module['host']['paused'](paused !== 0);
   },
   web_toggle_mute: function () {
-    Module['host']['toggleMute']();
+    return Module['host']['toggleMute']() ? 1 : 0;
   },
   web_screenshot: function (png, length) {
-    Module['host']['screenshot'](HEAPU8.slice(png, png + length));
+    return Module['host']['screenshot'](HEAPU8.slice(png, png + length));
   },
 });

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "platform/pc/kit/diagnosis.h"
+#include "platform/pc/kit/window_host.h"
+#include "platform/pc/web/web_host.h"
 #include "player/animation_set.h"
 #include "player/loader.h"
 #include "sets/sets.h"
@@ -71,11 +73,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_file_size(int program, int index) {
 }
 
 // The page starts one program: main("animN", FOLDER), FOLDER the set as
-// the visitor knows it.  A fatal stop gets the window's line on standard
+// the visitor knows it, in the page's window.  A fatal stop gets the window's line on standard
 // error, which the page shows.
 int main(int argc, char** argv) {
     for (int n = 0; argc > 1 && n < 4; ++n) {
         if (strcmp(argv[1], program_names[n]) != 0) continue;
+        WindowSettings settings;
+        settings.title = program_names[n];
+        window_start_host(settings, &web_window_backend);
         watch_for_fatal_stop(program_names[n], argc > 2 ? argv[2] : ".", "");
         return enter(n);
     }

@@ -1,8 +1,7 @@
-// clock.cpp -- the Windows host's clock and its waits: the performance
-// counter less the time a pause stood still, a high-resolution waitable
-// timer for precise wake-ups, the console's Ctrl+C, and the waits of the
-// PC, which draw the screen when it is due and wake on the window's
-// messages.
+// clock.cpp -- the Windows backend's clock and its sleeps: the performance
+// counter, a high-resolution waitable timer for precise wake-ups, the
+// console's Ctrl+C, and the sleeps of the window's waits, which wake on
+// the window's messages.
 #include <windows.h>
 #include <stdio.h>
 
@@ -18,7 +17,7 @@ extern "C" LONG NTAPI NtDelayExecution(BOOLEAN alertable, PLARGE_INTEGER interva
 
 namespace {
 
-// Long waits wake this often.
+// Long waits wake this often, and paused ones too.
 constexpr uint64_t longest_wait_us = 100000;
 // How late the timer may be taken to be: a timer that wakes later than
 // this is not made up for by waiting on the clock, which costs the
@@ -45,8 +44,6 @@ struct Clock {
     uint64_t late_us;    // about as late as it has woken of late
     uint64_t delay_late_us;   // and how late the thread's own sleep has woken
     uint32_t delay_skipped;   // waits that have not tried it since it was late
-    // All the time the PC's clock has stood still so far.
-    uint64_t paused_us;
 };
 Clock g_clock;
 
@@ -154,32 +151,22 @@ bool clock_sleep_until(uint64_t at_us, bool messages) {
     return false;
 }
 
-void clock_stood_still(uint64_t us) {
-    g_clock.paused_us += us;
+bool clock_sleep(const WaitStep& step) {
+    uint64_t wake = step.at_us + longest_wait_us;
+    if (step.wake_us < wake) wake = step.wake_us;
+    // A message wakes the wait early; the loop takes it and sleeps again.
+    // A wait that no message cut short has looked for them all along.
+    input_looked(clock_sleep_until(wake, step.window_open));
+    return false;
+}
+
+void clock_sleep_paused(uint64_t wake_us) {
+    uint64_t wake = clock_now_us() + longest_wait_us;
+    clock_sleep_until(wake_us < wake ? wake_us : wake, true);
+    input_looked(true);
 }
 
 void host_start() {
     g_clock.timer = make_timer();
     SetConsoleCtrlHandler(on_console_event, TRUE);
-}
-
-// The PC's clock: the monotonic clock less the time spent paused.
-uint64_t host_now_us() {
-    return clock_now_us() - g_clock.paused_us;
-}
-
-void host_wait(uint64_t pc_deadline_us, bool until_input) {
-    for (;;) {
-        input_gather();
-        if (until_input && input_waiting()) return;
-        // The deadline is on the PC's clock, which a pause holds back.
-        uint64_t deadline_us = pc_deadline_us == host_forever ? host_forever : pc_deadline_us + g_clock.paused_us;
-        uint64_t at = clock_now_us();
-        if (window_draw_if_due(at)) at = clock_now_us();
-        if (at >= deadline_us) return;
-        uint64_t wake = deadline_us - at > longest_wait_us ? at + longest_wait_us : deadline_us;
-        // A message wakes the wait early; the loop takes it and sleeps again.
-        // A wait that no message cut short has looked for them all along.
-        input_looked(clock_sleep_until(window_wake(at, wake), window_up()));
-    }
 }

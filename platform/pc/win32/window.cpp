@@ -1,12 +1,13 @@
-// window.cpp -- the Windows host's window: the emulated PC's monitor in a
-// window that opens at the first present (so a program that stops while
-// loading needs no desktop), drawn by the shared scaler into a DIB
-// section's pixels and shown by GDI rectangle by rectangle, resized with
+// window.cpp -- the Windows backend's window: the emulated PC's monitor in
+// a window, drawn by the shared scaler into a DIB section's pixels with the
+// notice over them and shown by GDI rectangle by rectangle, resized with
 // black bars, full screen as a borderless window over its monitor, in the
 // monitor's own pixels (the manifest, anim.manifest, says so to Windows:
-// the window's size is the one asked for times the monitor's scale); the
-// window's own keys, the speaker (speaker.cpp), standard output and the
-// end.
+// the window's size is the one asked for times the monitor's scale); its
+// frame and place on the desktop, the title, the pointer, the speaker
+// (speaker.cpp), standard output and the end; and the backend's record,
+// which gathers the answers of clock.cpp, input.cpp and this file for the
+// window's rules.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,9 +18,9 @@
 #include "platform/pc/host.h"
 #include "platform/pc/kit/capture.h"
 #include "platform/pc/kit/icon.h"
-#include "platform/pc/kit/pacing.h"
 #include "platform/pc/kit/present.h"
-#include "platform/pc/kit/program.h"
+#include "platform/pc/kit/window_host.h"
+#include "platform/pc/win32/win32_backend.h"
 #include "platform/pc/win32/win32_host.h"
 
 namespace {
@@ -39,20 +40,17 @@ struct Pixels {
 
 struct Window {
     bool up;
+    WindowHost* host;  // whose rules the messages go to
     HWND handle;
     HDC dc;  // the window's own
     Pixels pixels;
-    PresentPacing pacing;
-    bool redraw_all;  // the window's size changed: every pixel is drawn again
+    bool resized;  // since the last picture: every pixel is drawn again
     bool full_screen;
     WINDOWPLACEMENT windowed;  // where the window was before full screen
-    bool muted;
-    // The tone the PC asked for, which a pause or mute holds back.
-    uint16_t pc_divisor;
+    bool pointer_hidden;
 };
 
 Window g_window;
-WindowSettings g_settings;
 WindowPicture g_picture;
 
 std::wstring wide(const std::string& text) {
@@ -164,27 +162,21 @@ bool pixels_fit() {
 // window's pixels and shows those rectangles: everything, bars and all,
 // after a change of the window's size or of the picture's.  A minimised
 // window draws nothing.
-void draw() {
-    uint64_t now = clock_now_us();
-    bool phase = cursor_phase(now);
-    if (!IsIconic(g_window.handle) && pixels_fit()) {
-        Pixels& p = g_window.pixels;
-        // GDI may still be reading the pixels.
-        GdiFlush();
-        Canvas canvas{p.pixels, p.w, p.h, p.w, p.fresh, MulDiv(120, static_cast<int>(window_dpi(g_window.handle)), 96)};
-        Rect drawn[most_drawn];
-        int count = present_screen(&g_picture, *g_window.pacing.screen, phase, g_settings.scale, canvas,
-                                   g_window.redraw_all, "", drawn);
-        p.fresh = false;
-        g_window.redraw_all = false;
-        for (int i = 0; i < count; ++i)
-            BitBlt(g_window.dc, drawn[i].x, drawn[i].y, drawn[i].w, drawn[i].h, p.dc, drawn[i].x, drawn[i].y,
-                   SRCCOPY);
-        GdiFlush();
-    }
-    paced_drawn(&g_window.pacing, phase, clock_now_us());
-    // The sound device opens once the first picture is up, in the background.
-    speaker_open();
+bool draw(const WindowDraw& d) {
+    if (IsIconic(g_window.handle) || !pixels_fit()) return false;
+    Pixels& p = g_window.pixels;
+    // GDI may still be reading the pixels.
+    GdiFlush();
+    Canvas canvas{p.pixels, p.w, p.h, p.w, p.fresh, MulDiv(120, static_cast<int>(window_dpi(g_window.handle)), 96)};
+    Rect drawn[most_drawn];
+    int count = present_screen(&g_picture, *d.screen, d.blink_phase, d.scale, canvas,
+                               d.redraw_all || g_window.resized, d.notice, drawn);
+    p.fresh = false;
+    g_window.resized = false;
+    for (int i = 0; i < count; ++i)
+        BitBlt(g_window.dc, drawn[i].x, drawn[i].y, drawn[i].w, drawn[i].h, p.dc, drawn[i].x, drawn[i].y, SRCCOPY);
+    GdiFlush();
+    return true;
 }
 
 // What Windows asks the window to show again comes from the pixels, which
@@ -193,7 +185,7 @@ void paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(g_window.handle, &paint);
     Pixels& p = g_window.pixels;
-    if (g_window.pacing.screen != nullptr && (p.dc == nullptr || p.fresh || g_window.redraw_all)) draw();
+    if (p.dc == nullptr || p.fresh || g_window.resized) window_draw_now(g_window.host);
     if (p.dc != nullptr) {
         const RECT& r = paint.rcPaint;
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, p.dc, r.left, r.top, SRCCOPY);
@@ -205,15 +197,20 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
     switch (message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (input_key(message, wparam, lparam)) return 0;
+            if (input_key(g_window.host, message, wparam, lparam)) return 0;
             break;
         // Alt+letters are the PC's keys, not the menu's, and beep for none.
         case WM_SYSCHAR: return 0;
-        case WM_CLOSE: input_closed(); return 0;
+        case WM_CLOSE: window_closed(g_window.host); return 0;
         case WM_SIZE:
-            g_window.redraw_all = true;
-            if (g_window.pacing.screen != nullptr) g_window.pacing.pending = true;
+            g_window.resized = true;
+            window_resized(g_window.host);
             return 0;
+        case WM_MOUSEMOVE: window_pointer_moved(g_window.host, clock_now_us()); break;
+        case WM_SETCURSOR:
+            if (LOWORD(lparam) != HTCLIENT) break;
+            SetCursor(g_window.pointer_hidden ? nullptr : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+            return TRUE;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: paint(); return 0;
         case WM_DPICHANGED: {
@@ -292,11 +289,33 @@ void set_full_screen(bool on) {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
     g_window.full_screen = on;
-    g_window.redraw_all = true;
-    g_window.pacing.pending = true;
+    g_window.resized = true;
+    window_resized(g_window.host);
 }
 
-void open_window() {
+// The desktop's usable area: the work area of the window's monitor, or of
+// the main one before there is a window.
+bool usable_area(Rect* area) {
+    RECT work;
+    if (g_window.handle != nullptr) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromWindow(g_window.handle, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+        work = monitor.rcWork;
+    } else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        return false;
+    }
+    *area = {work.left, work.top, work.right - work.left, work.bottom - work.top};
+    return true;
+}
+
+bool desktop(Rect* area) {
+    *area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return area->w > 0 && area->h > 0;
+}
+
+void open_window(WindowHost* host, const char* title, int w, int h, bool centred, bool full_screen) {
+    g_window.host = host;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     HICON icon = make_icon();
     WNDCLASSEXW type{};
@@ -307,17 +326,23 @@ void open_window() {
     type.hInstance = instance;
     type.hIcon = icon;
     type.hIconSm = icon;
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // The pointer is WM_SETCURSOR's, which hides it at rest.
+    type.hCursor = nullptr;
     type.lpszClassName = window_class;
     UINT dpi = window_dpi(nullptr);
-    SIZE size = outer_size(scaled(g_settings.window_width, dpi), scaled(g_settings.window_height, dpi),
-                           windowed_style, dpi);
+    SIZE size = outer_size(scaled(w, dpi), scaled(h, dpi), windowed_style, dpi);
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    Rect usable;
+    if (centred && usable_area(&usable)) {
+        x = usable.x + (usable.w - size.cx) / 2;
+        y = usable.y + (usable.h - size.cy) / 2;
+    }
     HWND handle = nullptr;
     if (RegisterClassExW(&type) != 0)
-        handle = CreateWindowExW(0, window_class, wide(program_name()).c_str(), windowed_style, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, nullptr);
+        handle = CreateWindowExW(0, window_class, wide(title).c_str(), windowed_style, x, y, size.cx, size.cy, nullptr,
+                                 nullptr, instance, nullptr);
     if (handle == nullptr) {
-        fprintf(stderr, "%s: cannot open a window: error %lu\n", program_name(), GetLastError());
+        fprintf(stderr, "%s: cannot open a window: error %lu\n", title, GetLastError());
         end_now(host_status_no_display);
     }
     g_window.handle = handle;
@@ -325,92 +350,84 @@ void open_window() {
     // takes that one's.
     UINT window_scale = window_dpi(handle);
     if (window_scale != dpi) {
-        SIZE fitted = outer_size(scaled(g_settings.window_width, window_scale),
-                                 scaled(g_settings.window_height, window_scale), windowed_style, window_scale);
+        SIZE fitted = outer_size(scaled(w, window_scale), scaled(h, window_scale), windowed_style, window_scale);
         SetWindowPos(handle, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     g_window.dc = GetDC(handle);
     g_window.up = true;
-    if (g_settings.fullscreen) set_full_screen(true);
+    if (full_screen) set_full_screen(true);
     ShowWindow(handle, SW_SHOWNORMAL);
     SetForegroundWindow(handle);
 }
 
-// The speaker sounds what the PC asks for unless muted or paused.
-void sound_tone() {
-    speaker_tone(g_window.muted || input_paused() ? 0 : g_window.pc_divisor);
+// The window's inside on the desktop, and its frame: known as soon as the
+// window is, Windows drawing the frame itself.
+bool frame(WindowFrame* f) {
+    if (g_window.full_screen) {
+        f->full_screen = true;
+        return true;
+    }
+    RECT outer, inside;
+    if (!GetWindowRect(g_window.handle, &outer) || !GetClientRect(g_window.handle, &inside)) return false;
+    POINT corner = {0, 0};
+    ClientToScreen(g_window.handle, &corner);
+    f->inside = {corner.x, corner.y, inside.right, inside.bottom};
+    f->left = corner.x - outer.left;
+    f->top = corner.y - outer.top;
+    f->right = outer.right - (corner.x + inside.right);
+    f->bottom = outer.bottom - (corner.y + inside.bottom);
+    return true;
+}
+
+// The inside placed in device pixels, the frame around it as it is drawn
+// now, at the monitor's scale.
+void place(Rect inside) {
+    WindowFrame now{};
+    if (!frame(&now) || now.full_screen) return;
+    SetWindowPos(g_window.handle, nullptr, inside.x - now.left, inside.y - now.top,
+                 inside.w + now.left + now.right, inside.h + now.top + now.bottom,
+                 SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+}
+
+void set_title(const char* title) {
+    SetWindowTextW(g_window.handle, wide(title).c_str());
+}
+
+bool toggle_full_screen() {
+    set_full_screen(!g_window.full_screen);
+    return g_window.full_screen;
+}
+
+// The pointer goes over the window's inside only, as WM_SETCURSOR asks.
+void show_pointer(bool shown) {
+    g_window.pointer_hidden = !shown;
+    POINT at;
+    RECT inside;
+    if (!GetCursorPos(&at) || !ScreenToClient(g_window.handle, &at) || !GetClientRect(g_window.handle, &inside))
+        return;
+    if (PtInRect(&inside, at)) SetCursor(shown ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : nullptr);
+}
+
+bool pointer_place(int* x, int* y) {
+    POINT at;
+    if (!GetCursorPos(&at)) return false;
+    *x = at.x;
+    *y = at.y;
+    return true;
 }
 
 }  // namespace
 
-// --- for the rest of the host ---------------------------------------------------
-
-const char* program_name() {
-    return g_settings.title != nullptr ? g_settings.title : "anim";
-}
-
-bool window_up() {
-    return g_window.up;
-}
-
-bool window_draw_if_due(uint64_t at_us) {
-    if (!g_window.up || !draw_due(g_window.pacing, at_us)) return false;
-    draw();
-    return true;
-}
-
-void window_draw_if_busy_due(uint64_t at_us) {
-    if (g_window.up && busy_draw_due(g_window.pacing, at_us)) draw();
-}
-
-uint64_t window_wake(uint64_t at_us, uint64_t wake_us) {
-    return g_window.up ? paced_wake(g_window.pacing, at_us, wake_us) : wake_us;
-}
-
-void window_toggle_full_screen() {
-    if (g_window.up) set_full_screen(!g_window.full_screen);
-}
-
-void window_capture() {
-    if (g_window.pacing.screen == nullptr) return;
-    std::string path, error;
-    if (!capture_screen(*g_window.pacing.screen, cursor_phase(clock_now_us()), g_settings.capture_dir, program_name(),
-                        &path, &error)) {
-        fprintf(stderr, "%s: no screenshot: %s\n", program_name(), error.c_str());
-        fflush(stderr);
-    }
-}
-
-void window_toggle_mute() {
-    g_window.muted = !g_window.muted;
-    sound_tone();
-}
-
-void window_show_paused(bool paused) {
-    std::string title = program_name();
-    SetWindowTextW(g_window.handle, wide(paused ? title + " (paused)" : title).c_str());
-    sound_tone();
-}
-
-// --- host.h and program.h -------------------------------------------------------
-
-void host_present(const PcScreen& screen) {
-    pace_present(&g_window.pacing, screen);
-    if (!g_window.up) {
-        open_window();
-        draw();
-    }
-}
-
-void host_tone(uint16_t divisor) {
-    g_window.pc_divisor = divisor;
-    sound_tone();
-}
-
-void host_configure_window(const WindowSettings& settings) {
-    g_settings = settings;
-    g_window.muted = settings.muted;
-}
+const WindowBackend win32_window_backend = {
+    .now_us = clock_now_us, .sleep = clock_sleep, .sleep_paused = clock_sleep_paused, .pump = input_pump,
+    // Windows' frame is known at once; the desktop is asked for directly.
+    .desktop = desktop, .usable_area = usable_area, .open = open_window, .draw = draw,
+    // The sound device opens once the first picture is up, in the background.
+    .first_drawn = speaker_open, .frame = frame, .place = place, .fit_opening = window_fit_opening,
+    .fit_frame = window_fit_frame,
+    .set_title = set_title, .toggle_full_screen = toggle_full_screen, .tone = speaker_tone,
+    .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
+};
 
 void host_exit(uint8_t status) {
     end_now(status);

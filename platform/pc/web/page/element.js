@@ -264,13 +264,17 @@ canvas.sharp { position: absolute; }
           this.speaker.apply();
           this.tellState();
         },
+        // Whether the sound is off now.
         toggleMute: () => {
           this.speaker.muted = !this.speaker.muted;
           this.speaker.apply();
+          return this.speaker.muted;
         },
+        // The screenshot's number, which its name ends in.
         screenshot: (png) => {
           this.shots += 1;
           download(`${run.program}_${String(this.shots).padStart(4, '0')}.png`, png, 'image/png');
+          return this.shots;
         },
       };
     }
@@ -289,11 +293,12 @@ canvas.sharp { position: absolute; }
       this.tellState();
     }
 
-    // A key for this player's PC; a program waiting for one goes on.
-    typed(code, key, shift, ctrl, alt, capsLock = false, numLock = false) {
+    // A key for this player's PC (repeat when the key is held); a program
+    // waiting for one goes on.
+    typed(code, key, shift, ctrl, alt, capsLock = false, numLock = false, repeat = false) {
       const run = this.run;
       if (!run || run.ended || !run.module) return 0;
-      const taken = typeKey(run.module, code, key, shift, ctrl, alt, capsLock, numLock);
+      const taken = typeKey(run.module, code, key, shift, ctrl, alt, capsLock, numLock, repeat);
       if (taken && run.waiter) hop(run.waiter);
       return taken;
     }
@@ -302,7 +307,7 @@ canvas.sharp { position: absolute; }
       // Tab stays the browser's, so that the focus can leave the screen.
       if (event.metaKey || event.code === 'Tab') return;
       const taken = this.typed(event.code, event.key, event.shiftKey, event.ctrlKey, event.altKey,
-        event.getModifierState('CapsLock'), event.getModifierState('NumLock'));
+        event.getModifierState('CapsLock'), event.getModifierState('NumLock'), event.repeat);
       if (taken === 2 || (taken === 1 && !/^F([1-9]|1[0-2])$/.test(event.code))) event.preventDefault();
     }
   }

@@ -24,11 +24,13 @@
     if (current) current.info.sounds.push([performance.now(), hz]);
   });
 
+  // Whether the sound is off now.
   function toggleMute() {
     speaker.muted = !speaker.muted;
     speaker.apply();
     $('mute').setAttribute('aria-pressed', String(speaker.muted));
     $('mute').textContent = speaker.muted ? 'Sound on' : 'Sound off';
+    return speaker.muted;
   }
 
   // ---- one run of a program ------------------------------------------------
@@ -207,12 +209,14 @@
       else setStatus(`${this.program} is playing ${this.source.label}.`);
     }
 
+    // Saves the screenshot; its number, which its name ends in.
     screenshot(png) {
       const count = (shotCounts[this.program] || 0) + 1;
       shotCounts[this.program] = count;
       const name = `${this.program}_${String(count).padStart(4, '0')}.png`;
       this.info.screenshots.push([name, png.length]);
       download(name, png, 'image/png');
+      return count;
     }
 
     end(status) {
@@ -425,12 +429,13 @@
 
   // ---- keys ----------------------------------------------------------------
 
-  // A key for the PC, as a keydown event gives it: what the host did with
-  // it (0 not taken, 1 taken, 2 one of the window's own keys).
-  function sendKey(code, key, shift, ctrl, alt, capsLock = false, numLock = false) {
+  // A key for the PC, as a keydown event gives it, repeat when the key is
+  // held: what the host did with it (0 not taken, 1 taken, 2 one of the
+  // window's own keys).
+  function sendKey(code, key, shift, ctrl, alt, capsLock = false, numLock = false, repeat = false) {
     const run = current;
     if (!run || run.ended || !run.module) return 0;
-    const taken = typeKey(run.module, code, key, shift, ctrl, alt, capsLock, numLock);
+    const taken = typeKey(run.module, code, key, shift, ctrl, alt, capsLock, numLock, repeat);
     if (taken) run.inputArrived();
     return taken;
   }
@@ -449,7 +454,7 @@
     // Tab stays the browser's, so that the focus can leave the screen.
     if (event.code === 'Tab') return;
     const taken = sendKey(event.code, event.key, event.shiftKey, event.ctrlKey, event.altKey,
-      event.getModifierState('CapsLock'), event.getModifierState('NumLock'));
+      event.getModifierState('CapsLock'), event.getModifierState('NumLock'), event.repeat);
     // The function keys the PC takes stay the browser's too (reload, full
     // screen, tools); the window's own keys never are.
     if (taken === 2 || (taken === 1 && !/^F([1-9]|1[0-2])$/.test(event.code))) event.preventDefault();

@@ -211,14 +211,15 @@
     };
   }
 
-  // A key for the PC, as a keydown event gives it: what the host did with
-  // it (0 not taken, 1 taken, 2 one of the window's own keys).
-  function typeKey(module, code, key, shift, ctrl, alt, capsLock = false, numLock = false) {
+  // A key for the PC, as a keydown event gives it, repeat when the key is
+  // held: what the host did with it (0 not taken, 1 taken, 2 one of the
+  // window's own keys).
+  function typeKey(module, code, key, shift, ctrl, alt, capsLock = false, numLock = false, repeat = false) {
     // Two names of up to 31 bytes each, as web_host.cpp keeps them.
     const names = module._web_key_names();
     module.stringToUTF8(code || '', names, 32);
     module.stringToUTF8(key || '', names + 32, 32);
-    return module._web_key_down(shift, ctrl, alt, capsLock, numLock);
+    return module._web_key_down(shift, ctrl, alt, capsLock, numLock, repeat ? 1 : 0);
   }
 
   // Puts a set's files into the module's folder, where the PC finds them:

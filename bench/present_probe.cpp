@@ -209,6 +209,7 @@ void first_presented(const HostSdlPresent& p) {
 }
 
 int bare_window() {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
     host_sdl_presented = first_presented;
     start_platform();
     set_video_mode(graphics_mode);

@@ -5,6 +5,8 @@
 // these options only set up the window around it.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 
 #include "platform/pc/kit/view.h"
@@ -16,6 +18,10 @@ constexpr int least_window_width = 320;
 constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
 
+// How a show in a terminal draws its picture (term/): not there at all (a
+// window), the best the terminal shows, or one form asked for.
+enum class TerminalForm : uint8_t { None, Best, Symbols, Sixel, Kitty };
+
 // How the window is set up, as the window host takes it
 // (window_start, window_host.h).
 struct WindowSettings {
@@ -26,6 +32,7 @@ struct WindowSettings {
     ScaleMode scale = ScaleMode::Sharp;
     bool muted = false;
     const char* capture_dir = ".";  // where a screenshot is written
+    TerminalForm terminal = TerminalForm::None;
 };
 
 struct WindowOptions {

@@ -103,6 +103,10 @@ void speaker_tone(uint16_t divisor) {
     if (divisor != 0 && device != 0) SDL_PauseAudioDevice(device, 0);
 }
 
+bool speaker_has_device() {
+    return g_device.load() != 0;
+}
+
 uint16_t speaker_divisor() {
     return g_divisor.load();
 }

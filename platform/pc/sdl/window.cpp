@@ -233,10 +233,13 @@ uint16_t host_sdl_sounding_divisor() {
 }
 
 void host_write_output(const char* text, size_t length) {
+    // The report goes to a terminal given back as it was found.
+    window_leave(&g_window_host);
     fwrite(text, 1, length, stdout);
     fflush(stdout);
 }
 
 void host_exit(uint8_t status) {
+    window_leave(&g_window_host);
     end_now(status);
 }

@@ -3,6 +3,8 @@
 // and that a terminal is sent only the cells that changed.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
 #include <string>
 
@@ -109,9 +111,11 @@ struct Screen {
 void run(Screen* s, const std::string& out) {
     for (size_t i = 0; i < out.size();) {
         if (out[i] == '\x1b') {
-            size_t end = out.find_first_of("Hm", i);
+            size_t end = out.find_first_of("HmC", i);
             std::string p = out.substr(i + 2, end - i - 2);
-            if (out[end] == 'H') {
+            if (out[end] == 'C') {
+                s->x += atoi(p.c_str());
+            } else if (out[end] == 'H') {
                 sscanf(p.c_str(), "%d;%d", &s->y, &s->x);
                 --s->y;
                 --s->x;
@@ -148,7 +152,7 @@ TEST(TerminalCells, OnlyWhatChangedIsSent) {
         for (int x = 0; x < 30; ++x) want->cells[y][x] = {0x2580, static_cast<uint32_t>(x * 0x10101), 0x102030};
     Screen screen{30, 4, std::vector<TermCell>(120)};
     std::string out;
-    send_cells(*want, shown.get(), TermColours::Direct, true, &out);
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, true, &out);
     run(&screen, out);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 30; ++x) ASSERT_EQ(screen.cells[y * 30 + x], want->cells[y][x]) << x << "," << y;
@@ -156,14 +160,14 @@ TEST(TerminalCells, OnlyWhatChangedIsSent) {
 
     // The same cells again: nothing.
     out.clear();
-    send_cells(*want, shown.get(), TermColours::Direct, false, &out);
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, false, &out);
     EXPECT_EQ(out, "");
 
     // Two cells changed: those two, far less than everything.
     want->cells[1][5] = {0x2584, 0xFF0000, 0x00FF00};
     want->cells[3][29] = {' ', 0, 0x0000FF};
     out.clear();
-    send_cells(*want, shown.get(), TermColours::Direct, false, &out);
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, false, &out);
     run(&screen, out);
     EXPECT_LT(out.size() * 20, full);
     for (int y = 0; y < 4; ++y)
@@ -172,9 +176,39 @@ TEST(TerminalCells, OnlyWhatChangedIsSent) {
             if (w.code == ' ') w.fg = 0;
             ASSERT_EQ(screen.cells[y * 30 + x], w) << x << "," << y;
         }
+    // Along a row: steps over the cells between, or writes one again.
+    want->cells[2][3] = {0x2584, 0xFF0000, 0x00FF00};
+    want->cells[2][5] = {0x2584, 0xFF0000, 0x00FF00};
+    want->cells[2][12] = {0x2584, 0xFF0000, 0x00FF00};
+    out.clear();
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, false, &out);
+    run(&screen, out);
+    EXPECT_EQ(out.find("\x1b[3;"), out.rfind("\x1b[3;")) << "more than one move in the row";
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(screen.cells[2 * 30 + x], want->cells[2][x]) << x;
+
+    // A shade's difference is not worth sending; more than that is sent.
+    TermCell near = want->cells[0][0];
+    near.fg += 0x0A0A0A;
+    want->cells[0][0] = near;
+    out.clear();
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, false, &out);
+    EXPECT_EQ(out, "");
+    near.fg += 0x0A0000;
+    want->cells[0][0] = near;
+    out.clear();
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, false, &out);
+    run(&screen, out);
+    EXPECT_EQ(screen.cells[0], near);
+    // Text is sent exactly: a space a shade off black is a different cell.
+    want->cells[0][1] = {' ', 0, 0x000000};
+    shown->cells[0][1] = {' ', 0, 0x090909};
+    out.clear();
+    send_cells(*want, shown.get(), TermColours::Direct, 0, false, &out);
+    EXPECT_NE(out, "");
+
     // Everything, when asked.
     out.clear();
-    send_cells(*want, shown.get(), TermColours::Direct, true, &out);
+    send_cells(*want, shown.get(), TermColours::Direct, picture_tolerance, true, &out);
     EXPECT_GT(out.size(), full / 2);
 }
 
@@ -186,7 +220,7 @@ TEST(TerminalCells, IndexedColours) {
     want->cells[0][0] = {'a', 0xFF0000, 0x000000};
     want->cells[0][1] = {'b', 0xFE0101, 0x010101};  // the same colours in 256
     std::string out;
-    send_cells(*want, shown.get(), TermColours::Indexed, true, &out);
+    send_cells(*want, shown.get(), TermColours::Indexed, 0, true, &out);
     EXPECT_EQ(out, "\x1b[1;1H\x1b[38;5;196;48;5;16mab");
 }
 

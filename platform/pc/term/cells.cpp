@@ -158,7 +158,60 @@ uint8_t nearest_256(uint32_t rgb) {
     return static_cast<uint8_t>(16 + 36 * ri + 6 * gi + bi);
 }
 
-void send_cells(const TermGrid& want, TermGrid* shown, TermColours colours, bool all, std::string* out) {
+namespace {
+
+// Which quarters of a block symbol show the foreground (bit 0 top left,
+// 1 top right, 2 bottom left, 3 bottom right); -1 for any other character.
+int block_quarters(uint32_t code) {
+    switch (code) {
+        case ' ': return 0;
+        case 0x2580: return 0x3;
+        case 0x2584: return 0xC;
+        case 0x2588: return 0xF;
+        case 0x258C: return 0x5;
+        case 0x2590: return 0xA;
+        case 0x2596: return 0x4;
+        case 0x2597: return 0x8;
+        case 0x2598: return 0x1;
+        case 0x2599: return 0xD;
+        case 0x259A: return 0x9;
+        case 0x259B: return 0x7;
+        case 0x259C: return 0xB;
+        case 0x259D: return 0x2;
+        case 0x259E: return 0x6;
+        case 0x259F: return 0xE;
+        default: return -1;
+    }
+}
+
+bool near_colour(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+// Whether a cell shows what one wants, or so nearly that sending it is not
+// worth its bytes: block symbols whose every quarter is within tolerance
+// of the wanted colour.
+bool shows_enough(const TermCell& shown, const TermCell& want, int tolerance) {
+    if (shown == want) return true;
+    if (tolerance == 0) return false;
+    int a = block_quarters(shown.code), b = block_quarters(want.code);
+    if (a < 0 || b < 0) return false;
+    for (int q = 0; q < 4; ++q) {
+        uint32_t s = (a >> q & 1) ? shown.fg : shown.bg;
+        uint32_t w = (b >> q & 1) ? want.fg : want.bg;
+        if (!near_colour(s, w, tolerance)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void send_cells(const TermGrid& want, TermGrid* shown, TermColours colours, int tolerance, bool all,
+                std::string* out) {
     shown->columns = want.columns;
     shown->rows = want.rows;
     bool colours_known = false;
@@ -167,8 +220,21 @@ void send_cells(const TermGrid& want, TermGrid* shown, TermColours colours, bool
         int cursor = -1;  // the column the terminal's cursor is at in this row, -1 unknown
         for (int x = 0; x < want.columns; ++x) {
             const TermCell& cell = want.cells[y][x];
-            if (cell.code == 0 || (!all && shown->cells[y][x] == cell)) continue;
-            if (cursor != x) {
+            if (cell.code == 0 || (!all && shows_enough(shown->cells[y][x], cell, tolerance))) continue;
+            if (cursor >= 0 && cursor < x) {
+                // Along the row: one cell in the colours already set is
+                // written again, a longer way is stepped over.
+                const TermCell& between = want.cells[y][cursor];
+                if (x - cursor == 1 && between.code != 0 && colours_known && between.bg == bg &&
+                    (between.fg == fg || between.code == ' ')) {
+                    append_utf8(between.code, out);
+                    shown->cells[y][cursor] = between;
+                } else {
+                    char step[16];
+                    snprintf(step, sizeof step, "\x1b[%dC", x - cursor);
+                    *out += step;
+                }
+            } else if (cursor != x) {
                 char move[24];
                 snprintf(move, sizeof move, "\x1b[%d;%dH", y + 1, x + 1);
                 *out += move;

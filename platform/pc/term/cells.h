@@ -59,8 +59,14 @@ bool text_cursor_cell(const PcScreen& screen, const TermGrid& grid, int* column,
 // colour cube and the grey ramp, which terminals leave as they are).
 uint8_t nearest_256(uint32_t rgb);
 
-// Appends to out what turns shown into want and makes shown want: the
-// cells that differ, each run of them after one cursor move, colours
-// only where they change; every cell when all is set.  The terminal's
-// autowrap is taken to be off.
-void send_cells(const TermGrid& want, TermGrid* shown, TermColours colours, bool all, std::string* out);
+// A picture's block symbol is sent again only when one of its quarters is
+// further off than this in a colour channel: cells that chafa draws a
+// shade apart from one frame to the next are left.
+constexpr int picture_tolerance = 12;
+
+// Appends to out what turns shown into want and makes shown want (within
+// tolerance for block symbols, 0 for exactly): the cells that differ, each run of them after
+// one cursor move or step along the row, colours only where they change;
+// every cell when all is set.  The terminal's autowrap is taken to be off.
+void send_cells(const TermGrid& want, TermGrid* shown, TermColours colours, int tolerance, bool all,
+                std::string* out);

@@ -363,7 +363,7 @@ bool draw(const WindowDraw& d) {
         g_term.kitty_shown = 0;
     }
     if (!graphics) g_term.image_up = false;
-    send_cells(g_want, &g_shown, g_term.colours, all, &g_out);
+    send_cells(g_want, &g_shown, g_term.colours, graphics ? picture_tolerance : 0, all, &g_out);
     if (send_image) {
         char move[40];
         snprintf(move, sizeof move, "\x1b[0m\x1b[%d;%dH", rect.y + 1, rect.x + 1);

@@ -22,7 +22,7 @@
 #include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/full_screen.h"
 #include "platform/pc/sdl/sdl_host.h"
-#include "platform/pc/sdl/speaker.h"
+#include "platform/pc/kit/speaker.h"
 #include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/x11.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/pc/kit/capture.h"
-#include "platform/pc/sdl/speaker.h"
+#include "platform/pc/kit/speaker.h"
 #include "platform/pc/term/cells.h"
 #include "platform/pc/term/term_keys.h"
 #include "platform/pc/term/term_picture.h"

@@ -1,6 +1,6 @@
 // speaker.cpp -- the emulated PC's speaker as an SDL audio square wave, on a
 // device opened off the main thread, which the end never waits for.
-#include "platform/pc/sdl/speaker.h"
+#include "platform/pc/kit/speaker.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>

@@ -48,13 +48,15 @@ ExternalProject_Add(windows_programs
 set(ANIM_WINDOWS_PROGRAMS ${windows_build})
 
 # The zip: anim-VERSION-windows/animN/animN.exe with the pictures of its
-# sample set, and KEYS.txt.
+# sample set, KEYS.txt and the LICENSE.
 set(zip ${PROJECT_BINARY_DIR}/anim-${PROJECT_VERSION}-windows.zip)
 add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${windows_build} -DSAMPLES=${PROJECT_BINARY_DIR}/samples
-          -DKEYS=${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt -DNAME=anim-${PROJECT_VERSION}-windows
+          -DKEYS=${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DNAME=anim-${PROJECT_VERSION}-windows
           -DZIP=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake
   DEPENDS windows_programs ${windows_programs} sample_pictures ${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt
+          ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake ${PROJECT_BINARY_DIR}/samples/rendered
   COMMENT "Packing the Windows programs with their samples")
 add_custom_target(windows_zip ALL DEPENDS ${zip})

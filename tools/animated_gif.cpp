@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/pc/kit/files.h"
+#include "tools/import_core.h"
+#include "tools/import_gif.h"
 #include "tools/picture_io.h"
 
 namespace {
@@ -44,15 +46,11 @@ int read_gif_bytes(GifFileType* gif, GifByteType* data, int length) {
 // A walk through the records of one GIF.
 struct GifWalk {
     std::string path;
-    int width, height;  // the screen it must have
+    int width, height;  // the screen it has
     GifInput* input;
     GifFileType* gif;
     std::string message;  // a failure in the tool's own words; empty for giflib's
 };
-
-std::string size_text(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
 
 bool open_walk(GifWalk* walk, GifInput* input, std::string* error) {
     walk->input = input;
@@ -66,13 +64,16 @@ bool open_walk(GifWalk* walk, GifInput* input, std::string* error) {
     if (walk->gif == nullptr) {
         close_plain(input->fd);
         input->fd = -1;
-        *error = "cannot read " + walk->path + ": " + gif_error_text(code);
+        *error = code == D_GIF_ERR_NOT_GIF_FILE ? walk->path + " is not a GIF file"
+                                                : "cannot read " + walk->path + ": " + gif_error_text(code);
         return false;
     }
     // The screen's size comes first, before any picture.
-    if (walk->gif->SWidth != walk->width || walk->gif->SHeight != walk->height) {
-        *error = walk->path + " is " + size_text(walk->gif->SWidth, walk->gif->SHeight) + ", the picture must be " +
-                 size_text(walk->width, walk->height);
+    walk->width = walk->gif->SWidth;
+    walk->height = walk->gif->SHeight;
+    char message[512];
+    if (!source_size_taken(FitMode::Scale, walk->width, walk->height, walk->path.c_str(), message, sizeof message)) {
+        *error = message;
         return false;
     }
     return true;
@@ -118,12 +119,10 @@ Met next_frame(GifWalk* walk, int frame, GraphicsControlBlock* control) {
         gif->SavedImages = nullptr;
         gif->ImageCount = 0;
         const GifImageDesc& desc = gif->Image;
-        if (desc.Left < 0 || desc.Top < 0 || desc.Width < 0 || desc.Height < 0 ||
-            desc.Left + desc.Width > walk->width || desc.Top + desc.Height > walk->height)
-            return failed(walk, walk->path + ": frame " + std::to_string(frame) + " is " +
-                                    size_text(desc.Width, desc.Height) + " at (" + std::to_string(desc.Left) + "," +
-                                    std::to_string(desc.Top) + "), beyond the " +
-                                    size_text(walk->width, walk->height) + " screen; every frame must lie within it");
+        char message[512];
+        if (!gif_frame_within(walk->path.c_str(), frame, desc.Left, desc.Top, desc.Width, desc.Height, walk->width,
+                              walk->height, message, sizeof message))
+            return failed(walk, message);
         return Met::Frame;
     }
 }
@@ -145,45 +144,32 @@ bool walk_failed(GifWalk* walk, std::string* error) {
     return false;
 }
 
-// The screen with one frame's picture drawn on it; indices stay where the
-// frame is transparent or has no colour for them.
-void draw_frame(const GifImageDesc& desc, const ColorMapObject& map, int transparent,
-                const std::vector<uint8_t>& indices, int width, std::vector<uint8_t>* screen) {
-    for (int y = 0; y < desc.Height; ++y)
-        for (int x = 0; x < desc.Width; ++x) {
-            int index = indices[static_cast<size_t>(y) * desc.Width + x];
-            if (index == transparent || index >= map.ColorCount) continue;
-            uint8_t* out = &(*screen)[(static_cast<size_t>(desc.Top + y) * width + desc.Left + x) * 3];
-            out[0] = map.Colors[index].Red;
-            out[1] = map.Colors[index].Green;
-            out[2] = map.Colors[index].Blue;
-        }
-}
-
 }  // namespace
 
-bool count_gif_frames(const std::string& path, int width, int height, int* frames, std::string* error) {
+bool count_gif_frames(const std::string& path, int most_frames, GifSummary* summary,
+                      std::string* error) {
     GifInput input;
-    GifWalk walk{path, width, height, &input, nullptr, ""};
+    GifWalk walk{path, 0, 0, &input, nullptr, ""};
     if (!open_walk(&walk, &input, error)) {
         close_walk(&walk);
         return false;
     }
-    *frames = 0;
-    for (;;) {
+    *summary = GifSummary{walk.width, walk.height, 0, {}};
+    while (summary->frames <= most_frames) {
         GraphicsControlBlock control;
-        Met met = next_frame(&walk, *frames, &control);
+        Met met = next_frame(&walk, summary->frames, &control);
         if (met == Met::End) break;
         if (met == Met::Failure || !skip_pixels(walk.gif)) return walk_failed(&walk, error);
-        ++*frames;
+        summary->delays.push_back(static_cast<uint32_t>(control.DelayTime < 0 ? 0 : control.DelayTime));
+        ++summary->frames;
     }
     close_walk(&walk);
     return true;
 }
 
-bool read_gif_screens(const std::string& path, int width, int height, const ScreenTaker& take, std::string* error) {
+bool read_gif_screens(const std::string& path, const ScreenTaker& take, std::string* error) {
     GifInput input;
-    GifWalk walk{path, width, height, &input, nullptr, ""};
+    GifWalk walk{path, 0, 0, &input, nullptr, ""};
     if (!open_walk(&walk, &input, error)) {
         close_walk(&walk);
         return false;
@@ -195,44 +181,59 @@ bool read_gif_screens(const std::string& path, int width, int height, const Scre
         const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
         background[0] = c.Red, background[1] = c.Green, background[2] = c.Blue;
     }
-    const size_t screen_bytes = static_cast<size_t>(width) * height * 3;
-    std::vector<uint8_t> screen(screen_bytes), before, indices;
-    for (size_t p = 0; p < screen_bytes; p += 3) std::memcpy(&screen[p], background, 3);
+    GifCanvas canvas;
+    if (!begin_gif_canvas(&canvas, walk.width, walk.height, background)) {
+        walk.message = "cannot read " + path + ": no room for its screen";
+        return walk_failed(&walk, error);
+    }
+    std::vector<uint8_t> indices, colours;
+    const size_t screen_bytes = static_cast<size_t>(walk.width) * walk.height * 4;
+    std::vector<uint8_t> screen;
     for (int frame = 0;; ++frame) {
         GraphicsControlBlock control;
         Met met = next_frame(&walk, frame, &control);
         if (met == Met::End) break;
-        if (met == Met::Failure) return walk_failed(&walk, error);
+        if (met == Met::Failure) {
+            end_gif_canvas(&canvas);
+            return walk_failed(&walk, error);
+        }
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
         if (map == nullptr) {
-            walk.message = path + ": frame " + std::to_string(frame) + " has no colours";
+            walk.message = path + ": frame " + std::to_string(frame + 1) + " has no colours";
+            end_gif_canvas(&canvas);
             return walk_failed(&walk, error);
         }
         size_t pixels = static_cast<size_t>(desc.Width) * desc.Height;
+        bool read = true;
         if (pixels == 0) {
-            if (!skip_pixels(gif)) return walk_failed(&walk, error);
+            read = skip_pixels(gif);
         } else {
             indices.assign(pixels, 0);
             // Interlaced rows come in four passes.
             const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-            for (int pass = desc.Interlace ? 0 : 3; pass < 4; ++pass)
-                for (int y = desc.Interlace ? first[pass] : 0; y < desc.Height; y += desc.Interlace ? step[pass] : 1)
-                    if (DGifGetLine(gif, &indices[static_cast<size_t>(y) * desc.Width], desc.Width) == GIF_ERROR)
-                        return walk_failed(&walk, error);
+            for (int pass = desc.Interlace ? 0 : 3; read && pass < 4; ++pass)
+                for (int y = desc.Interlace ? first[pass] : 0; read && y < desc.Height; y += desc.Interlace ? step[pass] : 1)
+                    read = DGifGetLine(gif, &indices[static_cast<size_t>(y) * desc.Width], desc.Width) != GIF_ERROR;
         }
-        if (control.DisposalMode == DISPOSE_PREVIOUS) before = screen;
-        if (pixels != 0) draw_frame(desc, *map, control.TransparentColor, indices, width, &screen);
+        if (!read) {
+            end_gif_canvas(&canvas);
+            return walk_failed(&walk, error);
+        }
+        colours.clear();
+        for (int i = 0; i < map->ColorCount; ++i) colours.insert(colours.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+        GifPicture picture = {desc.Left, desc.Top, desc.Width, desc.Height, indices.data(), colours.data(),
+                              map->ColorCount, control.TransparentColor, control.DisposalMode};
+        if (pixels != 0) draw_gif_picture(&canvas, picture);
+        screen.assign(canvas.rgba, canvas.rgba + screen_bytes);
         if (!take(frame, screen, error)) {
+            end_gif_canvas(&canvas);
             close_walk(&walk);
             return false;
         }
-        if (control.DisposalMode == DISPOSE_PREVIOUS) screen.swap(before);
-        if (control.DisposalMode == DISPOSE_BACKGROUND)
-            for (int y = desc.Top; y < desc.Top + desc.Height; ++y)
-                for (int x = desc.Left; x < desc.Left + desc.Width; ++x)
-                    std::memcpy(&screen[(static_cast<size_t>(y) * width + x) * 3], background, 3);
+        if (pixels != 0) undo_gif_picture(&canvas, picture);
     }
+    end_gif_canvas(&canvas);
     close_walk(&walk);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform/pc/kit/picture.h"
+#include "tools/import_text.h"
 
 namespace {
 
@@ -65,14 +66,38 @@ struct Nearest {
     bool exact;
 };
 
+// The ramp's first entry is black in every scheme: it never recolours.
 bool recolourable(int entry) {
-    return entry >= scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
+    return entry > scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
+}
+
+// The hue of a colour in degrees, or -1 for one too grey or too dark to
+// have one worth keeping.
+int hue_of(const uint8_t* rgb) {
+    int r = rgb[0], g = rgb[1], b = rgb[2];
+    int high = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    int low = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    int chroma = high - low;
+    if (chroma < 24 || chroma * 4 < high) return -1;
+    int hue = high == r ? 60 * (g - b) / chroma : high == g ? 120 + 60 * (b - r) / chroma : 240 + 60 * (r - g) / chroma;
+    return hue < 0 ? hue + 360 : hue;
+}
+
+// Whether a colour's hue is nearer the recolourable ramp's than that of any
+// other ramp: the ramps' hues lie 60 degrees apart.
+bool near_ramp_hue(int hue, int ramp_hue) {
+    if (hue < 0 || ramp_hue < 0) return false;
+    int apart = hue > ramp_hue ? hue - ramp_hue : ramp_hue - hue;
+    if (apart > 180) apart = 360 - apart;
+    return apart < 30;
 }
 
 // The lowest entry of the least distance; in a layer the recolourable ramp
-// before any other at the same distance.  Entries 252 to 255 are never
-// drawn by the palette and are left out.
-Nearest nearest(const uint8_t* colours, const uint8_t* rgb, bool in_layer) {
+// before any other at the same distance, and alone for a colour of its hue,
+// so that a soft edge of the main object recolours with it.  Entries 252 to
+// 255 are never drawn by the palette and are left out.
+Nearest nearest(const Reduction& reduction, const uint8_t* rgb, bool in_layer) {
+    const uint8_t* colours = reduction.colours;
     int best = -1, best_distance = 1 << 30;
     auto consider = [&](int entry) {
         int distance = 0;
@@ -84,7 +109,8 @@ Nearest nearest(const uint8_t* colours, const uint8_t* rgb, bool in_layer) {
     };
     if (in_layer)
         for (int entry = scheme_ramp_first; entry < scheme_ramp_first + ramp_length; ++entry) consider(entry);
-    for (int entry = 0; entry < ramp_count * ramp_length; ++entry) consider(entry);
+    if (!in_layer || !near_ramp_hue(hue_of(rgb), reduction.ramp_hue))
+        for (int entry = 0; entry < ramp_count * ramp_length; ++entry) consider(entry);
     return {static_cast<uint8_t>(best), best_distance == 0};
 }
 
@@ -97,7 +123,7 @@ Nearest looked_up(Reduction* reduction, const uint8_t* rgb, bool in_layer) {
     KeyTable* table = &reduction->nearest;
     size_t slot = place(table, key);
     if (table->keys[slot] == 0) {
-        Nearest near = nearest(reduction->colours, rgb, in_layer);
+        Nearest near = nearest(*reduction, rgb, in_layer);
         table->keys[slot] = key + 1;
         table->values[slot] = static_cast<uint16_t>(near.entry | near.exact << 8);
         ++table->count;
@@ -163,34 +189,12 @@ ImportFile file_of(const char* name, uint16_t size, const ScreenRect& rect, int 
 
 // --- the report -----------------------------------------------------------------
 
-// The report as it is written, cut short rather than overrun.
-struct Text {
-    char* at;
-    char* end;
-};
-
-void put(Text* text, const char* words) {
-    while (*words != '\0' && text->at + 1 < text->end) *text->at++ = *words++;
-    *text->at = '\0';
-}
-
-void put_number(Text* text, size_t n) {
-    char digits[24];
-    int count = 0;
-    do digits[count++] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) != 0);
-    char reversed[24];
-    for (int i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
-    reversed[count] = '\0';
-    put(text, reversed);
-}
-
 void put_area(Text* text, int x0, int y0, int x1, int y1) {
     const int corners[4] = {x0, y0, x1, y1};
     const char* const between[5] = {"(", ",", ")-(", ",", ")"};
     for (int i = 0; i < 4; ++i) {
         put(text, between[i]);
-        put_number(text, static_cast<size_t>(corners[i]));
+        put_number(text, static_cast<long long>(corners[i]));
     }
     put(text, between[4]);
 }
@@ -225,9 +229,9 @@ void put_colours(Text* text, const Reduction& reduction) {
         put(text, " pixels) to ");
         put(text, ramp_names[ramp]);
         put(text, " ");
-        put_number(text, static_cast<size_t>(ramp * ramp_length));
+        put_number(text, static_cast<long long>(ramp * ramp_length));
         put(text, "-");
-        put_number(text, static_cast<size_t>(ramp * ramp_length + ramp_length - 1));
+        put_number(text, static_cast<long long>(ramp * ramp_length + ramp_length - 1));
     }
     put(text, "\n");
 }
@@ -265,6 +269,57 @@ struct LossLine {
     int kind;  // 0: the screen stays black there, 1: the backdrop shows instead
     Lost lost;
 };
+
+void put_escaped(Text* text, const char* name) {
+    static char shown[1024];
+    escape_name(name, shown, sizeof shown);
+    put(text, shown);
+}
+
+// Frames first to last of the set, as the source numbers them: by their
+// files' names, or counted from 1.
+void put_frames(Text* text, const Import& import, int first, int last) {
+    int from = import.picks[first], to = import.picks[last];
+    if (import.frame_names != nullptr) {
+        put_escaped(text, import.frame_names[from]);
+        if (from != to) {
+            put(text, " to ");
+            put_escaped(text, import.frame_names[to]);
+        }
+        return;
+    }
+    put(text, from == to ? "frame " : "frames ");
+    put_number(text, static_cast<long long>(from) + 1);
+    if (from != to) {
+        put(text, " to ");
+        put_number(text, static_cast<long long>(to) + 1);
+    }
+}
+
+// What the fitting did, a line each.
+void put_fitting(Text* text, const Import& import) {
+    char words[256];
+    describe_fit(import.frame_fit, words, sizeof words);
+    if (words[0] != '\0') {
+        put(text, import.own_backdrop ? "  frames: " : "  ");
+        put(text, words);
+        put(text, "\n");
+    }
+    if (import.own_backdrop) {
+        describe_fit(import.backdrop_fit, words, sizeof words);
+        if (words[0] != '\0') {
+            put(text, "  backdrop: ");
+            put(text, words);
+            put(text, "\n");
+        }
+    }
+    describe_picks(import.picks, import.source_frames, import.set->frame_count, words, sizeof words);
+    if (words[0] != '\0') {
+        put(text, "  ");
+        put(text, words);
+        put(text, "\n");
+    }
+}
 
 void put_losses(Text* text, const Import& import, const char* program) {
     static LossLine lines[1 + 2 * max_frames];
@@ -311,17 +366,16 @@ void put_losses(Text* text, const Import& import, const char* program) {
         if (line.first < 0) {
             put(text, "the backdrop");
         } else {
-            put(text, line.first == line.last ? "frame " : "frames ");
-            put_number(text, static_cast<size_t>(line.first));
-            if (line.first != line.last) {
-                put(text, " to ");
-                put_number(text, static_cast<size_t>(line.last));
-            }
+            put_frames(text, import, line.first, line.last);
         }
         put(text, ": ");
         put_number(text, line.lost.pixels);
-        put(text, " pixels in ");
-        put_area(text, line.lost.x0, line.lost.y0, line.lost.x1, line.lost.y1);
+        put(text, " pixels");
+        // The whole screen names no place.
+        if (line.lost.x0 != 0 || line.lost.y0 != 0 || line.lost.x1 != width - 1 || line.lost.y1 != height - 1) {
+            put(text, " in ");
+            put_area(text, line.lost.x0, line.lost.y0, line.lost.x1, line.lost.y1);
+        }
         put(text, line.kind == 0 ? ", where the screen stays black\n" : ", where the backdrop shows instead\n");
     }
 }
@@ -366,6 +420,17 @@ bool frame_name_before(const char* a, const char* b) {
 
 void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) {
     import->set = &set;
+    plan_fit(FitMode::None, width, height, &import->frame_fit);
+    import->backdrop_fit = import->frame_fit;
+    import->own_backdrop = false;
+    import->source_frames = set.frame_count;
+    for (int k = 0; k < set.frame_count; ++k) import->picks[k] = k;
+    import->source_taken = 0;
+    import->frame_names = nullptr;
+    import->scratch = static_cast<uint8_t*>(malloc(import_screen_pixels * 4));
+    import->screen = static_cast<uint8_t*>(malloc(import_screen_pixels * 3));
+    import->under = nullptr;
+    if (import->scratch == nullptr || import->screen == nullptr) abort();
     import->file_count = 0;
     if (set.backdrop_file != nullptr)
         import->files[import->file_count++] = file_of(set.backdrop_file, set.backdrop_size, set.backdrop_rect, -1);
@@ -393,6 +458,7 @@ void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) 
     clear_palette(&palette);
     build_palette(&palette, scheme);
     for (uint16_t i = 0; i < palette_bytes; ++i) reduction->colours[i] = dac_to_8bit(palette.rgb[i]);
+    reduction->ramp_hue = hue_of(&reduction->colours[(scheme_ramp_first + ramp_length - 1) * 3]);
     reduction->nearest = reduction->moved_colours = reduction->inexact_colours = KeyTable{};
     reduction->inexact_pixels = reduction->ramp_pixels = 0;
     for (int ramp = 0; ramp < ramp_count; ++ramp) reduction->moved_pixels[ramp] = reduction->moved_colour_count[ramp] = 0;
@@ -414,6 +480,10 @@ void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) 
 void end_import(Import* import) {
     free(import->pictures);
     import->pictures = nullptr;
+    free(import->scratch);
+    free(import->screen);
+    free(import->under);
+    import->scratch = import->screen = import->under = nullptr;
     free_table(&import->reduction.nearest);
     free_table(&import->reduction.moved_colours);
     free_table(&import->reduction.inexact_colours);
@@ -460,15 +530,230 @@ const char* import_report(Import* import, const char* program, const char* folde
     Text text = {import->report, import->report + sizeof import->report};
     put(&text, program);
     put(&text, ": ");
-    put_number(&text, static_cast<size_t>(import->file_count));
+    put_number(&text, static_cast<long long>(import->file_count));
     put(&text, " files written to ");
-    put(&text, folder);
+    put_escaped(&text, folder);
     put(&text, "; ");
     put_number(&text, import->reduction.inexact_pixels);
     put(&text, " pixels had no exact colour, ");
     put_number(&text, import->reduction.ramp_pixels);
-    put(&text, " are in the recolourable ramp\n");
+    put(&text, " recolour with the left and right keys\n");
+    put_fitting(&text, *import);
     put_colours(&text, import->reduction);
     put_losses(&text, *import, program);
     return import->report;
+}
+
+namespace {
+
+// "name is WxH" and more, into message.
+void refuse_size(char* message, size_t capacity, const char* name, int w, int h, const char* more) {
+    Text text = {message, message + capacity};
+    put_escaped(&text, name);
+    put(&text, " is ");
+    put_number(&text, static_cast<long long>(w));
+    put(&text, "x");
+    put_number(&text, static_cast<long long>(h));
+    put(&text, more);
+}
+
+}  // namespace
+
+bool source_size_taken(FitMode fit, int w, int h, const char* name, char* message, size_t capacity) {
+    if (w < 1 || h < 1) {
+        refuse_size(message, capacity, name, w, h, ", a picture of no pixels");
+        return false;
+    }
+    if (w > import_largest_side || h > import_largest_side) {
+        refuse_size(message, capacity, name, w, h, ", more than 4096x4096 is not read");
+        return false;
+    }
+    FitPlan plan;
+    if (plan_fit(fit, w, h, &plan)) return true;
+    refuse_size(message, capacity, name, w, h, ", the picture must be 320x200");
+    return false;
+}
+
+bool plan_source(Import* import, const char* program, const char* name, int w, int h, int frame_count,
+                 const uint32_t* delays, FitMode fit, bool exact, bool own_backdrop, char* message,
+                 size_t capacity) {
+    Text text = {message, message + capacity};
+    put(&text, "");
+    int wanted = import->set->frame_count;
+    if (frame_count > import_most_source_frames) {
+        put_escaped(&text, name);
+        put(&text, " has more than ");
+        put_number(&text, import_most_source_frames);
+        put(&text, " frames, the most that import takes");
+        return false;
+    }
+    if (frame_count < 1 || (exact && frame_count != wanted)) {
+        put_escaped(&text, name);
+        put(&text, " has ");
+        put_number(&text, static_cast<long long>(frame_count));
+        put(&text, frame_count == 1 ? " frame, " : " frames, ");
+        put(&text, program);
+        put(&text, " has ");
+        put_number(&text, wanted);
+        return false;
+    }
+    if (!source_size_taken(fit, w, h, name, message, capacity)) return false;
+    plan_fit(fit, w, h, &import->frame_fit);
+    import->backdrop_fit = import->frame_fit;
+    import->own_backdrop = own_backdrop;
+    import->source_frames = frame_count;
+    pick_frames(delays, frame_count, wanted, import->picks);
+    import->source_taken = 0;
+    return true;
+}
+
+bool fits_backdrop(Import* import, int w, int h, char* message, size_t capacity) {
+    if (!source_size_taken(import->frame_fit.mode, w, h, "", message, capacity)) return false;
+    plan_fit(import->frame_fit.mode, w, h, &import->backdrop_fit);
+    return true;
+}
+
+void take_source_backdrop(Import* import, const uint8_t* rgba) {
+    fit_onto_screen(import->backdrop_fit, rgba, nullptr, import->screen, import->scratch);
+    take_backdrop(import, import->screen, true);
+    if (import->under == nullptr) import->under = static_cast<uint8_t*>(malloc(import_screen_pixels * 3));
+    if (import->under == nullptr) abort();
+    memcpy(import->under, import->screen, import_screen_pixels * 3);
+}
+
+bool source_frame_shown(const Import& import, int n) {
+    for (int k = 0; k < import.set->frame_count; ++k)
+        if (import.picks[k] == n) return true;
+    return false;
+}
+
+void take_source_frame(Import* import, const uint8_t* rgba) {
+    int n = import->source_taken++;
+    if (!source_frame_shown(*import, n)) return;
+    fit_onto_screen(import->frame_fit, rgba, import->under, import->screen, import->scratch);
+    if (!import->backdrop_taken) take_backdrop(import, import->screen, false);
+    for (int k = 0; k < import->set->frame_count; ++k)
+        if (import->picks[k] == n) take_frame(import, import->screen);
+}
+
+void escape_name(const char* name, char* text, size_t capacity) {
+    Text out = {text, text + capacity};
+    put(&out, "");
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != '\0'; ++c) {
+        char one[8] = {static_cast<char>(*c), '\0'};
+        if (*c == '\\') {
+            put(&out, "\\\\");
+        } else if (*c == '\n' || *c == '\t' || *c == '\r' || *c == 27) {
+            put(&out, *c == '\n' ? "\\n" : *c == '\t' ? "\\t" : *c == '\r' ? "\\r" : "\\e");
+        } else if (*c < 32 || *c == 127) {
+            const char digits[] = "0123456789abcdef";
+            const char code[5] = {'\\', 'x', digits[*c >> 4], digits[*c & 15], '\0'};
+            put(&out, code);
+        } else {
+            put(&out, one);
+        }
+    }
+}
+
+namespace {
+
+// A frame's file name around its number: the last run of digits.
+struct NumberedName {
+    size_t start, end;  // of the digits
+    long number;
+};
+
+bool split_number(const char* name, NumberedName* parts) {
+    size_t size = strlen(name), end = size;
+    while (end > 0 && !is_digit(name[end - 1])) --end;
+    if (end == 0) return false;
+    size_t start = end;
+    while (start > 0 && is_digit(name[start - 1])) --start;
+    if (end - start > 9) return false;
+    long number = 0;
+    for (size_t i = start; i < end; ++i) number = number * 10 + (name[i] - '0');
+    *parts = {start, end, number};
+    return true;
+}
+
+bool same_around(const char* a, const NumberedName& pa, const char* b, const NumberedName& pb) {
+    return pa.start == pb.start && strncmp(a, b, pa.start) == 0 && strcmp(a + pa.end, b + pb.end) == 0;
+}
+
+void put_text_part(Text* text, const char* from, size_t length) {
+    char piece[2] = {0, 0};
+    for (size_t i = 0; i < length; ++i) {
+        piece[0] = from[i];
+        put(text, piece);
+    }
+}
+
+}  // namespace
+
+void numbering_note(const char* const* names, int count, char* out, size_t capacity) {
+    Text text = {out, out + capacity};
+    put(&text, "");
+    if (count < 2 || count > import_most_source_frames + 1) return;
+    static NumberedName parts[import_most_source_frames + 1];
+    for (int i = 0; i < count; ++i)
+        if (!split_number(names[i], &parts[i]) || !same_around(names[i], parts[i], names[0], parts[0])) return;
+    long step = 0;
+    for (int i = 1; i < count; ++i) {
+        if (parts[i].number == parts[i - 1].number) {
+            put_escaped(&text, names[i - 1]);
+            put(&text, " and ");
+            put_escaped(&text, names[i]);
+            put(&text, " have one number");
+            return;
+        }
+        long gap = parts[i].number - parts[i - 1].number;
+        if (step == 0 || gap < step) step = gap;
+    }
+    for (int i = 1; i < count; ++i)
+        if ((parts[i].number - parts[0].number) % step != 0) return;
+    // Numbers written with leading zeros are written so for the missing too.
+    size_t padded = 0;
+    for (int i = 0; i < count; ++i)
+        if (parts[i].end - parts[i].start > 1 && names[i][parts[i].start] == '0') padded = parts[i].end - parts[i].start;
+    constexpr int named_most = 5;
+    long missing[named_most];
+    int named = 0;
+    long more = 0;
+    for (int i = 1; i < count; ++i) {
+        long absent = (parts[i].number - parts[i - 1].number) / step - 1;
+        for (long k = 1; k <= absent; ++k) {
+            if (named < named_most)
+                missing[named++] = parts[i - 1].number + k * step;
+            else
+                ++more;
+        }
+    }
+    if (named == 0) return;
+    size_t listed = static_cast<size_t>(named) + (more > 0 ? 1 : 0);
+    for (int m = 0; m < named; ++m) {
+        put_between(&text, static_cast<size_t>(m), listed);
+        char digits[24];
+        int n = 0;
+        long value = missing[m];
+        do digits[n++] = static_cast<char>('0' + value % 10);
+        while ((value /= 10) != 0);
+        while (static_cast<size_t>(n) < padded) digits[n++] = '0';
+        char number[24];
+        for (int i = 0; i < n; ++i) number[i] = digits[n - 1 - i];
+        number[n] = '\0';
+        // The name around the number, escaped as a whole name is.
+        char shown_name[2048];
+        Text whole = {shown_name, shown_name + sizeof shown_name};
+        put(&whole, "");
+        put_text_part(&whole, names[0], parts[0].start);
+        put(&whole, number);
+        put(&whole, names[0] + parts[0].end);
+        put_escaped(&text, shown_name);
+    }
+    if (more > 0) {
+        put_between(&text, listed - 1, listed);
+        put_number(&text, static_cast<long long>(more));
+        put(&text, " more");
+    }
+    put(&text, listed == 1 ? " is missing" : " are missing");
 }

@@ -15,6 +15,7 @@
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
+#include "tools/import_core.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The options of all commands, in the order of their ids; each command
 // takes --help and those that its entry in the table of commands names.
-enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared, Preview };
+enum OptionId { Help, Scheme, Program, Size, Frame, Stretch, Shared, Preview, Fit, Frames };
 
 constexpr LongOption tool_options[] = {
     {"help", false, Help, 'h'},
@@ -35,8 +36,10 @@ constexpr LongOption tool_options[] = {
     {"stretch", false, Stretch},
     {"shared", true, Shared},
     {"preview", true, Preview},
+    {"fit", true, Fit},
+    {"frames", true, Frames},
 };
-static_assert(tool_options[Preview].id == Preview, "an option's id is its place in the table");
+static_assert(tool_options[Frames].id == Frames, "an option's id is its place in the table");
 
 constexpr unsigned with(OptionId id) { return 1u << id; }
 
@@ -49,6 +52,8 @@ struct Options {
     bool stretch = false;
     bool shared_fixed = false;  // --shared fixed
     std::string preview;
+    FitMode fit = FitMode::Scale;
+    bool exact_frames = false;  // --frames exact
     std::vector<std::string> arguments;
 };
 
@@ -100,6 +105,20 @@ bool take_option(int id, const std::string& value, Options* options, std::string
             options->shared_fixed = value == "fixed";
             break;
         case Preview: options->preview = value; break;
+        case Fit: {
+            const char* const names[] = {"scale", "none", "fill", "stretch"};
+            good = false;
+            for (int i = 0; i < 4; ++i)
+                if (value == names[i]) {
+                    options->fit = static_cast<FitMode>(i);
+                    good = true;
+                }
+            break;
+        }
+        case Frames:
+            good = value == "exact" || value == "spread";
+            options->exact_frames = value == "exact";
+            break;
         case Program:
             options->program = value;
             good = find_program(value) != nullptr;
@@ -241,7 +260,7 @@ int from_png(const Options& options) {
         }
     }
     if (!write_picture(output, pixels, &message)) return fail(status_failed, message);
-    std::printf("%s: %dx%d, %zu pixels had no exact colour", output.c_str(), width, height, inexact);
+    std::printf("%s: %dx%d, %zu pixels had no exact colour", shown(output).c_str(), width, height, inexact);
     if (scheme != 0) std::printf(" (the indices as they stand: the palette is that of scheme %d)", scheme);
     std::printf("\n");
     return 0;
@@ -315,14 +334,19 @@ int check(const Options& options) {
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return fail(status_failed, "no folder " + folder);
 
+    // A set that an import left half-renamed is finished first.
+    Settled settled;
+    std::string message;
+    if (!settle_folder(folder, &settled, &message)) return fail(status_failed, message);
+    std::fputs(settled_words(settled, shown(folder), "").c_str(), stdout);
+
     std::vector<SetFile> files = set_files(*set);
     FolderRun run;
     std::vector<FileLoad> loads;
-    std::string message;
     if (!run_in_folder(*set, folder, &run, &message) || !load_each(folder, files, &loads, &message))
         return fail(status_failed, message);
 
-    std::printf("%s in %s: %zu files in load order\n", program.c_str(), folder.c_str(), files.size());
+    std::printf("%s in %s: %zu files in load order\n", program.c_str(), shown(folder).c_str(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         const SetFile& file = files[i];
         std::string disk_name = find_in_folder(folder, file.name);
@@ -363,6 +387,9 @@ int export_animation(const Options& options) {
 
     const std::string& folder = options.arguments[1];
     std::string message;
+    if (half_renamed(folder))
+        return fail(status_failed, folder + " holds a set stopped between its renames; 'pictool check " + program +
+                                       " " + folder + "' finishes it");
     for (const SetFile& file : set_files(*set)) {
         std::string disk_name = find_in_folder(folder, file.name);
         if (!disk_name.empty() && is_input(output, folder + "/" + disk_name, &message))
@@ -395,8 +422,12 @@ int set_import(const Options& options) {
     const std::string& program = options.arguments[0];
     const AnimationSet* set = find_program(program);
     if (set == nullptr) return unknown_program(program);
-    return import_set(program, *set, options.arguments[1], options.arguments[2],
-                      static_cast<ColourScheme>(options.scheme), options.preview);
+    ImportChoices choices;
+    choices.scheme = static_cast<ColourScheme>(options.scheme);
+    choices.fit = options.fit;
+    choices.exact_frames = options.exact_frames;
+    choices.preview = options.preview;
+    return import_set(program, *set, options.arguments[1], options.arguments[2], choices);
 }
 
 int help(const Options& options);
@@ -438,20 +469,26 @@ constexpr Command commands[] = {
      "Every file PROGRAM loads, in load order, with its width x height,\n"
      "byte size and place on the 320x200 screen.\n",
      set_info},
-    {"import", with(Scheme) | with(Preview), 3, 3, "PROGRAM, SOURCE and FOLDER",
-     "[--scheme N] [--preview OUT.gif] PROGRAM SOURCE FOLDER",
-     "A whole set for PROGRAM in FOLDER from SOURCE: a folder of 320x200\n"
-     "PNGs, one a frame in name order (numbers by value), with\n"
+    {"import", with(Scheme) | with(Preview) | with(Fit) | with(Frames), 3, 3, "PROGRAM, SOURCE and FOLDER",
+     "[--scheme N] [--fit scale|none|fill|stretch] [--frames spread|exact] [--preview OUT.gif] PROGRAM SOURCE FOLDER",
+     "A whole set for PROGRAM in FOLDER from SOURCE: an animated GIF, or a\n"
+     "folder of PNGs, one a frame in name order (numbers by value), with\n"
      "backdrop.png (in any letter case) as the backdrop (else the first\n"
-     "frame serves), or an animated GIF with PROGRAM's number of frames,\n"
-     "each within its screen.  Each screen is cut into the set's pictures\n"
-     "and each pixel takes the nearest palette entry; in the moving\n"
-     "pictures a colour that the recolourable ramp shows as well as a\n"
-     "fixed one goes to the ramp.  --scheme: the colour the main object\n"
-     "has in SOURCE.  The set is written whole or not at all.  The\n"
-     "report names the pixels lost outside the areas PROGRAM draws, the\n"
-     "ramps that colours without an exact entry went to, and the files\n"
-     "passed over.  --preview writes the show as export does.\n",
+     "frame serves).  A picture of another size than 320x200 is fitted:\n"
+     "--fit scale (the default) scales it by the largest factor at which\n"
+     "it fits, whole where it is small so that pixel art stays sharp,\n"
+     "centred on black (or the backdrop); fill crops it to fill the\n"
+     "screen; stretch ignores its shape; none refuses it.  Another number\n"
+     "of frames than PROGRAM's is spread over the animation's own time\n"
+     "(its frame delays); --frames exact refuses it.  Each screen is cut\n"
+     "into the set's pictures and each pixel takes the nearest palette\n"
+     "entry; in the moving pictures a colour of the recolourable ramp's\n"
+     "hue goes to the ramp.  --scheme: the colour the main object has in\n"
+     "SOURCE.  The set is written whole or not at all, one import into a\n"
+     "folder at a time.  The report tells what the fitting did, the\n"
+     "pixels lost outside the areas PROGRAM draws, the ramps that colours\n"
+     "without an exact entry went to, and the files passed over.\n"
+     "--preview writes the show as export does.\n",
      set_import},
     {"help", 0, 0, 1, "at most one COMMAND", "[COMMAND]",
      "This help, or that of one command alone, as 'pictool COMMAND --help'\n"
@@ -537,9 +574,15 @@ int finished(int status) {
 
 }  // namespace
 
+std::string shown(const std::string& text) {
+    std::vector<char> escaped(text.size() * 4 + 1);
+    escape_name(text.c_str(), escaped.data(), escaped.size());
+    return escaped.data();
+}
+
 int fail(int status, const std::string& message) {
-    if (status == status_usage) return refuse_command_line("pictool", message);
-    std::fprintf(stderr, "pictool: %s\n", message.c_str());
+    if (status == status_usage) return refuse_command_line("pictool", shown(message));
+    std::fprintf(stderr, "pictool: %s\n", shown(message).c_str());
     return status;
 }
 

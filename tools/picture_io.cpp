@@ -3,7 +3,9 @@
 // appear whole or not at all.
 #include "tools/picture_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gif_lib.h>
 #include <limits.h>
 #include <png.h>
@@ -102,6 +104,7 @@ struct Reading {
     bool whole;
     std::vector<png_bytep> rows;
     std::vector<uint8_t> pixels;
+    uint8_t entry_alpha[256];  // the opacity of each palette entry
 };
 
 // Ends a read with the tool's own words.
@@ -143,22 +146,29 @@ bool decode_png(Reading* r, png_structp png, png_infop info) {
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+    // Opaque past the table of opacities.
+    uint8_t* entry_alpha = r->entry_alpha;
+    std::memset(entry_alpha, 255, sizeof r->entry_alpha);
     if (indexed) {
         png_colorp entries = nullptr;
         int count = 0;
         png_get_PLTE(png, info, &entries, &count);
         for (int i = 0; i < count; ++i) image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
+        png_bytep opacity = nullptr;
+        int opacities = 0;
+        if (png_get_tRNS(png, info, &opacity, &opacities, nullptr) != 0 && opacity != nullptr)
+            for (int i = 0; i < opacities && i < 256; ++i) entry_alpha[i] = opacity[i];
         png_set_packing(png);
     } else {
         png_set_strip_16(png);
         png_set_expand(png);
-        png_set_strip_alpha(png);
         png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     size_t row_bytes = png_get_rowbytes(png, info);
-    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 3)) png_error(png, "an unexpected pixel format");
+    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 4)) png_error(png, "an unexpected pixel format");
     r->pixels.resize(row_bytes * height);
     r->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) r->rows[y] = &r->pixels[y * row_bytes];
@@ -166,8 +176,16 @@ bool decode_png(Reading* r, png_structp png, png_infop info) {
     if (indexed) {
         image->indices = std::move(r->pixels);
         colour_indices(image);
+        image->alpha.resize(image->indices.size());
+        for (size_t p = 0; p < image->indices.size(); ++p) image->alpha[p] = entry_alpha[image->indices[p]];
     } else {
-        image->rgb = std::move(r->pixels);
+        size_t count = static_cast<size_t>(width) * height;
+        image->rgb.resize(count * 3);
+        image->alpha.resize(count);
+        for (size_t p = 0; p < count; ++p) {
+            std::memcpy(&image->rgb[p * 3], &r->pixels[p * 4], 3);
+            image->alpha[p] = r->pixels[p * 4 + 3];
+        }
     }
     return true;
 }
@@ -277,7 +295,7 @@ bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pi
 
 bool read_image(const std::string& path, int width, int height, Image* image, std::string* error) {
     *image = Image();
-    Reading r{-1, path, width, height, image, "", false, {}, {}};
+    Reading r{-1, path, width, height, image, "", false, {}, {}, {}};
     r.fd = open_input(path, error);
     if (r.fd < 0) return false;
     uint8_t signature[8] = {};
@@ -660,19 +678,169 @@ bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, s
         error);
 }
 
-bool open_output_set(OutputSet* set, const std::string& folder, std::string* error) {
-    prepare_signals();
-    *set = OutputSet{folder, false, {}};
-    struct stat info;
-    if (stat(folder.c_str(), &info) != 0) {
-        if (mkdir(folder.c_str(), 0777) != 0) {
+namespace {
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A path that means the same from any current directory.
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char* here = getcwd(nullptr, 0);
+    std::string whole = here != nullptr ? std::string(here) + "/" + path : path;
+    std::free(here);
+    return whole;
+}
+
+void sync_folder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Makes folder and the folders it is in that are missing; the ones made
+// go into made, outermost first.
+bool make_folders(const std::string& folder, std::vector<std::string>* made, std::string* error) {
+    std::vector<std::string> missing;
+    std::string path = folder;
+    while (!path.empty() && path != "/" && path != ".") {
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                *error = "cannot make " + folder + ": " + kind_of(info) + " is there";
+                return false;
+            }
+            break;
+        }
+        missing.push_back(path);
+        size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+        path = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+    }
+    for (size_t i = missing.size(); i-- > 0;) {
+        if (mkdir(missing[i].c_str(), 0777) != 0 && errno != EEXIST) {
             *error = "cannot make " + folder + ": " + reason(errno);
+            for (size_t j = made->size(); j-- > 0;) rmdir((*made)[j].c_str());
+            made->clear();
             return false;
         }
-        set->made_folder = true;
-        hand_to_handler(folder, g_made_folder, sizeof g_made_folder, &g_made_folder_there);
-    } else if (!S_ISDIR(info.st_mode)) {
-        *error = "cannot make " + folder + ": " + kind_of(info) + " is there";
+        made->push_back(missing[i]);
+    }
+    return true;
+}
+
+// Locks folder for a set's writing; a second writer waits, saying so once.
+int lock_folder(const std::string& folder, std::string* error) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot write " + folder + ": " + reason(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno == EWOULDBLOCK) {
+        std::fprintf(stderr, "pictool: waiting for another import into %s to end\n", folder.c_str());
+        std::fflush(stderr);
+        while (flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR) break;
+        return fd;
+    }
+    *error = "cannot lock " + folder + ": " + reason(errno);
+    close(fd);
+    return -1;
+}
+
+// Whether name is that of a set's temporary file: "." and a picture
+// file's name, "." and six characters; or of a journal being written.
+bool named_after_set_file(const std::string& name) {
+    // A temporary is "." + a name + "." + six characters.
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+    std::string inner = name.substr(1, name.size() - 8);
+    for (char& c : inner) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (inner == set_journal_name) return true;
+    return inner.size() >= 5 && inner.substr(inner.size() - 4) == ".img";
+}
+
+// Finishes the renames of the folder's journal; the lock is held.
+bool finish_journal(const std::string& folder, Settled* settled, std::string* error) {
+    std::string journal = in_folder(folder, set_journal_name);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_picture(journal, 1 << 20, &bytes, &why)) {
+        if (access(journal.c_str(), F_OK) != 0 && errno == ENOENT) return true;
+        *error = why;
+        return false;
+    }
+    settled->journal = true;
+    std::vector<std::string> fields;
+    std::string field;
+    for (uint8_t byte : bytes) {
+        if (byte == 0) {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += static_cast<char>(byte);
+        }
+    }
+    hold_signals(true);
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+        struct stat info;
+        if (lstat(fields[i].c_str(), &info) != 0) {
+            ++settled->renamed_before;
+            continue;
+        }
+        if (rename(fields[i].c_str(), fields[i + 1].c_str()) != 0) {
+            *error = "cannot finish the set in " + folder + ": " + fields[i + 1] + ": " + reason(errno);
+            hold_signals(false);
+            return false;
+        }
+        ++settled->renamed_now;
+    }
+    sync_folder(folder);
+    unlink(journal.c_str());
+    sync_folder(folder);
+    hold_signals(false);
+    return true;
+}
+
+// Removes the temporary files that a stopped writer left; the lock is held.
+void remove_leftovers(const std::string& folder, Settled* settled) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(directory))
+        if (named_after_set_file(entry->d_name)) leftovers.push_back(entry->d_name);
+    closedir(directory);
+    for (const std::string& name : leftovers) {
+        struct stat info;
+        std::string path = in_folder(folder, name);
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0)
+            ++settled->temporaries;
+    }
+}
+
+bool settle_locked(const std::string& folder, Settled* settled, std::string* error) {
+    *settled = Settled();
+    if (!finish_journal(folder, settled, error)) return false;
+    remove_leftovers(folder, settled);
+    return true;
+}
+
+void unlock(OutputSet* set) {
+    if (set->lock >= 0) close(set->lock);
+    set->lock = -1;
+}
+
+}  // namespace
+
+bool open_output_set(OutputSet* set, const std::string& folder, std::string* error) {
+    prepare_signals();
+    *set = OutputSet{folder, {}, -1, {}, {}};
+    if (!make_folders(folder, &set->made, error)) return false;
+    if (!set->made.empty()) hand_to_handler(set->made.back(), g_made_folder, sizeof g_made_folder, &g_made_folder_there);
+    set->lock = lock_folder(folder, error);
+    if (set->lock < 0 || !settle_locked(folder, &set->settled, error)) {
+        abandon_output_set(set);
         return false;
     }
     hand_to_handler("pictool: stopped by a signal before " + folder + " was written; it is as it was\n",
@@ -682,7 +850,7 @@ bool open_output_set(OutputSet* set, const std::string& folder, std::string* err
 
 bool stage_output(OutputSet* set, const std::string& name, const std::vector<uint8_t>& bytes, std::string* error) {
     Target target;
-    std::string path = !set->folder.empty() && set->folder.back() == '/' ? set->folder + name : set->folder + "/" + name;
+    std::string path = in_folder(set->folder, name);
     if (!find_target(path, &target, error)) return false;
     if (!target.plain) {
         *error = "cannot write " + target.path + ": it is not a plain file";
@@ -700,8 +868,35 @@ bool stage_output(OutputSet* set, const std::string& name, const std::vector<uin
 }
 
 bool commit_output_set(OutputSet* set, std::string* error) {
+    // The journal, whole before it has its name.
+    std::string journal_bytes;
+    for (const StagedOutput& file : set->files) {
+        journal_bytes += absolute(file.temporary) + '\0';
+        journal_bytes += absolute(file.file) + '\0';
+    }
+    std::string journal = in_folder(set->folder, set_journal_name);
+    Target target;
+    sig_atomic_t slot = -1;
+    auto write = [&](int fd, std::string* why) {
+        if (write_all(fd, reinterpret_cast<const uint8_t*>(journal_bytes.data()), journal_bytes.size())) return true;
+        *why = reason(errno);
+        return false;
+    };
+    if (!find_target(journal, &target, error) || !write_temporary(target, write, &slot, error)) {
+        abandon_output_set(set);
+        return false;
+    }
     // Held signals wait until every file is in place.
     hold_signals(true);
+    if (rename(g_temporaries[slot], journal.c_str()) != 0) {
+        *error = "cannot write " + journal + ": " + reason(errno) + "; nothing in " + set->folder + " was replaced";
+        hold_signals(false);
+        abandon_output_set(set);
+        return false;
+    }
+    std::free(g_temporaries[slot]);
+    g_temporaries[slot] = nullptr;
+    sync_folder(set->folder);
     size_t renamed = 0;
     int saved = 0;
     for (; renamed < set->files.size(); ++renamed)
@@ -715,24 +910,57 @@ bool commit_output_set(OutputSet* set, std::string* error) {
         if (renamed == 0) *error += "; nothing in " + set->folder + " was replaced";
         if (renamed > 0) *error += "; these were replaced all the same:";
         for (size_t i = 0; i < renamed; ++i) *error += " " + set->files[i].path;
+        for (size_t i = renamed; i < set->files.size(); ++i) unlink(set->files[i].temporary.c_str());
     }
-    for (size_t i = renamed; i < set->files.size(); ++i) unlink(set->files[i].temporary.c_str());
+    sync_folder(set->folder);
+    unlink(journal.c_str());
+    sync_folder(set->folder);
     g_made_folder_there = 0;
     g_signal_note_length = 0;
     hold_signals(false);
     forget_temporaries(false);
     set->files.clear();
+    unlock(set);
     return whole;
 }
 
 void abandon_output_set(OutputSet* set) {
     forget_temporaries(true);
     hold_signals(true);
-    if (set->made_folder) rmdir(set->folder.c_str());
+    for (size_t i = set->made.size(); i-- > 0;) rmdir(set->made[i].c_str());
     g_made_folder_there = 0;
     g_signal_note_length = 0;
     hold_signals(false);
     set->files.clear();
+    unlock(set);
+}
+
+bool half_renamed(const std::string& folder) {
+    struct stat info;
+    return lstat(in_folder(folder, set_journal_name).c_str(), &info) == 0;
+}
+
+bool settle_folder(const std::string& folder, Settled* settled, std::string* error) {
+    prepare_signals();
+    int fd = lock_folder(folder, error);
+    if (fd < 0) return false;
+    bool ok = settle_locked(folder, settled, error);
+    close(fd);
+    return ok;
+}
+
+std::string settled_words(const Settled& settled, const std::string& folder, const std::string& indent) {
+    std::string words;
+    if (settled.journal) {
+        size_t all = settled.renamed_before + settled.renamed_now;
+        words += indent + folder + " held a set stopped between its renames (" + std::to_string(settled.renamed_before) +
+                 " of " + std::to_string(all) + " files replaced); the other " + std::to_string(settled.renamed_now) +
+                 " are replaced now, and the set is whole\n";
+    }
+    if (settled.temporaries > 0)
+        words += indent + "removed " + std::to_string(settled.temporaries) + " temporary " +
+                 (settled.temporaries == 1 ? "file" : "files") + " that a stopped import had left in " + folder + "\n";
+    return words;
 }
 
 bool same_file(const std::string& a, const std::string& b) {

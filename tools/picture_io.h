@@ -41,6 +41,7 @@ struct Image {
     std::vector<uint8_t> rgb;      // 8-bit red, green, blue a pixel, alpha dropped
     std::vector<uint8_t> indices;  // the palette index of each pixel, when the file is indexed
     std::vector<uint8_t> palette;  // the file's palette, 3 bytes an entry, when it is indexed
+    std::vector<uint8_t> alpha;    // the opacity of each pixel, 0 to 255, as a PNG has it
 };
 
 // The largest side of an image read at any size.
@@ -72,11 +73,20 @@ bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, s
 
 // --- a set of outputs, all or nothing ----------------------------------------
 //
-// The files of a set go into temporary files beside their targets, and are
-// renamed over them only once every one is written, the ending signals held
-// meanwhile.  A failure before that, or a signal (the handler says so on
-// standard error), removes every temporary file and a folder made for them:
-// the old set is whole.
+// One set is written into a folder at a time: the folder is locked for the
+// writing, and a second writer waits.  The files of a set go into
+// temporary files beside their targets; once every one is written, a
+// journal of the renames to come is put in the folder (itself by a rename),
+// the files are renamed over their targets, and the journal goes.  A
+// failure before the journal, or an ending signal (the handler says so on
+// standard error), removes every temporary file and a folder made for
+// them: the old set is whole.  A process killed after the journal leaves a
+// half-renamed set that the next writer into the folder, or pictool check,
+// finishes from the journal; one killed before it leaves temporary files
+// that the next removes.
+
+// The journal's name in a set's folder.
+constexpr char set_journal_name[] = ".pictool-import";
 
 struct StagedOutput {
     std::string path;       // as named to the tool
@@ -84,26 +94,52 @@ struct StagedOutput {
     std::string temporary;  // written, waiting to be renamed
 };
 
+// What was found in a folder from an earlier writer that was stopped.
+struct Settled {
+    bool journal = false;         // its renames were begun, and are now finished
+    size_t renamed_before = 0;    // of the journal's files, those it had renamed
+    size_t renamed_now = 0;       // and those renamed now
+    size_t temporaries = 0;       // temporary files it left, removed now
+};
+
 struct OutputSet {
     std::string folder;
-    bool made_folder;  // the folder was not there, and goes again if nothing is written
+    std::vector<std::string> made;  // folders made for it, outermost first, which go again if nothing is written
+    int lock = -1;                  // the folder, locked while the set is written
+    Settled settled;
     std::vector<StagedOutput> files;
 };
 
-// Begins a set in folder, which is made when missing.
+// Begins a set in folder, which is made (with its parents) when missing:
+// locks it (waiting, and saying so on standard error, while another holds
+// it) and settles what an earlier writer left.
 bool open_output_set(OutputSet* set, const std::string& folder, std::string* error);
 
 // Writes the raw picture file folder/name into its temporary file.  A
 // target that is no plain file is refused.
 bool stage_output(OutputSet* set, const std::string& name, const std::vector<uint8_t>& bytes, std::string* error);
 
-// Renames every staged file over its target.  A rename that still fails
-// (the checks before writing make it rare) names the files already
-// replaced; the rest stay as they were.
+// Renames every staged file over its target, under the journal, and
+// unlocks the folder.  A rename that still fails (the checks before
+// writing make it rare) names the files already replaced; the rest stay as
+// they were, and the journal stays for the next writer to finish.
 bool commit_output_set(OutputSet* set, std::string* error);
 
-// Removes every staged file, and the folder if it was made.
+// Removes every staged file, and the folders if they were made; unlocks.
 void abandon_output_set(OutputSet* set);
+
+// Whether folder holds the journal of a set whose renames were begun and
+// not finished.
+bool half_renamed(const std::string& folder);
+
+// Locks folder as a set's writer does, finishes a half-renamed set there,
+// removes temporaries left, and unlocks.  False, with the reason, when a
+// rename fails.
+bool settle_folder(const std::string& folder, Settled* settled, std::string* error);
+
+// What settling found, in words, a line each, every line beginning with
+// indent; empty when there was nothing.
+std::string settled_words(const Settled& settled, const std::string& folder, const std::string& indent);
 
 // --- names ------------------------------------------------------------------
 

@@ -1,9 +1,13 @@
-// set_import.cpp -- pictool import: a whole set from 320 x 200 pictures
-// made elsewhere, a folder of PNGs or an animated GIF.  The screens are
-// read one at a time and handed to the import's core (import_core.h),
-// which the page shares.  The report tells what did not come through as drawn:
-// pixels outside the areas the program draws, colours that moved to the
-// nearest entry, files passed over.  The set is written all or nothing.
+// set_import.cpp -- pictool import: a whole set from pictures made
+// elsewhere, a folder of PNGs or an animated GIF, of any size and number of
+// frames.  The source is measured and counted before any picture is
+// decoded; then its pictures are read one at a time and handed to the
+// import's core (import_core.h), which the page shares and which fits them
+// to the screen and takes the frames the set shows.  The report tells what
+// was done and what did not come through as drawn: pixels outside the
+// areas the program draws, colours that moved to the nearest entry, files
+// passed over.  The set is written all or nothing, one import into a
+// folder at a time.
 #include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/pc/kit/files.h"
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
 #include "tools/import_core.h"
@@ -80,6 +85,8 @@ struct Source {
     std::string backdrop;             // a folder's backdrop PNG as named on disk; empty when none
     std::vector<Skipped> skipped;     // a folder's other entries
     size_t frame_count;
+    int width = 0, height = 0;        // of its frames; a folder's as its first frame has it
+    std::vector<uint32_t> delays;     // of each frame, as it is played
 };
 
 // The frames, the backdrop and the rest of a folder; where the folder is
@@ -121,82 +128,74 @@ int list_folder(Source* source, const AnimationSet& set, const std::string& outp
     return 0;
 }
 
-// A frame's file name around its number: the last run of digits.
-struct NumberedName {
-    std::string before, digits, after;
-};
-
-bool split_number(const std::string& name, NumberedName* parts) {
-    size_t end = name.find_last_of("0123456789");
-    if (end == std::string::npos) return false;
-    size_t start = name.find_last_not_of("0123456789", end);
-    start = start == std::string::npos ? 0 : start + 1;
-    *parts = {name.substr(0, start), name.substr(start, end + 1 - start), name.substr(end + 1)};
-    return parts->digits.size() <= 9;
+// What the frames' names tell of frames missing; empty when nothing.
+std::string numbering_words(const std::vector<std::string>& frames) {
+    std::vector<const char*> names;
+    for (const std::string& frame : frames) names.push_back(frame.c_str());
+    char note[1024];
+    numbering_note(names.data(), static_cast<int>(names.size()), note, sizeof note);
+    return note;
 }
 
-// What the frames' numbers tell when there are not as many as wanted: the
-// names missing from a numbered run, or two with one number; empty when
-// the names are not numbered alike.
-std::string numbering_note(const std::vector<std::string>& frames) {
-    std::vector<NumberedName> parts(frames.size());
-    std::vector<long> numbers;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (!split_number(frames[i], &parts[i]) || parts[i].before != parts[0].before ||
-            parts[i].after != parts[0].after)
-            return "";
-        numbers.push_back(std::stol(parts[i].digits));
+// The width and height a PNG's header gives, before anything is decoded.
+bool png_size(const std::string& path, int* w, int* h, std::string* error) {
+    int fd = open_input_file(path, error);
+    if (fd < 0) return false;
+    uint8_t header[24];
+    int failure = 0;
+    size_t got = read_fully(fd, header, sizeof header, &failure);
+    close_plain(fd);
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (failure != 0 || got < sizeof header || std::memcmp(header, signature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0) {
+        *error = "cannot read " + path + ": " + (failure != 0 ? std::strerror(failure) : "not a PNG file");
+        return false;
     }
-    if (numbers.size() < 2) return "";
-    long step = 0;
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        if (numbers[i] == numbers[i - 1]) return frames[i - 1] + " and " + frames[i] + " have one number";
-        long gap = numbers[i] - numbers[i - 1];
-        if (step == 0 || gap < step) step = gap;
-    }
-    for (size_t i = 1; i < numbers.size(); ++i)
-        if ((numbers[i] - numbers[0]) % step != 0) return "";
-    // Numbers written with leading zeros are written so for the missing too.
-    size_t padded = 0;
-    for (const NumberedName& p : parts)
-        if (p.digits.size() > 1 && p.digits[0] == '0') padded = p.digits.size();
-    std::vector<std::string> missing;
-    long more = 0;
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        long absent = (numbers[i] - numbers[i - 1]) / step - 1, named = 0;
-        for (; named < absent && missing.size() < 5; ++named) {
-            std::string digits = std::to_string(numbers[i - 1] + (named + 1) * step);
-            if (digits.size() < padded) digits.insert(0, padded - digits.size(), '0');
-            missing.push_back(parts[0].before + digits + parts[0].after);
-        }
-        more += absent - named;
-    }
-    if (missing.empty()) return "";
-    if (more > 0) missing.push_back(std::to_string(more) + " more");
-    return listed(missing) + (missing.size() == 1 ? " is" : " are") + " missing";
+    auto number = [&](int at) {
+        uint32_t n = static_cast<uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+        return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
+    };
+    *w = number(16);
+    *h = number(20);
+    return true;
 }
 
 // Counts the source's frames, from names or the GIF's records, before
-// any picture is decoded.  Returns the exit status.
-int count_frames(Source* source, const std::string& program, const AnimationSet& set, const std::string& output) {
+// any picture is decoded, with their delays and size.  With exact, a
+// count other than the program's is refused here.  Returns the exit status.
+int count_frames(Source* source, const std::string& program, const AnimationSet& set, const std::string& output,
+                 bool exact) {
     bool wants_backdrop = set.backdrop_file != nullptr;
+    std::string error;
     if (source->folder) {
         if (int status = list_folder(source, set, output)) return status;
+        source->delays.assign(source->frames.size(), 1);
+        if (!source->frames.empty() &&
+            !png_size(joined(source->path, source->frames[0]), &source->width, &source->height, &error))
+            return fail(status_failed, error);
     } else {
-        int frames = 0;
-        std::string error;
-        if (!count_gif_frames(source->path, width, height, &frames, &error)) return fail(status_failed, error);
-        source->frame_count = static_cast<size_t>(frames);
+        GifSummary summary;
+        if (!count_gif_frames(source->path, import_most_source_frames, &summary, &error))
+            return fail(status_failed, error);
+        source->frame_count = static_cast<size_t>(summary.frames);
+        source->width = summary.width;
+        source->height = summary.height;
+        for (uint32_t delay : summary.delays) source->delays.push_back(played_delay(delay));
     }
-    if (source->frame_count == set.frame_count) return 0;
+    // A frame missing from a numbered run is a mistake to be told of, with
+    // any number of frames.
+    std::string note = source->folder ? numbering_words(source->frames) : "";
+    if (source->frame_count > static_cast<size_t>(import_most_source_frames)) return 0;
+    if (exact ? source->frame_count == set.frame_count : source->frame_count > 0 && note.empty()) return 0;
     std::string message = source->path + " has " + std::to_string(source->frame_count) +
                           (source->frame_count == 1 ? " frame" : " frames");
     if (source->folder && source->frame_count > 1)
         message += " (" + source->frames.front() + " to " + source->frames.back() + ")";
-    message += ", " + program + " has " + std::to_string(set.frame_count);
-    if (source->folder && wants_backdrop) message += " (and backdrop.png)";
+    if (exact || source->frame_count == 0) {
+        message += ", " + program + " has " + std::to_string(set.frame_count);
+        if (source->folder && wants_backdrop) message += " (and backdrop.png)";
+    }
     if (source->folder) {
-        std::string note = numbering_note(source->frames);
         if (!note.empty()) message += ": " + note;
         std::vector<std::string> passed;
         for (const Skipped& skipped : source->skipped) passed.push_back(skipped.name);
@@ -205,37 +204,54 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
     return fail(status_failed, message);
 }
 
-// Reads the source's screens into the import, one at a time.  Returns the
-// exit status.
+// The pixels of a picture as red, green, blue, alpha.
+std::vector<uint8_t> with_alpha(const Image& image) {
+    size_t count = image.rgb.size() / 3;
+    std::vector<uint8_t> rgba(count * 4);
+    for (size_t p = 0; p < count; ++p) {
+        std::memcpy(&rgba[p * 4], &image.rgb[p * 3], 3);
+        rgba[p * 4 + 3] = image.alpha.empty() ? 255 : image.alpha[p];
+    }
+    return rgba;
+}
+
+// Reads the source's pictures into the import, one at a time.  Returns
+// the exit status.
 int read_screens(Import* import, const Source& source) {
     std::string error;
-    size_t expected = import->set->frame_count;
     if (!source.folder) {
         auto take = [&](int frame, const Screen& screen, std::string* why) {
-            if (static_cast<size_t>(frame) >= expected) {
+            if (static_cast<size_t>(frame) >= source.frame_count) {
                 *why = source.path + " has changed while it was read";
                 return false;
             }
-            if (frame == 0) take_backdrop(import, screen.data(), false);
-            take_frame(import, screen.data());
+            take_source_frame(import, screen.data());
             return true;
         };
-        if (!read_gif_screens(source.path, width, height, take, &error)) return fail(status_failed, error);
-        if (static_cast<size_t>(import->frames_taken) != expected)
+        if (!read_gif_screens(source.path, take, &error)) return fail(status_failed, error);
+        if (static_cast<size_t>(import->source_taken) != source.frame_count)
             return fail(status_failed, source.path + " has changed while it was read");
         return 0;
     }
     Image image;
     if (!source.backdrop.empty()) {
-        if (!read_image(joined(source.path, source.backdrop), width, height, &image, &error))
-            return fail(status_failed, error);
-        take_backdrop(import, image.rgb.data(), true);
+        std::string path = joined(source.path, source.backdrop);
+        int w = 0, h = 0;
+        char message[512];
+        if (!png_size(path, &w, &h, &error)) return fail(status_failed, error);
+        if (!fits_backdrop(import, w, h, message, sizeof message)) return fail(status_failed, path + message);
+        if (!read_image(path, w, h, &image, &error)) return fail(status_failed, error);
+        take_source_backdrop(import, with_alpha(image).data());
     }
     for (size_t f = 0; f < source.frames.size(); ++f) {
-        if (!read_image(joined(source.path, source.frames[f]), width, height, &image, &error))
+        // Frames the set passes over are not decoded.
+        if (!source_frame_shown(*import, static_cast<int>(f))) {
+            take_source_frame(import, nullptr);
+            continue;
+        }
+        if (!read_image(joined(source.path, source.frames[f]), source.width, source.height, &image, &error))
             return fail(status_failed, error);
-        if (!import->backdrop_taken) take_backdrop(import, image.rgb.data(), false);
-        take_frame(import, image.rgb.data());
+        take_source_frame(import, with_alpha(image).data());
     }
     return 0;
 }
@@ -244,7 +260,7 @@ int read_screens(Import* import, const Source& source) {
 
 void print_source_notes(const Source& source) {
     if (!source.backdrop.empty() && source.backdrop != backdrop_png)
-        std::printf("  %s is the backdrop (its name differs from %s in case)\n", source.backdrop.c_str(),
+        std::printf("  %s is the backdrop (its name differs from %s in case)\n", shown(source.backdrop).c_str(),
                     backdrop_png);
     std::vector<std::string> reasons;
     for (const Skipped& skipped : source.skipped)
@@ -254,7 +270,7 @@ void print_source_notes(const Source& source) {
         for (const Skipped& skipped : source.skipped)
             if (skipped.why == why) names.push_back(skipped.name);
         std::string plural = why == "not a .png file" ? "not .png files" : why;
-        std::printf("  passed over in %s: %s (%s)\n", source.path.c_str(), list_names(names).c_str(),
+        std::printf("  passed over in %s: %s (%s)\n", shown(source.path).c_str(), shown(list_names(names)).c_str(),
                     names.size() == 1 ? why.c_str() : plural.c_str());
     }
 }
@@ -294,10 +310,11 @@ bool ends_with_gif(const std::string& name) {
 }  // namespace
 
 int import_set(const std::string& program, const AnimationSet& set, const std::string& source_path,
-               const std::string& folder, ColourScheme scheme, const std::string& preview) {
+               const std::string& folder, const ImportChoices& choices) {
+    const std::string& preview = choices.preview;
     if (!preview.empty() && !ends_with_gif(preview)) return fail(status_usage, "the preview must be a .gif file");
-    Source source{source_path, is_folder(source_path), {}, "", {}, 0};
-    if (int status = count_frames(&source, program, set, folder)) return status;
+    Source source{source_path, is_folder(source_path), {}, "", {}, 0, 0, 0, {}};
+    if (int status = count_frames(&source, program, set, folder, choices.exact_frames)) return status;
     if (int status = refuse_inputs_as_outputs(source, set_files(set), folder, preview)) return status;
     // Too large for the stack, and freed on every way out.
     std::unique_ptr<Import, void (*)(Import*)> held(new Import, [](Import* import) {
@@ -305,7 +322,20 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
         delete import;
     });
     Import& import = *held;
-    begin_import(&import, set, scheme);
+    begin_import(&import, set, choices.scheme);
+    char refusal[512];
+    if (!plan_source(&import, program.c_str(), source.path.c_str(), source.width, source.height,
+                     static_cast<int>(source.frame_count), source.delays.data(), choices.fit, choices.exact_frames,
+                     !source.backdrop.empty(), refusal, sizeof refusal)) {
+        // A folder's frame is named, not the folder.
+        std::string message = refusal;
+        if (source.folder && message.rfind(source.path + " is ", 0) == 0)
+            message = joined(source.path, source.frames[0]) + message.substr(source.path.size());
+        return fail(status_failed, message);
+    }
+    std::vector<const char*> frame_names;
+    for (const std::string& name : source.frames) frame_names.push_back(name.c_str());
+    if (source.folder) import.frame_names = frame_names.data();
     if (int status = read_screens(&import, source)) return status;
 
     // All or nothing: every file is written before any replaces its target.
@@ -317,13 +347,15 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
         if (!stage_output(&outputs, file.name.text, std::vector<uint8_t>(file.picture, file.picture + file.size),
                           &error)) {
             abandon_output_set(&outputs);
-            return fail(status_failed, error + "; " + (outputs.made_folder ? folder + " was not made"
+            return fail(status_failed, error + "; " + (!outputs.made.empty() ? folder + " was not made"
                                                                           : "the set in " + folder + " is as it was"));
         }
     }
+    Settled settled = outputs.settled;
     if (!commit_output_set(&outputs, &error)) return fail(status_failed, error);
 
     std::fputs(import_report(&import, program.c_str(), folder.c_str()), stdout);
+    std::fputs(settled_words(settled, shown(folder), "  ").c_str(), stdout);
     print_source_notes(source);
 
     // The program itself says whether it plays them.
@@ -332,13 +364,13 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
     if (!run_in_folder(set, folder, &run, &message) || !played(set, run))
         return fail(status_failed, program + " would not play " + folder + "; see pictool check");
     if (preview.empty()) {
-        std::printf("  to see it: pictool export %s %s FILE.gif, or %s --dir %s\n", program.c_str(), folder.c_str(),
-                    program.c_str(), folder.c_str());
+        std::printf("  to see it: pictool export %s %s FILE.gif, or %s --dir %s\n", program.c_str(), shown(folder).c_str(),
+                    program.c_str(), shown(folder).c_str());
         return 0;
     }
     if (!write_gif(preview, width, height, run.frames, gif_frame_time(set), palette_colours(start_scheme), &error))
         return fail(status_failed, error + "; the set in " + folder + " is written");
-    std::printf("  preview written to %s, as 'pictool export %s %s %s' writes it\n", preview.c_str(), program.c_str(),
-                folder.c_str(), preview.c_str());
+    std::printf("  preview written to %s, as 'pictool export %s %s %s' writes it\n", shown(preview).c_str(),
+                program.c_str(), shown(folder).c_str(), shown(preview).c_str());
     return 0;
 }

@@ -1,9 +1,10 @@
 // picture_readers_fuzz.cpp -- libFuzzer target of the picture tool's
 // readers: the input, as a plain file, read as a PNG or GIF at any size and
-// at a picture's size, as a raw picture, and as import's animated GIF at
-// the programs' screen and at a small one.  Besides the sanitizers'
-// findings, a reader that accepts a file must give a picture that holds
-// together, and import's count of frames must be what its reader gives.
+// at a picture's size, as a raw picture, as import's animated GIF, and as
+// the coded pixels that the page hands the import's own decoder.  Besides
+// the sanitizers' findings, a reader that accepts a file must give a
+// picture that holds together, and import's count of frames must be what
+// its reader gives.
 #include <stdint.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tools/animated_gif.h"
+#include "tools/import_gif.h"
 #include "tools/picture_io.h"
 
 namespace {
@@ -34,24 +36,34 @@ void check_image(const Image& image, bool read, int want_width, int want_height)
     require(image.indices.empty() || image.indices.size() == pixels);
     require(image.palette.size() % 3 == 0 && image.palette.size() <= 256 * 3);
     require(image.indices.empty() == image.palette.empty());
+    require(image.alpha.empty() || image.alpha.size() == pixels);
 }
 
 // The frames of an animated GIF as import reads them: each screen of the
-// size asked for, in order, as many as the records were counted to hold.
-void check_animation(const std::string& path, int width, int height) {
-    int counted = -1;
+// GIF's size, in order, as many as the records were counted to hold.
+void check_animation(const std::string& path) {
+    GifSummary summary;
     std::string error;
-    bool counted_ok = count_gif_frames(path, width, height, &counted, &error);
+    constexpr int most = 50;
+    bool counted_ok = count_gif_frames(path, most, &summary, &error);
     int seen = 0;
     auto take = [&](int frame, const std::vector<uint8_t>& screen, std::string*) {
-        require(frame == seen && screen.size() == static_cast<size_t>(width) * height * 3);
+        require(frame == seen && screen.size() == static_cast<size_t>(summary.width) * summary.height * 4);
         ++seen;
-        return true;
+        return seen <= most;
     };
-    bool read = read_gif_screens(path, width, height, take, &error);
-    if (counted_ok) require(counted >= 0);
-    if (read) require(counted_ok && seen == counted);
-    if (!read) require(!error.empty());
+    bool read = counted_ok && summary.frames <= most && read_gif_screens(path, take, &error);
+    if (counted_ok) require(summary.frames >= 0 && summary.delays.size() == static_cast<size_t>(summary.frames));
+    if (read) require(seen == summary.frames);
+    if (!read) require(!error.empty() || (counted_ok && summary.frames > most));
+}
+
+// The input as the coded pixels of a small picture: decoded whole, or not.
+void check_coded_pixels(const uint8_t* data, size_t size) {
+    if (size < 2) return;
+    int code_size = 1 + data[0] % 11, width = 1 + data[1] % 40, height = 1 + (data[1] / 40) % 7;
+    std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
+    for (bool interlaced : {false, true}) decode_gif_pixels(code_size, data + 2, size - 2, width, height, interlaced, indices.data());
 }
 
 }  // namespace
@@ -69,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_image(image, read_image(path, picture_width, picture_height, &image, &error), picture_width,
                 picture_height);
 
-    check_animation(path, 320, 200);
-    check_animation(path, 24, 16);
+    check_animation(path);
+    check_coded_pixels(data, size);
 
     std::vector<uint8_t> pixels;
     size_t wanted = static_cast<size_t>(picture_width) * picture_height;

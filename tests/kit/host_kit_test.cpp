@@ -116,19 +116,29 @@ TEST(Notices, WhatAKeyDidStaysTwoSecondsOverThePauseWhichStaysAsLongAsItLasts) {
 
 TEST(Notices, TheLineLiesInsideTheViewNearItsCornerInGlyphsThatGrowWithIt) {
     struct Case {
-        ViewLayout view;
-        int dot;  // window pixels a font dot
+        ViewLayout view;  // in pixels
+        int scale_120;    // pixels a unit of the window, in 120ths
+        int dot;          // pixels a font dot
     };
-    const Case cases[] = {{{0, 0, 640, 480, 640, 400}, 1},
-                          {{0, 0, 320, 240, 320, 200}, 1},
-                          {{160, 0, 1600, 1200, 1600, 1200}, 2},
-                          {{0, 60, 1000, 600, 960, 600}, 1},
-                          {{240, 0, 2880, 2160, 2880, 2400}, 4}};
+    // A view 960 units high or more takes two units a dot; the dot is in
+    // whole pixels, as near its size in units as they come.
+    const Case cases[] = {{{0, 0, 640, 480, 640, 400}, 120, 1},
+                          {{0, 0, 320, 240, 320, 200}, 120, 1},
+                          {{160, 0, 1600, 1200, 1600, 1200}, 120, 2},
+                          {{0, 60, 1000, 600, 960, 600}, 120, 1},
+                          {{240, 0, 2880, 2160, 2880, 2400}, 120, 4},
+                          // The same windows on desktops that scale them.
+                          {{0, 0, 1280, 960, 1280, 800}, 240, 2},
+                          {{0, 0, 1000, 700, 1000, 700}, 240, 2},
+                          {{0, 0, 960, 720, 960, 600}, 180, 2},
+                          {{0, 0, 800, 600, 800, 500}, 150, 1},
+                          {{320, 0, 3200, 2400, 3200, 2400}, 240, 4},
+                          {{0, 0, 1920, 1440, 1920, 1200}, 360, 3}};
     const char* text = "Saved anim1_0001.png";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "view " << c.view.w << "x" << c.view.h << " at " << c.view.x << ","
-                                        << c.view.y);
-        Rect r = notice_rect(text, c.view);
+                                        << c.view.y << ", scale " << c.scale_120 << "/120");
+        Rect r = notice_rect(text, c.view, c.scale_120);
         EXPECT_GE(r.x, c.view.x);
         EXPECT_GE(r.y, c.view.y);
         EXPECT_LE(r.x + r.w, c.view.x + c.view.w);
@@ -138,9 +148,9 @@ TEST(Notices, TheLineLiesInsideTheViewNearItsCornerInGlyphsThatGrowWithIt) {
         EXPECT_GT(r.w, 20 * 8 * c.dot) << "the whole line, in glyphs of " << c.dot << " pixels a dot";
         EXPECT_LT(r.w, 20 * 8 * (c.dot + 1));
     }
-    EXPECT_EQ(notice_rect("", cases[0].view).w, 0);
+    EXPECT_EQ(notice_rect("", cases[0].view, 120).w, 0);
     // At the least window, a line too long for it keeps to the view.
-    Rect cut = notice_rect(std::string(most_notice_characters, 'x').c_str(), cases[1].view);
+    Rect cut = notice_rect(std::string(most_notice_characters, 'x').c_str(), cases[1].view, 120);
     EXPECT_GT(cut.w, 0);
     EXPECT_LE(cut.x + cut.w, 320);
 }

@@ -207,6 +207,8 @@ constexpr WindowBackend scripted = {
     .first_drawn = nullptr,
     .frame = scripted_frame,
     .place = scripted_place,
+    .fit_opening = window_fit_opening,
+    .fit_frame = window_fit_frame,
     .set_title = scripted_title,
     .toggle_full_screen = scripted_toggle_full_screen,
     .tone = scripted_tone,
@@ -233,6 +235,7 @@ protected:
         g_script.pointer_shown = true;
         settings.title = "t";
         g_screen.mode = graphics_mode;
+        host = WindowHost{};
         window_start(&host, settings, &scripted);
         window_present(&host, g_screen);
     }

@@ -219,7 +219,7 @@ TEST(HostSdlPresent, ANoticeIsDrawnOverThePictureInItsBandAndNowhereElse) {
                        false, "", drawn);
         present_screen(noted_picture.get(), *screen, true, size.mode, {noted.data(), size.w, size.h, size.w, true},
                        false, text, drawn);
-        Rect band = notice_rect(text, noted_picture->view);
+        Rect band = notice_rect(text, noted_picture->view, 120);
         ASSERT_GT(band.w, 0);
         int ink = 0, outside = 0, brighter = 0;
         for (int y = 0; y < size.h; ++y) {

@@ -10,6 +10,10 @@
 //   screen_check notice N S TEXT SHOT   does SHOT show TEXT in white VGA
 //                                 glyphs near the top-left corner of the
 //                                 picture, and elsewhere such a frame?
+//   screen_check titled N S WxH SHOT   does SHOT, a whole desktop, show a
+//                                 title bar of the client's own over a
+//                                 WxH window showing such a frame?  Prints
+//                                 the window's top-left corner in SHOT.
 //   screen_check closing N SHOT   does SHOT show the text screen with N's
 //                                 closing message on row 24?
 //   screen_check crisp N SHOT     is that closing message crisp: does every
@@ -28,7 +32,8 @@
 //   screen_check saved-match PNG OTHER...   is PNG, index for index and
 //                                 with its palette, one of the OTHERs?
 // SHOT may be the window or the whole screen (a full-screen window).  Among
-// the arguments, --scale MODE (sharp, integer, nearest) says how the window
+// the arguments, --dot K says how many pixels a dot of a notice's glyphs
+// must take, and --scale MODE (sharp, integer, nearest) says how the window
 // scales; sharp when not given.  Exit status 0 when the answer is yes, 1
 // when no (with the reason on standard error), 2 on bad use.
 #include <algorithm>
@@ -202,6 +207,52 @@ int check_frame(int program, const char* shot_path, int scheme) {
     return check_frame_in(shot, program, scheme, {0, 0, 0, 0});
 }
 
+// A window on a desktop whose title bar the client draws (libdecor's, in
+// its plain theme: a band of one near-black colour, the title and the
+// buttons in it): the band directly above a w x h picture of the window,
+// as wide as it, and the picture a frame of program N in scheme S.  Prints
+// the picture's top-left corner in the shot.
+constexpr uint32_t title_bar_colour = 0x080706;
+
+int check_titled(int program, int scheme, int w, int h, const char* shot_path) {
+    Shot shot;
+    std::string why;
+    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+    long count = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.rgb[static_cast<size_t>(y) * shot.width + x] == title_bar_colour) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                ++count;
+            }
+    if (count == 0) return std::fprintf(stderr, "no title bar on the desktop\n"), 1;
+    int bar_w = x1 - x0 + 1, bar_h = y1 - y0 + 1;
+    // The title and the buttons take a small part of the band.
+    if (bar_h < 16 || bar_h > 64 || count * 10 < static_cast<long>(bar_w) * bar_h * 7)
+        return std::fprintf(stderr, "the title bar's colour covers %d x %d pixels at %d,%d, not a title bar\n",
+                            bar_w, bar_h, x0, y0),
+               1;
+    if (bar_w != w)
+        return std::fprintf(stderr, "the title bar at %d,%d is %d pixels wide, the window %d\n", x0, y0, bar_w, w),
+               1;
+    int top = y1 + 1;
+    if (top + h > shot.height || x0 + w > shot.width)
+        return std::fprintf(stderr, "a %d x %d window under the title bar at %d,%d leaves the desktop\n", w, h, x0,
+                            y0),
+               1;
+    Shot picture;
+    picture.width = w;
+    picture.height = h;
+    picture.rgb.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(shot.rgb.begin() + static_cast<long>(top + y) * shot.width + x0, w,
+                    picture.rgb.begin() + static_cast<long>(y) * w);
+    int verdict = check_frame_in(picture, program, scheme, {0, 0, 0, 0});
+    if (verdict == 0) std::printf("%d %d\n", x0, top);
+    return verdict;
+}
+
 // Where text lies in the shot in white glyphs of the VGA font, dot x dot
 // window pixels a font dot: every inked dot white, every other one not.
 bool find_text(const Shot& shot, const Box& region, const std::string& text, int dot, int* at_x, int* at_y) {
@@ -231,6 +282,9 @@ bool find_text(const Shot& shot, const Box& region, const std::string& text, int
     return false;
 }
 
+// The pixels a dot of a notice's glyphs must take (--dot), 0 for any.
+int g_notice_dot = 0;
+
 int check_notice(int program, int scheme, const std::string& text, const char* shot_path) {
     Shot shot;
     std::string why;
@@ -242,6 +296,9 @@ int check_notice(int program, int scheme, const std::string& text, const char* s
     for (int k = 1; k <= 8 && dot == 0; ++k)
         if (find_text(shot, corner, text, k, &x, &y)) dot = k;
     if (dot == 0) return std::fprintf(stderr, "no '%s' near the picture's top-left corner\n", text.c_str()), 1;
+    if (g_notice_dot != 0 && dot != g_notice_dot)
+        return std::fprintf(stderr, "'%s' is in glyphs of %d pixels a dot, not %d\n", text.c_str(), dot, g_notice_dot),
+               1;
     if (x - view.x > view.w / 8)
         return std::fprintf(stderr, "'%s' is %d pixels from the picture's left edge\n", text.c_str(), x - view.x), 1;
     // The rest of the picture is a frame; the band around the text is not
@@ -484,6 +541,15 @@ int program_number(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --dot K, anywhere after the command.
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "--dot") continue;
+        g_notice_dot = std::atoi(argv[i + 1]);
+        if (g_notice_dot < 1 || g_notice_dot > 8) return std::fprintf(stderr, "no dot of %s pixels\n", argv[i + 1]), 2;
+        for (int j = i; j + 2 < argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        break;
+    }
     // --scale MODE, anywhere after the command.
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::string(argv[i]) != "--scale") continue;
@@ -511,6 +577,11 @@ int main(int argc, char** argv) {
     if (program != 0 && command == "frame" && argc == 5 && scheme_ok) return check_frame(program, argv[4], scheme);
     if (program != 0 && command == "unblended" && argc == 5 && scheme_ok)
         return check_unblended(program, argv[4], scheme);
+    if (program != 0 && command == "titled" && argc == 6 && scheme_ok) {
+        int w = 0, h = 0;
+        if (std::sscanf(argv[4], "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+            return check_titled(program, scheme, w, h, argv[5]);
+    }
     if (program != 0 && command == "notice" && argc == 6 && scheme_ok)
         return check_notice(program, scheme, argv[4], argv[5]);
     if (program != 0 && command == "saved-frame" && argc == 5 && scheme_ok)
@@ -539,7 +610,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | notice N SCHEME TEXT SHOT |\n"
+                 "       titled N SCHEME WxH SHOT |\n"
                  "       closing N SHOT | crisp N SHOT | unblended N SCHEME SHOT |\n"
-                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE]\n");
+                 "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE] [--dot K]\n");
     return 2;
 }

@@ -6,10 +6,15 @@
 // and the buffers take turns: also when every pixel is sent again, as after
 // the window was hidden, where the compositor takes the whole buffer.
 //
-//   wayland_pixels WxH SCALE   full screen on an output whose mode is W x H
-//                              device pixels, at the whole scale SCALE, the
-//                              screen read back with grim; exit status 0
-//                              when so, 1 with the reason on standard error
+//   wayland_pixels WxH SCALE [--sizes-only]   full screen on an output
+//                              whose mode is W x H device pixels, at the
+//                              scale SCALE (whole, or fractional as 1.25 on
+//                              a compositor that offers fractional scales),
+//                              the screen read back with grim, or with
+//                              --sizes-only (a compositor grim cannot read)
+//                              only the buffers' size and scale looked at;
+//                              exit status 0 when so, 1 with the reason on
+//                              standard error
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -91,9 +96,12 @@ bool loaded(const char* library) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int output_w = 0, output_h = 0, scale = 0;
-    if (argc != 3 || std::sscanf(argv[1], "%dx%d", &output_w, &output_h) != 2 || (scale = std::atoi(argv[2])) < 1)
-        return std::fprintf(stderr, "usage: wayland_pixels WxH SCALE\n"), 2;
+    int output_w = 0, output_h = 0;
+    bool sizes_only = argc == 4 && std::strcmp(argv[3], "--sizes-only") == 0;
+    // The scale in 120ths, as the fractional-scale protocol has it.
+    int scale_120 = argc >= 3 ? static_cast<int>(std::atof(argv[2]) * 120 + 0.5) : 0;
+    if ((argc != 3 && !sizes_only) || std::sscanf(argv[1], "%dx%d", &output_w, &output_h) != 2 || scale_120 < 120)
+        return std::fprintf(stderr, "usage: wayland_pixels WxH SCALE [--sizes-only]\n"), 2;
     WindowSettings settings;
     settings.title = "wayland_pixels";
     settings.fullscreen = true;
@@ -113,28 +121,34 @@ int main(int argc, char** argv) {
         pause_ms(10);
         int w = 0, h = 0;
         SDL_GetWindowSize(host_sdl_window(), &w, &h);
-        if (w * scale == output_w && h * scale == output_h) break;
+        if ((w * scale_120 + 60) / 120 == output_w && (h * scale_120 + 60) / 120 == output_h) break;
     }
     pause_ms(100);
     if (!wayland_started()) fail("the window's pixels are not the host's own buffers");
     int shown_w = 0, shown_h = 0, shown_scale = 0;
     wayland_shown_size(&shown_w, &shown_h, &shown_scale);
-    if (shown_w != output_w || shown_h != output_h || shown_scale != scale * 120)
+    if (shown_w != output_w || shown_h != output_h || shown_scale != scale_120)
         fail("the buffers are " + std::to_string(shown_w) + " x " + std::to_string(shown_h) + " at scale " +
                     std::to_string(shown_scale) + "/120, not the output's device pixels");
     for (const char* library : {"libEGL", "libGL", "libvulkan"})
         if (loaded(library)) fail(std::string(library) + " is loaded");
+    if (sizes_only) end_program(0);
 
     for (int band = 0; band < 20; ++band) {
         memset(pixels + band * 10 * graphics_width, 2, 10 * graphics_width);
         write_frame_buffer(0, pixels, frame_buffer_bytes);
-        pause_ms(20);
         // The compositor takes only what is marked as changed, save when
-        // every pixel is sent again: then the whole buffer must be right.
+        // every pixel is sent again (after the display lost them, which
+        // comes as an event): then the whole buffer must be right, the
+        // band that changed with it.
         if (band % 2 == 1) {
-            window_exposed(&g_window_host);
-            pause_ms(20);
+            SDL_Event exposed{};
+            exposed.type = SDL_WINDOWEVENT;
+            exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+            exposed.window.windowID = SDL_GetWindowID(host_sdl_window());
+            SDL_PushEvent(&exposed);
         }
+        pause_ms(20);
         // The compositor shows it in its own time; it has it soon after.
         Screen screen;
         std::string why;

@@ -10,7 +10,8 @@
 # run as the caller.
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels
+#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels,
+#         key-bursts, key-repeat, no-seat, fractional
 set -euo pipefail
 
 test_case=$1
@@ -23,9 +24,12 @@ source "$(dirname "$0")/../support/window_checks.sh"
 
 work=$(mktemp -d)
 program_pid=""
+weston_pid=""
 cleanup() {
   say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+  stop_kwin
   stop_sway
   rm -rf "$work"
 }
@@ -142,6 +146,37 @@ press() {
   wtype "${args[@]}"
 }
 
+# start_kwin WxH SCALE: KWin's virtual output of that size in its units
+# (WxH times SCALE device pixels) and of that scale, no
+# XWayland; exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR.  Debian's
+# kwin_wayland carries a file capability, which a container may refuse to
+# start: a copy of it (which has none) starts in its place, under its own
+# name, which KWin looks for.
+kwin_pid=""
+start_kwin() {
+  local mode=$1
+  mkdir -p "$work/kwin"
+  cp /usr/bin/kwin_wayland "$work/kwin/kwin_wayland"
+  rm -rf "$work/kwin-runtime"
+  mkdir -m 700 "$work/kwin-runtime"
+  export XDG_RUNTIME_DIR=$work/kwin-runtime
+  "$work/kwin/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --no-kactivities \
+    --width "${mode%x*}" --height "${mode#*x}" --scale "$2" --socket wayland-test >"$work/kwin.log" 2>&1 </dev/null &
+  kwin_pid=$!
+  for _ in $(seq 150); do
+    [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break
+    kill -0 "$kwin_pid" 2>/dev/null || fail "KWin did not start: $(tail -3 "$work/kwin.log")"
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || fail "KWin did not start"
+  export WAYLAND_DISPLAY=wayland-test
+}
+
+stop_kwin() {
+  [ -n "$kwin_pid" ] && { kill "$kwin_pid" 2>/dev/null || true; wait "$kwin_pid" 2>/dev/null || true; }
+  kwin_pid=""
+}
+
 expect_quiet() {
   [ ! -s "$work/err" ] || fail "something on standard error"
 }
@@ -211,6 +246,36 @@ case $test_case in
     expect_end 0
     ;;
 
+  held-keys)
+    # A held Alt+Enter goes to full screen once and stays there while it is
+    # held: on Wayland the program repeats a held key itself, at the
+    # compositor's rate.
+    start_sway_for_test 1280x1024
+    start_program 1
+    find_window
+    expect_screen frame 1 4
+    wtype -s 250 -M alt -P Return -s 2000 -p Return -m alt &
+    typist=$!
+    expect_window_size 1280x1024
+    sleep 0.8
+    sizes=""
+    for _ in $(seq 6); do
+      sleep 0.1
+      geometry=$(window_geometry)
+      sizes+=" ${geometry#* }"
+    done
+    wait "$typist" || fail "wtype could not hold the keys"
+    [ "$sizes" = " 1280x1024 1280x1024 1280x1024 1280x1024 1280x1024 1280x1024" ] ||
+      fail "a held Alt+Enter gave the window the sizes$sizes"
+    expect_window_size 1280x1024
+    press alt+Return
+    expect_window_size 640x480
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
   close)
     # Closing the window ends the show like Esc and ends the closing wait; a
     # second close, during the beep, ends it at once.
@@ -235,7 +300,8 @@ case $test_case in
     # pixels leave no pixel blended, and the closing message is crisp in
     # windows whose device pixels take the text by whole factors where
     # their size in the compositor's units would not (960 x 720 is three
-    # times the text's width in device pixels, one and a half in units).
+    # times the text's width in device pixels, one and a half in units);
+    # a notice is drawn at the output's scale, as large as at scale 1.
     start_sway_for_test 2560x1600 2
     for options in "--window 960x720" "--scale integer --window 500x350" "--scale nearest"; do
       scale=sharp
@@ -246,6 +312,10 @@ case $test_case in
       find_window
       expect_screen frame 2 4 --scale "$scale"
       [ "$scale" = sharp ] || expect_screen unblended 2 4 --scale "$scale"
+      # The notice is as large as at scale 1 in each of these windows,
+      # one unit a dot: two device pixels.
+      press alt+m
+      expect_screen notice 2 4 "Sound off" --dot 2 --scale "$scale"
       press Escape
       expect_screen closing 2 --scale "$scale"
       expect_screen crisp 2 --scale "$scale"
@@ -253,6 +323,121 @@ case $test_case in
       expect_end 0
       expect_quiet
     done
+    ;;
+
+  key-bursts)
+    # Keys typed quickly, each from a keyboard of its own and so with a
+    # keymap of its own (as typing tools, on-screen keyboards and remote
+    # desktops send them), in runs of each program: the show goes on, the
+    # keys typed after the bursts are still read as the keys they are, Esc
+    # and a key end it.
+    start_sway_for_test
+    for run in $(seq 12); do
+      n=$(( (run - 1) % 4 + 1 ))
+      start_program "$n"
+      find_window
+      expect_screen frame "$n" 4
+      # The pause keys, plain and with Ctrl, move the pause up and down
+      # and leave the colours alone, whichever of them the compositor
+      # passes on.
+      for _ in $(seq 10); do
+        wtype -k Up
+        wtype -k Down
+        wtype -M ctrl -k e -m ctrl
+        wtype -M ctrl -k x -m ctrl
+      done
+      if ! kill -0 "$program_pid" 2>/dev/null; then
+        status=0
+        wait "$program_pid" || status=$?
+        program_pid=""
+        fail "run $run: $program ended during the bursts with status $status"
+      fi
+      expect_screen frame "$n" 4
+      press Left
+      expect_screen frame "$n" 5
+      press Escape
+      expect_screen closing "$n"
+      press space
+      expect_end 0
+      expect_quiet
+    done
+    ;;
+
+  key-repeat)
+    # A key held down repeats while it is held, at the compositor's pace:
+    # held Left runs the schemes round, past 5, the one a single press
+    # gives (they change faster than the screenshots come, so any other
+    # than 4 and 5 shows it).  wtype lets its keys go as it ends, so it
+    # holds the key for long.
+    start_sway_for_test
+    start_program 1
+    find_window
+    expect_screen frame 1 4
+    wtype -s 250 -P Left -s 10000 -p Left &
+    holder=$!
+    repeated=""
+    for _ in $(seq 100); do
+      if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null; then
+        for scheme in 1 2 3 6 7; do
+          "$check" frame 1 "$scheme" "$work/shot.png" 2>/dev/null && repeated=$scheme
+        done
+      fi
+      [ -n "$repeated" ] && break
+      sleep 0.1
+    done
+    [ -n "$repeated" ] || fail "Left held down did not repeat"
+    wait "$holder"
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
+  fractional)
+    # On KWin at the fractional scales 1.25 and 1.5 (its virtual output,
+    # 1280 x 960 in its units), the full-screen window's buffers are the
+    # output's device pixels, shown through a viewport at the scale KWin
+    # prefers, and a program plays there as anywhere.  KWin has no way for
+    # grim to read its output, so the pixels themselves are not read.
+    for scale in 1.25 1.5; do
+      start_kwin 1280x960 "$scale"
+      device=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1280 * s + 0.5, 960 * s + 0.5 }')
+      "$helpers/wayland_pixels" "$device" "$scale" --sizes-only >"$work/out" 2>"$work/err" ||
+        fail "the host's buffers on KWin at scale $scale: $(cat "$work/err")"
+      start_program 3
+      for _ in $(seq 20); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$program_pid" 2>/dev/null || { wait "$program_pid" || true; fail "anim3 ended on KWin at scale $scale"; }
+      kill "$program_pid"
+      wait "$program_pid" || true
+      program_pid=""
+      [ ! -s "$work/err" ] || fail "anim3 on KWin at scale $scale said something"
+      stop_kwin
+    done
+    ;;
+
+  no-seat)
+    # A compositor without a seat (no keyboard, no pointer: weston's
+    # headless backend) gets one line and status 1, not a crash; the
+    # pictures are loaded first, as anywhere.
+    weston_runtime=$(mktemp -d)
+    chmod 700 "$weston_runtime"
+    XDG_RUNTIME_DIR=$weston_runtime weston --backend=headless-backend.so --socket=wayland-test \
+      --idle-time=0 --no-config >"$work/weston.log" 2>&1 </dev/null &
+    weston_pid=$!
+    for _ in $(seq 100); do
+      [ -S "$weston_runtime/wayland-test" ] && break
+      kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start: $(tail -3 "$work/weston.log")"
+      sleep 0.1
+    done
+    export XDG_RUNTIME_DIR=$weston_runtime WAYLAND_DISPLAY=wayland-test
+    start_program 2
+    expect_end 1
+    kill "$weston_pid"
+    wait "$weston_pid" 2>/dev/null || true
+    rm -rf "$weston_runtime"
+    [ "$(wc -l <"$work/err")" -eq 1 ] &&
+      grep -qx "anim2: cannot open a window: Wayland display wayland-test: the compositor offers no seat (no keyboard, no pointer)" "$work/err" ||
+      fail "not one line for the compositor without a seat"
     ;;
 
   no-egl)

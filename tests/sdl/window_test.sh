@@ -100,6 +100,11 @@ expect_pointer() {
   fail "the pointer is $seen, expected $1"
 }
 
+# line_written FILE: FILE holds a line, written to its end.
+line_written() {
+  [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ]
+}
+
 # expect_one_line TEXT: standard error is one line that holds TEXT.
 expect_one_line() {
   [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$1" "$work/err" ||
@@ -447,6 +452,45 @@ while True:
     expect_end 0
     ;;
 
+  held-keys)
+    # A window key held down acts once, however fast the server repeats it:
+    # a held Alt+Enter goes to full screen and stays there while it is held
+    # and after; a held Alt+P pauses and stays paused.
+    start_x 1280x1024
+    start_wm
+    xset r rate 200 40 2>/dev/null || fail "the X server repeats no keys"
+    start_program 1
+    find_window 1
+    expect_screen frame 1 4
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool keydown alt+Return
+    expect_window_size "$screen_size"
+    sizes=""
+    for _ in $(seq 8); do
+      sleep 0.1
+      sizes+=" $(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+    done
+    xdotool keyup Return alt
+    [ "$sizes" = "$(printf " %s" "$screen_size" "$screen_size" "$screen_size" "$screen_size" "$screen_size" \
+      "$screen_size" "$screen_size" "$screen_size")" ] || fail "a held Alt+Enter gave the window the sizes$sizes"
+    sleep 0.3
+    expect_window_size "$screen_size"
+    press alt+Return
+    expect_window_size 640x480
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool keydown alt+p
+    sleep 1
+    xdotool keyup p alt
+    expect_screen notice 1 4 "Paused - Alt+P to go on"
+    xdotool search --name '^anim1 \(paused\)$' >/dev/null 2>&1 || fail "a held Alt+P did not leave the show paused"
+    press alt+p
+    expect_screen frame 1 4
+    press Escape
+    expect_screen closing 1
+    press space
+    expect_end 0
+    ;;
+
   crisp)
     # The closing message with every glyph column in whole window columns:
     # at the default window, at twice its size, and scaled by whole factors
@@ -531,7 +575,7 @@ while True:
     expect_screen frame 3 4
     press ctrl+F5
     for _ in $(seq 100); do
-      [ -s "$work/err" ] && break
+      line_written "$work/err" && break
       sleep 0.1
     done
     [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "anim3: no screenshot: .*no such folder" "$work/err" ||
@@ -568,7 +612,7 @@ while True:
     expect_screen frame 2 4
     press ctrl+F5
     for _ in $(seq 100); do
-      [ -s "$work/err" ] && break
+      line_written "$work/err" && break
       sleep 0.1
     done
     expect_one_line "anim2: no screenshot: cannot write $shots/anim2_0001.png: File too large"

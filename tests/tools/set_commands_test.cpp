@@ -5,6 +5,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,18 +253,29 @@ TEST(PictoolImport, RefusesSourcesThatDoNotFitTheSet) {
         std::string says;
     };
     const Case cases[] = {
-        {"import anim2 " + gif + " out", 1, "has 9 frames, anim2 has 18"},
-        {"import anim1 " + small + " out", 1, "is 320x199, the picture must be 320x200"},
+        {"import --frames exact anim2 " + gif + " out", 1, "has 9 frames, anim2 has 18"},
+        {"import --fit none anim1 " + small + " out", 1, small + "/0.png is 320x199, the picture must be 320x200"},
         {"import anim4 " + extra + " out", 1, "the set has no backdrop"},
         {"import anim1 " + scratch.at("nothing.gif") + " out", 1, "cannot read"},
-        {"import anim1 " + gap + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing"},
-        {"import anim1 " + jpg + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing; passed over: f5.jpg"},
-        {"import anim1 " + twice + " out", 1, "has 10 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f05.png and f5.png have one number"},
-        {"import anim2 " + two_gaps + " out", 1, ": take050.png and take120.png are missing"},
-        {"import anim1 " + gif_of("ten.gif", ten_damaged) + " out", 1, "ten.gif has 10 frames, anim1 has 9"},
+        {"import --frames exact anim1 " + gap + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing"},
+        {"import --frames exact anim1 " + jpg + " out", 1, "has 8 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f5.png is missing; passed over: f5.jpg"},
+        {"import --frames exact anim1 " + twice + " out", 1, "has 10 frames (f0.png to f8.png), anim1 has 9 (and backdrop.png): f05.png and f5.png have one number"},
+        {"import --frames exact anim2 " + two_gaps + " out", 1, ": take050.png and take120.png are missing"},
+        // Without --frames exact a frame missing from the run is refused too,
+        // whatever the count.
+        {"import anim1 " + gap + " out", 1, "gap has 8 frames (f0.png to f8.png): f5.png is missing"},
+        {"import anim3 " + jpg + " out", 1, "jpg has 8 frames (f0.png to f8.png): f5.png is missing; passed over: f5.jpg"},
+        {"import anim4 " + twice + " out", 1, "twice has 10 frames (f0.png to f8.png): f05.png and f5.png have one number"},
+        {"import --frames exact anim1 " + gif_of("ten.gif", ten_damaged) + " out", 1, "ten.gif has 10 frames, anim1 has 9"},
         {"import anim1 " + gif_of("beyond.gif", nine_one_beyond) + " out", 1,
-         "beyond.gif: frame 8 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},
+         "beyond.gif: frame 9 is 10x10 at (315,195), beyond the 320x200 screen; every frame must lie within it"},
         {"import anim1 " + gif_of("damaged.gif", nine_one_damaged) + " out", 1, "cannot read " + scratch.at("damaged.gif") + ": "},
+        // Screens that no fitting takes, from the header alone.
+        {"import anim1 " + [&] { write_bytes(scratch.at("none.gif"), raw_gif(0, 0, ten_damaged)); return scratch.at("none.gif"); }() +
+             " out", 1, "none.gif is 0x0, a picture of no pixels"},
+        {"import anim1 " + [&] { write_bytes(scratch.at("vast.gif"), raw_gif(8192, 16, ten_damaged)); return scratch.at("vast.gif"); }() +
+             " out", 1, "vast.gif is 8192x16, more than 4096x4096 is not read"},
+        {"import anim1 " + jpg + "/f5.jpg out", 1, "f5.jpg is not a GIF file"},
         {"import anim1 " + gif, 2, "import needs PROGRAM, SOURCE and FOLDER"},
         {"import --scheme 9 anim1 " + gif + " out", 2, "bad value '9' for --scheme"},
     };
@@ -288,8 +301,8 @@ TEST(PictoolImport, GifBombsEndWithAMessageUnderAMemoryLimit) {
         std::string says;
     };
     const Case cases[] = {
-        {"many.gif", "many.gif has 20000 frames, anim1 has 9"},
-        {"huge.gif", "huge.gif: frame 0 is 15000x15000 at (0,0), beyond the 320x200 screen"},
+        {"many.gif", "many.gif has more than 1000 frames, the most that import takes"},
+        {"huge.gif", "huge.gif: frame 1 is 15000x15000 at (0,0), beyond the 320x200 screen"},
     };
     for (const Case& c : cases) {
         std::string arguments = "import anim1 " + scratch.at(c.gif) + " " + scratch.at("out");
@@ -300,6 +313,173 @@ TEST(PictoolImport, GifBombsEndWithAMessageUnderAMemoryLimit) {
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     }
     EXPECT_FALSE(fs::exists(scratch.at("out")));
+}
+
+// --- pictures and animations of other shapes -----------------------------------
+
+// The palette entry that frame f of a test animation is painted in: the
+// blue ramp, then the green, far from the recolourable red.
+int frame_entry(int f) {
+    return f < 30 ? 6 + f : 12 + f;
+}
+
+// An animated GIF of width x height whose frame f is one colour, entry
+// frame_entry(f) of scheme 4, with a transparent border of one pixel round
+// it; the delays in turn from delays.
+std::string coloured_gif(const FixtureDir& scratch, const std::string& name, int width, int height, int frames,
+                         const std::vector<int>& delays = {5}) {
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    std::vector<uint8_t> colours(64 * 3, 0);
+    for (int f = 0; f < frames; ++f) std::copy_n(&palette[frame_entry(f) * 3], 3, &colours[(2 + f) * 3]);
+    std::vector<GifFrame> show;
+    for (int f = 0; f < frames; ++f) {
+        GifFrame frame{0, 0, width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0)};
+        for (int y = 1; y + 1 < height; ++y)
+            for (int x = 1; x + 1 < width; ++x) frame.indices[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(2 + f);
+        frame.transparent = 0;
+        frame.disposal = DISPOSE_BACKGROUND;
+        frame.delay = delays[static_cast<size_t>(f) % delays.size()];
+        show.push_back(frame);
+    }
+    std::string error;
+    EXPECT_TRUE(write_gif_frames(scratch.at(name), width, height, colours, show, &error)) << error;
+    return scratch.at(name);
+}
+
+// The colour of (x, y) in a full-screen frame of an export.
+std::vector<uint8_t> colour_at(const std::vector<uint8_t>& frame, int x, int y) {
+    return {frame.begin() + (y * 320 + x) * 3, frame.begin() + (y * 320 + x) * 3 + 3};
+}
+
+std::vector<uint8_t> entry_colour(int entry) {
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    return {palette.begin() + entry * 3, palette.begin() + entry * 3 + 3};
+}
+
+// Small and wide GIFs of a few to many frames, with transparent borders,
+// become a set for every program with no option: fitted and centred, their
+// frames taken evenly over their time, the export showing at the screen's
+// middle the colour of the source frame that the set shows there.  With
+// --fit none --frames exact each is refused as before.
+TEST(PictoolImport, GifsOfAnyShapeAndLengthBecomeASetForEveryProgram) {
+    FixtureDir scratch(false);
+    struct Kind {
+        int width, height, frames;
+        const char* fit;  // the report's line, less the program's part
+    };
+    const Kind kinds[] = {
+        {15, 15, 6, "scaled 15 \u00d7 15 by 13 to 195 \u00d7 195, centred"},
+        {40, 40, 12, "scaled 40 \u00d7 40 by 5 to 200 \u00d7 200, centred"},
+        {416, 26, 36, "scaled 416 \u00d7 26 by 0.77 to 320 \u00d7 20, centred"},
+        {100, 60, 9, "scaled 100 \u00d7 60 by 3 to 300 \u00d7 180, centred"},
+        {640, 400, 18, "scaled 640 \u00d7 400 by 0.5 to 320 \u00d7 200"},
+    };
+    for (const Kind& kind : kinds) {
+        std::string name = std::to_string(kind.width) + "x" + std::to_string(kind.height) + ".gif";
+        std::string gif = coloured_gif(scratch, name, kind.width, kind.height, kind.frames);
+        for (uint8_t program = 1; program <= 4; ++program) {
+            SCOPED_TRACE(name + " into " + program_name(program));
+            const int count = expected_set(program).frame_count;
+            std::string set = scratch.at("set" + std::to_string(program));
+            ToolRun run = run_pictool("import " + program_name(program) + " " + gif + " " + set);
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_NE(run.output.find("\n  " + std::string(kind.fit) + "\n"), std::string::npos) << run.output;
+            if (kind.frames != count) {
+                EXPECT_NE(run.output.find("\n  " + std::to_string(kind.frames) + " frames to " + std::to_string(count)),
+                          std::string::npos)
+                    << run.output;
+            }
+            ASSERT_EQ(run_pictool("export " + program_name(program) + " " + set + " " + scratch.at("shown.gif")).status, 0);
+            std::vector<std::vector<uint8_t>> shown = gif_colours(scratch.at("shown.gif"));
+            ASSERT_EQ(shown.size(), static_cast<size_t>(count));
+            for (int k = 0; k < count; ++k)
+                EXPECT_EQ(colour_at(shown[k], 160, 100), entry_colour(frame_entry(k * kind.frames / count))) << "frame " << k;
+
+            ToolRun refused = run_pictool("import --fit none --frames exact " + program_name(program) + " " + gif + " " +
+                                          scratch.at("none"));
+            EXPECT_EQ(refused.status, 1) << refused.output;
+            std::string says = kind.frames != count ? name + " has " + std::to_string(kind.frames) + " frames, " +
+                                                          program_name(program) + " has " + std::to_string(count)
+                                                    : name + " is " + std::to_string(kind.width) + "x" +
+                                                          std::to_string(kind.height) + ", the picture must be 320x200";
+            EXPECT_NE(refused.output.find(says), std::string::npos) << refused.output;
+        }
+    }
+    EXPECT_FALSE(fs::exists(scratch.at("none")));
+}
+
+// Frames are taken by their delays: a last frame that lasts seven times as
+// long as each of the two before it is shown in most of the set's frames.
+// --fit fill crops the sides, --fit stretch fills the screen whatever the
+// shape: the backdrop (anim3's first frame, rows 57 to 199) tells where
+// the picture's transparent border went.
+TEST(PictoolImport, FramesAreTakenByTheirDelaysAndTheFitIsTheOneAskedFor) {
+    FixtureDir scratch(false);
+    std::string gif = coloured_gif(scratch, "slow.gif", 40, 20, 3, {10, 10, 70});
+    struct Place {
+        int x, y, entry;
+    };
+    struct Case {
+        std::string options;
+        std::string says;
+        std::vector<Place> backdrop;
+    };
+    // By 8 to 320 x 160 from row 20, its bottom border in rows 172 to 179;
+    // by 10 to 400 x 200 from column -40; to 320 x 200, the borders at the
+    // screen's edges.
+    const Case cases[] = {
+        {"", "scaled 40 \u00d7 20 by 8 to 320 \u00d7 160, centred", {{160, 175, 0}, {160, 185, 0}, {8, 100, 6}}},
+        {"--fit fill ", "scaled 40 \u00d7 20 by 10 to 400 \u00d7 200, cropped to its middle 320 \u00d7 200",
+         {{160, 175, 6}, {0, 100, 6}, {160, 195, 0}}},
+        {"--fit stretch ", "stretched 40 \u00d7 20 to 320 \u00d7 200", {{160, 175, 6}, {0, 100, 0}, {160, 199, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ToolRun run = run_pictool("import " + c.options + "anim3 " + gif + " " + scratch.at("set"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string& line : {c.says, std::string("3 frames to 9, by their delays: 1, 2, 3, 3, 3, 3, 3, 3, 3")})
+            EXPECT_NE(run.output.find("\n  " + line + "\n"), std::string::npos) << line << " not in: " << run.output;
+        ASSERT_EQ(run_pictool("export anim3 " + scratch.at("set") + " " + scratch.at("shown.gif")).status, 0);
+        std::vector<std::vector<uint8_t>> shown = gif_colours(scratch.at("shown.gif"));
+        ASSERT_EQ(shown.size(), 9u);
+        const int picks[9] = {0, 1, 2, 2, 2, 2, 2, 2, 2};
+        for (int k = 0; k < 9; ++k)
+            EXPECT_EQ(colour_at(shown[k], 160, 100), entry_colour(frame_entry(picks[k]))) << "frame " << k;
+        std::vector<uint8_t> backdrop = read_bytes(scratch.at("set/BCYLS.img"));
+        for (const Place& p : c.backdrop)
+            EXPECT_EQ(backdrop.at((p.y - 57) * 320 + p.x), p.entry) << "backdrop at " << p.x << "," << p.y;
+    }
+}
+
+// A folder of PNG frames of another size, and a backdrop of its own: the
+// frames are fitted over the backdrop, and the set's frames that are taken
+// are named in the report by their files.
+TEST(PictoolImport, AFolderOfPngFramesOfAnotherSizeIsFittedOverItsBackdrop) {
+    FixtureDir scratch(false);
+    std::string source = scratch.at("frames");
+    fs::create_directory(source);
+    std::vector<uint8_t> palette = palette_colours(start_scheme);
+    std::string error;
+    // 18 frames of 64 x 40 (by 5 to 320 x 200), numbered from 1.
+    for (int f = 0; f < 18; ++f)
+        ASSERT_TRUE(write_png(source + "/f" + std::to_string(f + 1) + ".png", 64, 40,
+                              std::vector<uint8_t>(64 * 40, static_cast<uint8_t>(frame_entry(f))), palette, &error))
+            << error;
+    // A backdrop of half the screen's size, by 2.
+    ASSERT_TRUE(write_png(source + "/backdrop.png", 160, 100, std::vector<uint8_t>(160 * 100, 200), palette, &error));
+    ToolRun run = run_pictool("import anim1 " + source + " " + scratch.at("set"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const std::string& line :
+         {std::string("frames: scaled 64 \u00d7 40 by 5 to 320 \u00d7 200"), std::string("backdrop: scaled 160 \u00d7 100 by 2 to 320 \u00d7 200"),
+          std::string("18 frames to 9: every 2nd")})
+        EXPECT_NE(run.output.find("\n  " + line + "\n"), std::string::npos) << line << " not in: " << run.output;
+    // Outside the layers the frames are lost, named by their files.
+    EXPECT_NE(run.output.find("    f1.png to f17.png: "), std::string::npos) << run.output;
+    EXPECT_EQ(read_bytes(scratch.at("set/rballst.img")), std::vector<uint8_t>(64000, 200));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(read_bytes(scratch.at("set/RBALL" + std::to_string(k) + ".img")),
+                  std::vector<uint8_t>(298 * 65, static_cast<uint8_t>(frame_entry(2 * k))))
+            << k;
 }
 
 // --- what import tells --------------------------------------------------------
@@ -345,7 +525,7 @@ TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
     std::vector<std::string> lines = {
         "  anim2 draws its backdrop MTORS.img in (0,79)-(319,198), then each frame's MTORn.img in (110,25)-(210,170); "
         "the rest of the screen stays black",
-        "    frames 0 to 17: " + std::to_string(sky * frames) + " pixels in (0,0)-(319,78), where the screen stays black",
+        "    frames 1 to 18: " + std::to_string(sky * frames) + " pixels in (0,0)-(319,78), where the screen stays black",
         // Inside the frames' area the sky is drawn, through the nearest blue.
         "  1 colour had no exact entry and took the nearest: 1 (" + std::to_string(54 * 101 * frames) +
             " pixels) to blue 0-35",
@@ -355,7 +535,7 @@ TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
         int first = std::max(211, 150 + 5 * f), last = 169 + 5 * f;
         if (last < first) continue;
         ball += 10 * (last - first + 1);
-        lines.push_back("    frame " + std::to_string(f) + ": " + std::to_string(10 * (last - first + 1)) + " pixels in (" +
+        lines.push_back("    frame " + std::to_string(f + 1) + ": " + std::to_string(10 * (last - first + 1)) + " pixels in (" +
                         std::to_string(first) + ",100)-(" + std::to_string(last) +
                         ",109), where the backdrop shows instead");
     }
@@ -370,6 +550,88 @@ TEST(PictoolImport, TheReportNamesThePixelsLostOutsideTheAreasTheProgramDraws) {
     ToolRun inside = run_pictool("import anim2 " + scratch.at("samples.gif") + " " + scratch.at("set"));
     ASSERT_EQ(inside.status, 0) << inside.output;
     EXPECT_NE(inside.output.find("\n  no pixel lies outside these areas\n"), std::string::npos) << inside.output;
+}
+
+// A GIF of count full screens: one colour in the middle (at (150,100) to
+// (159,109)), another everywhere else.
+std::string two_colour_gif(const FixtureDir& scratch, const std::string& name, int count,
+                           const std::vector<uint8_t>& middle, const std::vector<uint8_t>& rest) {
+    std::vector<uint8_t> colours = rest;
+    colours.insert(colours.end(), middle.begin(), middle.end());
+    GifFrame frame{0, 0, 320, 200, std::vector<uint8_t>(64000, 0)};
+    for (int y = 100; y < 110; ++y)
+        for (int x = 150; x < 160; ++x) frame.indices[y * 320 + x] = 1;
+    std::string error;
+    EXPECT_TRUE(write_gif_frames(scratch.at(name), 320, 200, colours, std::vector<GifFrame>(count, frame), &error)) << error;
+    return scratch.at(name);
+}
+
+// What the report says is what a user needs: colours of the main object's
+// hue, a soft edge too, follow the colour keys, and only what recolours is
+// counted so; a loss over the whole screen names no place; names with
+// control characters are escaped; folders are made with their parents.
+TEST(PictoolImport, TheReportTellsWhatAUserNeedsInWordsATerminalShows) {
+    FixtureDir scratch(false);
+    // A dark pinkish red, nearer magenta's entries than red's, but of a hue
+    // nearer red's.
+    const std::vector<uint8_t> edge = {128, 0, 60}, black = {0, 0, 0};
+    std::string gif = two_colour_gif(scratch, "edge.gif", 9, edge, black);
+    struct Case {
+        std::string options;
+        bool recolours;
+        int count;
+    };
+    // The backdrop's 100 pixels of it take the nearest entry: magenta's,
+    // which in scheme 5 is the recolourable ramp's first.
+    const Case cases[] = {{"", true, 900}, {"--scheme 5 ", true, 1000}, {"--scheme 2 ", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ToolRun run = run_pictool("import " + c.options + "anim3 " + gif + " " + scratch.at("set"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        int entry = read_bytes(scratch.at("set/BCYL0.img")).at((100 - 39) * 121 + 150 - 100);
+        EXPECT_EQ(entry > 108 && entry < 144, c.recolours) << "entry " << entry;
+        EXPECT_NE(run.output.find(", " + std::to_string(c.count) + " recolour with"), std::string::npos) << run.output;
+    }
+    // All black: entry 108 is black too, but it never recolours.
+    ToolRun dark = run_pictool("import anim3 " + two_colour_gif(scratch, "dark.gif", 9, black, black) + " " +
+                               scratch.at("set"));
+    ASSERT_EQ(dark.status, 0) << dark.output;
+    EXPECT_NE(dark.output.find("; 0 pixels had no exact colour, 0 recolour with the left and right keys\n"),
+              std::string::npos)
+        << dark.output;
+
+    // anim4 has no backdrop: what is white outside its frames is lost all
+    // over the screen, which names no place.
+    ToolRun lost = run_pictool("import anim4 " + two_colour_gif(scratch, "white.gif", 36, black, {255, 255, 255}) +
+                               " " + scratch.at("set4"));
+    ASSERT_EQ(lost.status, 0) << lost.output;
+    const int outside = 64000 - 101 * 101;
+    EXPECT_NE(lost.output.find("\n    frames 1 to 36: " + std::to_string(36 * outside) +
+                               " pixels, where the screen stays black\n"),
+              std::string::npos)
+        << lost.output;
+
+    // Control characters, and folders made with their parents.
+    const std::string odd = scratch.at("a\nb\x1b[31m");
+    fs::copy_file(gif, odd + ".gif");
+    ToolRun made = run_pictool("import anim3 '" + odd + ".gif' '" + odd + "/deeper/set'");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(fs::exists(odd + "/deeper/set/BCYLS.img"));
+    const std::string shown = scratch.at("a\\nb\\e[31m");
+    EXPECT_NE(made.output.find("files written to " + shown + "/deeper/set;"), std::string::npos) << made.output;
+    EXPECT_EQ(made.output.find('\x1b'), std::string::npos) << made.output;
+    ToolRun refused = run_pictool("import --fit '" + odd + "' anim3 '" + odd + ".gif' " + scratch.at("x"));
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("bad value '" + shown + "' for --fit"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find('\x1b'), std::string::npos) << refused.output;
+    refused = run_pictool("import --frames exact anim2 '" + odd + ".gif' " + scratch.at("x"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find(shown + ".gif has 9 frames"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find('\x1b'), std::string::npos) << refused.output;
+    // A folder made for an import that fails goes again, with its parents.
+    ToolRun full = run_pictool_with_fsync_fault(3, "ENOSPC", "import anim3 " + gif + " " + scratch.at("new/deeper/set"));
+    EXPECT_EQ(full.status, 1) << full.output;
+    EXPECT_FALSE(fs::exists(scratch.at("new"))) << full.output;
 }
 
 // Frames smaller than the screen are drawn over what the frames before
@@ -501,6 +763,117 @@ TEST(PictoolImport, AnImportThatFailsOrIsStoppedLeavesTheOldSetWhole) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_NE(read_bytes(set + "/" + names[i]), before[i]) << names[i];
     EXPECT_EQ(read_bytes(set + "/rballst.img"), std::vector<uint8_t>(64000, 200));
     EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+}
+
+// The files of a set in load order.
+std::vector<std::vector<uint8_t>> set_bytes(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const std::string& name : names) bytes.push_back(fs::exists(folder + "/" + name) ? read_bytes(folder + "/" + name) : std::vector<uint8_t>());
+    return bytes;
+}
+
+// A kill at any rename of an import leaves the old set, or a journal from
+// which pictool check finishes the new one; never a mix, and no temporary
+// file once check has been.  The next import removes the temporaries of a
+// killed one too.
+TEST(PictoolImport, AKillAtAnyRenameLeavesTheOldSetOrTheNewOne) {
+    if (run_pictool_killed_at_rename(1, "info anim1").status != 0) GTEST_SKIP() << "strace cannot trace here";
+    FixtureDir scratch(false);
+    const std::string set = scratch.at("set"), fresh = scratch.at("fresh");
+    std::vector<std::string> names = load_order(expected_set(1));
+    std::string show = plain_show(scratch, 200);
+    ASSERT_EQ(run_pictool("import anim1 " + show + " " + fresh).status, 0);
+    const auto old_set = set_bytes(sample_folder(1), names), new_set = set_bytes(fresh, names);
+    ASSERT_NE(old_set, new_set);
+    int finished_at = 0;
+    for (int n = 1; n <= 100 && finished_at == 0; ++n) {
+        SCOPED_TRACE("killed at rename " + std::to_string(n));
+        fs::remove_all(set);
+        fs::copy(sample_folder(1), set);
+        ToolRun run = run_pictool_killed_at_rename(n, "import anim1 " + show + " " + set);
+        if (run.status == 0) {
+            finished_at = n;
+            EXPECT_EQ(set_bytes(set, names), new_set);
+            break;
+        }
+        ASSERT_EQ(run.status, 137) << run.output;
+        auto left = set_bytes(set, names);
+        bool journal = fs::exists(set + "/.pictool-import");
+        if (!journal) {
+            EXPECT_EQ(left, old_set) << "no journal, yet the set is not the old one";
+        }
+        ToolRun check = run_pictool("check anim1 " + set);
+        EXPECT_EQ(check.status, 0) << check.output;
+        if (journal) {
+            EXPECT_NE(check.output.find(set + " held a set stopped between its renames"), std::string::npos)
+                << check.output;
+        }
+        EXPECT_EQ(set_bytes(set, names), journal ? new_set : old_set) << check.output;
+        EXPECT_EQ(names_besides(set, names), std::vector<std::string>()) << check.output;
+    }
+    // The journal's rename and one for each file.
+    EXPECT_EQ(finished_at, 1 + static_cast<int>(names.size()) + 1);
+
+    // Killed before the journal, temporaries stay until the next import.
+    fs::remove_all(set);
+    fs::copy(sample_folder(1), set);
+    ASSERT_EQ(run_pictool_killed_at_rename(1, "import anim1 " + show + " " + set).status, 137);
+    ASSERT_NE(names_besides(set, names), std::vector<std::string>());
+    ToolRun next = run_pictool("import anim1 " + plain_show(scratch, 120) + " " + set);
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("temporary files that a stopped import had left in " + set), std::string::npos)
+        << next.output;
+    EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+    EXPECT_EQ(read_bytes(set + "/rballst.img"), std::vector<uint8_t>(64000, 120));
+}
+
+// Imports into one folder take turns: one that finds the folder locked
+// waits and says so, and after two at once the set is one of theirs, whole.
+TEST(PictoolImport, TwoImportsIntoOneFolderLeaveOneWholeSet) {
+    FixtureDir scratch(false);
+    const std::string set = scratch.at("set");
+    std::vector<std::string> names = load_order(expected_set(1));
+    const std::string first = plain_show(scratch, 120), second = plain_show(scratch, 200);
+    ASSERT_EQ(run_pictool("import anim1 " + first + " " + scratch.at("first")).status, 0);
+    ASSERT_EQ(run_pictool("import anim1 " + second + " " + scratch.at("second")).status, 0);
+    const auto first_set = set_bytes(scratch.at("first"), names), second_set = set_bytes(scratch.at("second"), names);
+
+    // Held by another, the lock makes both wait until it goes.
+    fs::create_directory(set);
+    // Not handed to the tools started: a lock is shared by every copy.
+    int held = open(set.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int a = start_pictool("import anim1 " + first + " " + set, scratch.at("a.txt"));
+    int b = start_pictool("import anim1 " + second + " " + set, scratch.at("b.txt"));
+    const std::string waiting = "pictool: waiting for another import into " + set + " to end";
+    auto says_waiting = [&](const std::string& path) {
+        if (!fs::exists(path)) return false;
+        std::vector<uint8_t> said = read_bytes(path);
+        return std::string(said.begin(), said.end()).find(waiting) != std::string::npos;
+    };
+    // Waits on the condition; a run that never gets there is ended by the
+    // test's own time limit.
+    while (!says_waiting(scratch.at("a.txt")) || !says_waiting(scratch.at("b.txt"))) usleep(10000);
+    EXPECT_EQ(names_besides(set, {}), std::vector<std::string>()) << "written while the lock was held";
+    close(held);
+    EXPECT_EQ(wait_pictool(a), 0);
+    EXPECT_EQ(wait_pictool(b), 0);
+    auto got = set_bytes(set, names);
+    EXPECT_TRUE(got == first_set || got == second_set) << "a mixed set";
+    EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+
+    // Started together, again and again.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int x = start_pictool("import anim1 " + first + " " + set, scratch.at("x.txt"));
+        int y = start_pictool("import anim1 " + second + " " + set, scratch.at("y.txt"));
+        EXPECT_EQ(wait_pictool(x), 0);
+        EXPECT_EQ(wait_pictool(y), 0);
+        got = set_bytes(set, names);
+        EXPECT_TRUE(got == first_set || got == second_set) << "a mixed set";
+        EXPECT_EQ(names_besides(set, names), std::vector<std::string>());
+    }
 }
 
 // An input that import would replace, by its own name or through a link,

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,25 @@ ToolRun run_pictool_with_fsync_fault(int at, const std::string& fault, const std
                        arguments + "; exit $?");
 }
 
+ToolRun run_pictool_killed_at_rename(int n, const std::string& arguments) {
+    return run_command("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL:when=" +
+                       std::to_string(n) + " " + PICTOOL_PATH + " " + arguments + "; exit $?");
+}
+
+int start_pictool(const std::string& arguments, const std::string& output) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::string command = "exec " + std::string(PICTOOL_PATH) + " " + arguments + " >" + quoted(output) + " 2>&1";
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+int wait_pictool(int pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ToolRun run_pictool_in(const std::string& directory, const std::string& arguments) {
     return run_command("cd " + quoted(directory) + " && " + PICTOOL_PATH + " " + arguments);
 }
@@ -86,7 +106,7 @@ bool write_gif_frames(const std::string& path, int width, int height, const std:
     EGifSetGifVersion(gif, true);
     bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     for (const GifFrame& frame : frames) {
-        GraphicsControlBlock control = {frame.disposal, false, 5, frame.transparent};
+        GraphicsControlBlock control = {frame.disposal, false, frame.delay, frame.transparent};
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&

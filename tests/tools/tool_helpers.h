@@ -29,6 +29,16 @@ ToolRun run_pictool_with_memory_limit(size_t kilobytes, const std::string& argum
 // "SIGINT").  A tool ended by a signal has status 128 + its number.
 ToolRun run_pictool_with_fsync_fault(int at, const std::string& fault, const std::string& arguments);
 
+// The same under strace, the process killed (SIGKILL) at its n-th rename
+// (from 1): a tool ended so has status 137.
+ToolRun run_pictool_killed_at_rename(int n, const std::string& arguments);
+
+// Starts the picture tool in the background, its standard output and
+// error going to output; returns its process id, or -1.
+int start_pictool(const std::string& arguments, const std::string& output);
+// Waits for a tool started so to end; its exit status, or -1.
+int wait_pictool(int pid);
+
 // The names in folder that are not among keep: a temporary file left
 // behind shows here.
 std::vector<std::string> names_besides(const std::string& folder, const std::vector<std::string>& keep);
@@ -54,6 +64,7 @@ struct GifFrame {
     std::vector<uint8_t> indices;  // width x height, rows from the top
     int disposal = 0;              // giflib's DISPOSE_ values; 0 for none given
     int transparent = -1;          // the index that leaves the screen as it was; -1 for none
+    int delay = 5;                 // hundredths of a second
 };
 
 // An animated GIF through giflib: a screen of width x height whose global

@@ -37,7 +37,7 @@ const text = { name: 'notes.txt', base64: Buffer.from('hello').toString('base64'
 const tinyGif = { name: 'mine.gif', base64: Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1').toString('base64') };
 const unwanted = [
   { what: 'a text file', act: (page) => h.drop(page, [text]), says: /^notes\.txt: not a picture of the programs, and left out\. The page takes .*\.img pictures.*animated GIF.*PNG frames\.$/ },
-  { what: 'an image that makes no set', act: (page) => h.drop(page, [tinyGif]), says: /^No set can be made of mine\.gif: mine\.gif is 1x1, the picture must be 320x200\.$/ },
+  { what: 'an image that makes no set', act: (page) => h.drop(page, [tinyGif]), says: /^No set can be made of mine\.gif: mine\.gif has 0 frames, anim\d has \d+\.$/ },
   { what: 'an empty folder', act: chooseEmptyFolder, says: /^The folder chosen is empty: there is nothing in it to play\. The page takes / },
 ];
 

@@ -15,6 +15,10 @@
 //                              whose colours are a third of them off the
 //                              palette's, to import in the page and with
 //                              pictool
+//   OUT/import/kinds/          GIFs of other shapes and lengths for the
+//                              page and pictool to import alike: small and
+//                              wide ones, and ones both refuse (a frame
+//                              beyond the screen, 100,000 frames)
 //   OUT/expected/scheme-S.rgb  each palette entry's colour in scheme S
 //   OUT/expected/font.bin      the VGA font of the text screen
 //   OUT/expected/captures/     the window's screenshot files of anim1's
@@ -183,6 +187,53 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "web_fixtures: %s\n", error.c_str());
             return 1;
         }
+    }
+
+    {
+        // Frame f of w x h in the colour of entry 6 + f (the blue ramp,
+        // then the green), off the palette by a few steps in every third
+        // pixel, so that the filter and the reduction both have work.
+        fs::create_directories(out + "/import/kinds");
+        std::vector<uint8_t> colours = palette_colours(start_scheme);
+        auto kind = [&](const std::string& name, int w, int h, int count) {
+            std::vector<std::vector<uint8_t>> frames;
+            for (int f = 0; f < count; ++f) {
+                std::vector<uint8_t> frame(static_cast<size_t>(w) * h, static_cast<uint8_t>(6 + f));
+                for (size_t p = 0; p < frame.size(); p += 3) frame[p] = static_cast<uint8_t>(252 + (p / 3 + f) % 4);
+                frames.push_back(frame);
+            }
+            std::vector<uint8_t> with_odd = colours;
+            for (int e = 252; e < 256; ++e) {
+                with_odd[e * 3] = static_cast<uint8_t>(40 * (e - 251));
+                with_odd[e * 3 + 1] = 10;
+                with_odd[e * 3 + 2] = static_cast<uint8_t>(200 - 30 * (e - 252));
+            }
+            std::string error;
+            if (write_gif(out + "/import/kinds/" + name, w, h, frames, 7, with_odd, &error)) return true;
+            std::fprintf(stderr, "web_fixtures: %s\n", error.c_str());
+            return false;
+        };
+        if (!kind("small.gif", 40, 40, 6) || !kind("wide.gif", 416, 26, 36) || !kind("big.gif", 500, 300, 12))
+            return 1;
+        // Put together byte by byte: a screen of two colours and pictures of
+        // one pixel of index 1, or one beyond the screen.
+        auto raw = [](uint16_t w, uint16_t h, size_t count, bool last_beyond) {
+            std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                                        static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0x80, 0, 0,
+                                        0, 0, 0, 255, 255, 255};
+            for (size_t f = 0; f < count; ++f) {
+                uint16_t left = last_beyond && f + 1 == count ? static_cast<uint16_t>(w - 5) : static_cast<uint16_t>(f % w);
+                uint16_t size = last_beyond && f + 1 == count ? 10 : 1;
+                gif.insert(gif.end(), {0x2C, static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8), 0, 0,
+                                       static_cast<uint8_t>(size), 0, static_cast<uint8_t>(size), 0, 0});
+                // Code size 2: clear, index 1, end, in 3-bit codes.
+                gif.insert(gif.end(), {2, 2, 0x4C, 0x01, 0});
+            }
+            gif.push_back(0x3B);
+            return gif;
+        };
+        write_bytes(out + "/import/kinds/beyond.gif", raw(320, 200, 9, true));
+        write_bytes(out + "/import/kinds/many.gif", raw(320, 200, 100000, false));
     }
 
     for (uint8_t scheme = 1; scheme <= 7; ++scheme) {

@@ -87,7 +87,7 @@ test('dropped files that are no pictures are named, images beside a set told how
   await h.drop(page, [gif]);
   await h.until(page, () => !document.getElementById('told').hidden);
   assert.equal(await page.$eval('#told', (e) => e.textContent),
-    'No set can be made of mine.gif: mine.gif is 1x1, the picture must be 320x200.');
+    'No set can be made of mine.gif: mine.gif has 0 frames, anim1 has 9.');
   assert.equal(await page.$eval('#yours-label', (e) => e.textContent), 'yours (none yet)', 'the GIF is not taken');
   assert.equal(await page.evaluate(() => window.animPage.run), null, 'nothing ran');
 
@@ -184,4 +184,95 @@ test('the import is fetched only when images first come, and once', async () => 
   assert.deepEqual(imports().sort(), ['/import-module.js', '/import.js', '/import.wasm'], 'the import, fetched once for two');
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// GIFs of other shapes and lengths, and ones refused: the page makes the
+// set pictool makes, byte for byte with the same report, or refuses with
+// pictool's words, 100,000 frames among them.
+// The page takes the program whose number of frames a source has, else the
+// last one chosen (on a page of its own, none: anim1).
+const kinds = [['small.gif', 'anim1'], ['wide.gif', 'anim4'], ['big.gif', 'anim1'], ['beyond.gif', 'anim1'],
+  ['many.gif', 'anim1']];
+test('GIFs of any shape and length become in the page the set pictool makes, or are refused in its words', async () => {
+  for (const [name, program] of kinds) {
+    const page = await h.openPage(s.browser, s.server.url);
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-import-'));
+    try {
+      fs.copyFileSync(path.join(h.fixturesDir, 'import', 'kinds', name), path.join(folder, name));
+      let printed = null;
+      let refusal = null;
+      try {
+        printed = execFileSync(process.env.ANIM_PICTOOL, ['import', program, name, 'yours'],
+          { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      } catch (e) {
+        assert.equal(e.status, 1, `${name}: ${e.stderr}`);
+        refusal = e.stderr.replace(/^pictool: /, '').replace(/\n$/, '');
+      }
+      await h.drop(page, [{ name, base64: fs.readFileSync(path.join(folder, name)).toString('base64') }]);
+      if (refusal !== null) {
+        await h.until(page, () => !document.getElementById('told').hidden);
+        assert.equal(await page.$eval('#told', (e) => e.textContent), `No set can be made of ${name}: ${refusal}.`, name);
+        continue;
+      }
+      await h.until(page, () => window.animPage.imported && window.animPage.run && window.animPage.run.frames > 0);
+      const made = await page.evaluate(() => {
+        const { program, report, files } = window.animPage.imported;
+        const base64 = {};
+        for (const [file, bytes] of files) base64[file] = btoa(String.fromCharCode(...bytes));
+        return { program, report, base64 };
+      });
+      assert.equal(made.program, program, name);
+      for (const file of fs.readdirSync(path.join(folder, 'yours'))) {
+        assert.ok(Buffer.from(made.base64[file], 'base64').equals(fs.readFileSync(path.join(folder, 'yours', file))),
+          `${name}: ${file} as pictool writes it`);
+      }
+      assert.equal(made.report, printed.replace(/  to see it: .*\n$/, ''), name);
+      assert.deepEqual(page.errors, [], name);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+      await page.close();
+    }
+  }
+});
+
+// A folder of PNG frames with one missing from its numbers: the page says
+// what pictool says.
+test('a folder of PNG frames with a frame missing is refused in the words pictool has for it', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-import-'));
+  try {
+    fs.mkdirSync(path.join(folder, 'gap'));
+    for (const f of [0, 1, 2, 3, 4, 6, 7, 8]) {
+      execFileSync(process.env.ANIM_PICTOOL, ['export', '--frame', String(f), 'anim1', path.join(h.fixturesDir, 'anim1'),
+        path.join(folder, 'gap', `f${f}.png`)]);
+    }
+    let said = '';
+    try {
+      execFileSync(process.env.ANIM_PICTOOL, ['import', 'anim1', 'gap/', 'yours'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (e) {
+      said = e.stderr.toString().replace(/^pictool: /, '').replace(/\n$/, '');
+    }
+    assert.equal(said, 'gap/ has 8 frames (f0.png to f8.png): f5.png is missing');
+    const page = await h.openPage(s.browser, s.server.url);
+    const dir = path.join(folder, 'gap');
+    await page.evaluate(async (files) => {
+      // As a dropped folder: its entries one by one.
+      const entries = files.map(({ name, base64 }) => {
+        const file = new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+        return { isFile: true, isDirectory: false, name, file: (resolve) => resolve(file) };
+      });
+      const folderEntry = {
+        isFile: false, isDirectory: true, name: 'gap',
+        createReader: () => { let given = false; return { readEntries: (resolve) => { resolve(given ? [] : entries); given = true; } }; },
+      };
+      const transfer = { items: [{ kind: 'file', webkitGetAsEntry: () => folderEntry }], files: [] };
+      const drop = new Event('drop', { bubbles: true, cancelable: true });
+      Object.defineProperty(drop, 'dataTransfer', { value: transfer });
+      document.querySelector('footer').dispatchEvent(drop);
+    }, fs.readdirSync(dir).map((name) => ({ name, base64: fs.readFileSync(path.join(dir, name)).toString('base64') })));
+    await h.until(page, () => !document.getElementById('told').hidden);
+    assert.equal(await page.$eval('#told', (e) => e.textContent), `No set can be made of your images: ${said}.`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });

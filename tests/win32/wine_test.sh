@@ -9,7 +9,7 @@
 #
 # usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW
 #   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, speaker,
-#         binary, fullscreen
+#         binary, fullscreen, dpi, capture-full, names
 set -euo pipefail
 
 test_case=$1
@@ -177,6 +177,14 @@ case $test_case in
     mkdir "$work/set/$name"
     run_bare 3
     [ "$status" -eq 5 ] || fail "a folder: status $status, expected 5"
+    # A FIFO, which Windows lists but cannot open, is a special file as on
+    # Linux, not a missing one.
+    rmdir "$work/set/$name"
+    mkfifo "$work/set/$name"
+    run_bare 3
+    [ "$status" -eq 5 ] || fail "a FIFO: status $status, expected 5"
+    program_lines 3 | grep -q "cannot load $name: it cannot be read" || fail "a FIFO: not the diagnosis of access denied"
+    rm "$work/set/$name"
     run_bare 2 --help
     [ "$status" -eq 0 ] && grep -q "^Usage: anim2 \[OPTION\]" "$work/out" || fail "--help: status $status"
     run_bare 4 --bogus
@@ -377,6 +385,90 @@ case $test_case in
     expect_screen_whole frame 3 4 --scale integer
     press Escape
     expect_screen_whole closing 3 --scale integer
+    press space
+    expect_end 0
+    ;;
+
+  names)
+    # Folders of any name: --dir and --capture-dir with characters of no
+    # ANSI code page (Japanese), the pictures played and the screenshot
+    # saved there.
+    start_x
+    pictures="$work/日本語の絵"
+    shots="$work/スクリーンショット"
+    mkdir "$pictures" "$shots" "$work/set"
+    "$check" fixtures 4 "$pictures"
+    start_program 4 --dir "$(windows_path "$pictures")" --capture-dir "$(windows_path "$shots")"
+    find_window anim4
+    expect_screen frame 4 4
+    press ctrl+F5
+    expect_file "$shots/anim4_0001.png"
+    "$check" saved-frame 4 4 "$shots/anim4_0001.png" >/dev/null 2>"$work/why" || fail "$(cat "$work/why")"
+    press Escape
+    expect_screen closing 4
+    press space
+    expect_end 0
+    [ -z "$(program_lines 4)" ] || fail "the program said something on standard error: $(program_lines 4)"
+    ;;
+
+  capture-full)
+    # Screenshots into a folder on a tmpfs: the first is written whole;
+    # once the folder is full, the next is one line on standard error and
+    # leaves no file, not an empty or partial one, and the show goes on.  Needs a
+    # tmpfs of its own, which only root may mount.
+    mkdir "$work/shots"
+    if ! mount -t tmpfs -o size=1m tmpfs "$work/shots" 2>/dev/null; then
+      echo "cannot judge: no tmpfs can be mounted here (root only)"
+      exit 77
+    fi
+    mounted=$work/shots
+    trap 'umount "$mounted" 2>/dev/null || true; cleanup' EXIT
+    start_x
+    start_program 2 --capture-dir "$(windows_path "$work/shots")"
+    find_window anim2
+    expect_screen frame 2 4
+    press ctrl+F5
+    expect_file "$work/shots/anim2_0001.png"
+    # Full: the whole screenshot's bytes fail, as a C library's buffer
+    # would hold them until it is closed.
+    dd if=/dev/zero of="$work/shots/filler" bs=4096 2>/dev/null || true
+    [ "$(df --output=avail "$work/shots" | tail -1)" -eq 0 ] || fail "cannot judge: the tmpfs did not fill"
+    press ctrl+F5
+    for _ in $(seq 100); do
+      [ -n "$(program_lines 2)" ] && break
+      sleep 0.1
+    done
+    program_lines 2 | grep -q "^anim2: no screenshot: cannot write .*anim2_0002.png: " ||
+      fail "no line for the screenshot that did not fit: '$(program_lines 2)'"
+    [ "$(program_lines 2 | wc -l)" -eq 1 ] || fail "more than one line: $(program_lines 2)"
+    leftover=$(ls -A "$work/shots" | grep -v -x -e anim2_0001.png -e filler || true)
+    [ -z "$leftover" ] || fail "the screenshot that did not fit left $leftover"
+    press Left
+    expect_screen frame 2 5
+    press Escape
+    expect_screen closing 2
+    press space
+    expect_end 0
+    ;;
+
+  dpi)
+    # With the desktop at 192 dots an inch (200 %), the window is drawn in
+    # device pixels: twice the size asked for, the frame where the scaling
+    # puts it in those pixels, and whole factors give whole blocks (no
+    # pixel blended).  The setting is made in a copy of the prefix.
+    cp -a "$WINEPREFIX" "$work/prefix"
+    export WINEPREFIX=$work/prefix
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+      fail "cannot set the desktop's scale"
+    wineserver --wait
+    start_x 1920x1200
+    start_program 1 --scale integer --window 400x300
+    find_window anim1
+    expect_window_size 800x600
+    expect_screen frame 1 4 --scale integer
+    expect_screen unblended 1 4 --scale integer
+    press Escape
+    expect_screen closing 1 --scale integer
     press space
     expect_end 0
     ;;

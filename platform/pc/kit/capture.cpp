@@ -34,10 +34,39 @@ constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL
 #endif
     ;
 
+// The path of a file in folder, in the system's own form: on Windows with
+// a backslash, unless the folder's name is written with slashes.
+std::string in_folder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    const char* separator = folder.find('\\') != std::string::npos || folder.find('/') == std::string::npos ? "\\" : "/";
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) separator = "";
+#else
+    const char* separator = "/";
+#endif
+    return folder + separator + name;
+}
+
 std::string numbered(const std::string& folder, const std::string& prefix, int number) {
     char name[32];
     snprintf(name, sizeof name, "_%04d.png", number);
-    return folder + "/" + prefix + name;
+    return in_folder(folder, prefix + name);
+}
+
+// Writes all of data to fd, straight to the system: each write's failure
+// is seen, the last one's too (a C library's buffer may lose the failure
+// of its last flush at the close).
+bool write_all(int fd, const uint8_t* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 // Whether a name is taken, by anything, a link to nothing too.
@@ -59,7 +88,7 @@ int free_number(const std::string& folder, const std::string& prefix, int number
 // Creates the temporary file beside path, hidden, named after path and this
 // process; -1 with errno when it cannot.
 int create_temporary(const std::string& path) {
-    size_t slash = path.rfind('/');
+    size_t slash = path.find_last_of("/\\");
     std::string base = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." + std::to_string(getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
@@ -169,21 +198,13 @@ bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& f
         *error = "cannot write " + *path + ": " + strerror(errno);
         return false;
     }
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        *error = "cannot write " + *path + ": " + strerror(errno);
-        close(fd);
-        capture_abandon();
-        g_temporary_there.store(false);
-        return false;
-    }
     // The same bytes as the page's screenshot of the same screen.
     std::vector<uint8_t> png(screen_png_room);
     size_t length = screen_png(screen, cursor_on, png.data());
-    bool written = length > 0 && fwrite(png.data(), 1, length, file) == length;
+    bool written = length > 0 && write_all(fd, png.data(), length);
     if (!written) *error = length == 0 ? "out of memory" : strerror(errno);
     errno = 0;
-    bool closed = fclose(file) == 0;
+    bool closed = close(fd) == 0;
     if (written && !closed) *error = errno != 0 ? strerror(errno) : "the file could not be closed";
     if (written && closed) {
         if (publish(folder, prefix, number, path)) {

@@ -50,6 +50,39 @@ bool copy_name(const char* name, char* found, size_t capacity) {
     return static_cast<size_t>(snprintf(found, capacity, "%s", name)) < capacity;
 }
 
+// Whether a name that stat says is not there is listed in its folder all
+// the same: on Windows (wine, for one) a special file of the folder (a
+// FIFO, a socket, a device) is listed and yet not there for any call that
+// would open it; it is something there that is not a plain file, as on
+// Linux.  Elsewhere stat tells what such a thing is, and a name it says is
+// not there is not there (a link to nothing).
+bool listed_but_unreachable(const char* path) {
+#ifdef _WIN32
+    const char* slash = strrchr(path, '/');
+    const char* backslash = strrchr(path, '\\');
+    if (backslash != nullptr && (slash == nullptr || backslash > slash)) slash = backslash;
+    char folder[path_capacity] = ".";
+    if (slash != nullptr) {
+        size_t length = static_cast<size_t>(slash - path);
+        if (length >= sizeof folder) return false;
+        memcpy(folder, path, length);
+        folder[length] = '\0';
+        if (length == 0) strcpy(folder, "/");
+    }
+    const char* name = slash != nullptr ? slash + 1 : path;
+    DIR* directory = opendir(folder);
+    if (directory == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(directory))
+        if (strcmp(entry->d_name, name) == 0) found = true;
+    closedir(directory);
+    return found;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 }  // namespace
 
 bool find_any_case(const char* folder, const char* name, char* found, size_t capacity) {
@@ -75,7 +108,11 @@ PlainOpen open_plain(const char* path) {
     // was opened is looked at once more, in case the name was replaced in
     // between.
     struct stat info;
-    if (again_on_interrupt([&] { return stat(path, &info); }) != 0) return {-1, FileKind::Missing, errno};
+    if (again_on_interrupt([&] { return stat(path, &info); }) != 0) {
+        int error = errno;
+        if (error == ENOENT && listed_but_unreachable(path)) return {-1, FileKind::Other, 0};
+        return {-1, FileKind::Missing, error};
+    }
     FileKind kind = file_kind(info.st_mode);
     if (kind != FileKind::Plain) return {-1, kind, 0};
     int fd = again_on_interrupt([&] { return open(path, open_flags); });

@@ -4,15 +4,17 @@
 
 #include <string.h>
 
-#include "platform/pc/kit/test_settings.h"
-
 namespace {
 
 constexpr const char* paused_text = "Paused - Alt+P to go on";
 
-// Window pixels for each dot of the font: the view's height in 480ths.
-int dot_size(const ViewLayout& view) {
-    int k = view.h / 480;
+// Window pixels for each dot of the font: the view's height in units in
+// 480ths, in pixels.
+int dot_size(const ViewLayout& view, int scale_120) {
+    if (scale_120 < 1) scale_120 = 120;
+    int units = static_cast<int>(static_cast<int64_t>(view.h) * 120 / scale_120) / 480;
+    if (units < 1) units = 1;
+    int k = (units * scale_120 + 60) / 120;
     return k < 1 ? 1 : k;
 }
 
@@ -31,15 +33,15 @@ int fitting_characters(const char* text, const ViewLayout& view, int k) {
 
 }  // namespace
 
-uint64_t notice_duration_us() {
-    static const uint64_t us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
-    return us;
+void notice_copy(char out[most_notice_characters + 1], const char* text) {
+    int n = 0;
+    for (; n < most_notice_characters && text[n] != '\0'; ++n) out[n] = text[n];
+    out[n] = '\0';
 }
 
 void notice_say(Notices* notices, const char* text, uint64_t at_us) {
-    strncpy(notices->passing, text, most_notice_characters);
-    notices->passing[most_notice_characters] = '\0';
-    notices->passing_until_us = at_us + notice_duration_us();
+    notice_copy(notices->passing, text);
+    notices->passing_until_us = at_us + (notices->shown_us != 0 ? notices->shown_us : notice_shown_us);
 }
 
 void notice_paused(Notices* notices, bool paused) {
@@ -58,8 +60,8 @@ uint64_t notice_change_us(const Notices& notices, uint64_t at_us) {
     return UINT64_MAX;
 }
 
-Rect notice_rect(const char* text, const ViewLayout& view) {
-    int k = dot_size(view);
+Rect notice_rect(const char* text, const ViewLayout& view, int scale_120) {
+    int k = dot_size(view, scale_120);
     int characters = fitting_characters(text, view, k);
     if (characters == 0) return {0, 0, 0, 0};
     Rect r{view.x + margin_dots * k, view.y + margin_dots * k, (characters * cell_width + 2 * pad_x_dots) * k,

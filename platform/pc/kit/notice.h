@@ -12,27 +12,28 @@
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/kit/scaler.h"
 
-// How long what a key did stays up.
+// How long what a key did stays up, unless the window's settings say
+// otherwise (the window tests', ANIM_TEST_NOTICE_MS: test_settings.h, so
+// that a test neither waits for a line to go nor races it).
 constexpr uint64_t notice_shown_us = 2000000;
-// That, or for the window tests the milliseconds in ANIM_TEST_NOTICE_MS
-// (test_settings.h), so that a test neither waits for a line to go nor
-// races it.
-uint64_t notice_duration_us();
 constexpr int most_notice_characters = 48;
 
 struct Notices {
     char passing[most_notice_characters + 1];  // what a key did, "" for nothing
     uint64_t passing_until_us;
     bool paused;
+    uint64_t shown_us;  // how long what a key did stays up; 0 for notice_shown_us
 };
 
-// What a key did, shown from at_us for notice_duration_us() in place of
-// the line up; cut to most_notice_characters.
+// What a key did, shown from at_us for the notices' time in place of the
+// line up; cut to most_notice_characters.
 void notice_say(Notices* notices, const char* text, uint64_t at_us);
 // The pause is marked for as long as it lasts: from its start, in place of
 // anything a key said before, and again after anything a key says during
 // it.
 void notice_paused(Notices* notices, bool paused);
+// Copies a line, cut to most_notice_characters.
+void notice_copy(char out[most_notice_characters + 1], const char* text);
 // The line to show at at_us, "" for none.
 const char* notice_text(const Notices& notices, uint64_t at_us);
 // When the line shown at at_us goes by itself, or UINT64_MAX when it stays.
@@ -40,9 +41,12 @@ uint64_t notice_change_us(const Notices& notices, uint64_t at_us);
 
 // The window pixels a line covers over a view: inside the view, near its
 // top-left corner, in glyphs of whole window pixels that grow with the
-// view (one window pixel a dot up to a view 960 pixels high).  Empty for
-// "".  Characters that would not fit across the view are left out.
-Rect notice_rect(const char* text, const ViewLayout& view);
+// view (one window unit a dot up to a view 960 units high) and keep their
+// size on a desktop that scales its windows by scale_120 / 120 (the view
+// is in pixels, scale_120 / 120 of them a unit; the dot in whole pixels,
+// the nearest to its size in units).  Empty for "".  Characters that
+// would not fit across the view are left out.
+Rect notice_rect(const char* text, const ViewLayout& view, int scale_120);
 // Draws the line into rect (as notice_rect gave it) over what the pixels
 // hold there, which it darkens.
 void draw_notice(const char* text, Rect rect, uint32_t* pixels, int pitch);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/view.h"
 
 // The window's size when nothing else is asked for, and the least it takes.
@@ -17,6 +18,8 @@ constexpr int default_window_height = 480;
 constexpr int least_window_width = 320;
 constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
+// How long the pointer rests over a window before it goes.
+constexpr uint64_t pointer_rest_us = 3000000;
 
 // How a show in a terminal draws its picture (term/): not there at all (a
 // window), the best the terminal shows, or one form asked for.
@@ -32,6 +35,10 @@ struct WindowSettings {
     ScaleMode scale = ScaleMode::Sharp;
     bool muted = false;
     const char* capture_dir = ".";  // where a screenshot is written
+    // How long a notice stays up and the pointer rests before it goes: the
+    // window tests set other lengths (test_settings.h).
+    uint64_t notice_us = notice_shown_us;
+    uint64_t pointer_rest_us = ::pointer_rest_us;
     TerminalForm terminal = TerminalForm::None;
 };
 

@@ -56,7 +56,7 @@ int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, 
             render_text_cells(screen, blink_phase, blink_phase, changes.rects[i], wp->text, text_width);
         picture = colour_picture(wp->text, text_width);
     }
-    Rect note = notice_rect(notice, wp->view);
+    Rect note = notice_rect(notice, wp->view, canvas.scale_120);
     if (whole) {
         scale_window(picture, wp->view, wp->columns, wp->rows, canvas.pixels, canvas.w, canvas.h, canvas.pitch,
                      wp->row_cache);

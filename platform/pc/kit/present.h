@@ -20,6 +20,9 @@ struct Canvas {
     int w, h, pitch;
     // Nothing of these pixels has been drawn yet: a new window size.
     bool fresh;
+    // The pixels a unit of the window's size on the desktop, in 120ths:
+    // more than 120 where the desktop scales its windows up.
+    int scale_120 = 120;
 };
 
 // Everything a present keeps for the next one.

@@ -11,7 +11,9 @@
 
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
+#include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/options.h"
+#include "platform/pc/kit/test_settings.h"
 
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
@@ -66,6 +68,8 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     }
 
     options.window.title = name;
+    options.window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
+    options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
     options.window.capture_dir = capture_dir.c_str();
     window_start_host(options.window, options.window.terminal != TerminalForm::None ? terminal : &backend);
     static std::string folder;

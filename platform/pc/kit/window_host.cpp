@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/pc/kit/test_settings.h"
 #include "platform/pc/kit/view.h"
 
 namespace {
@@ -69,15 +68,10 @@ void pointer_changed(WindowHost* host, bool full_screen, uint64_t at_us, bool sh
 
 }  // namespace
 
-uint64_t pointer_rest_duration_us() {
-    static const uint64_t us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
-    return us;
-}
-
 void window_pointer_rest(WindowHost* host, uint64_t at_us) {
     // at_us may be from before the last move was seen.
     if (host->backend->show_pointer == nullptr || host->pointer.hidden ||
-        at_us < host->pointer.moved_us + pointer_rest_duration_us())
+        at_us < host->pointer.moved_us + host->settings.pointer_rest_us)
         return;
     note_pointer_place(host);
     show_pointer(host, false);
@@ -87,44 +81,12 @@ namespace {
 
 // --- the window on the desktop.
 
-// Once the window manager has framed the window (its frame's size comes a
-// moment after the window opens, if there is one): a frame that does not
-// fit the desktop's usable area, its title bar out of reach, is made to
-// fit, the window in the shape asked for, and placed in the middle.
-// Whether the frame is known, or no longer waited for.
-bool fit_frame_to_desktop(WindowHost* host, uint64_t at_us) {
-    const WindowBackend& backend = *host->backend;
-    if (backend.frame == nullptr || backend.usable_area == nullptr || at_us - host->opened_us > frame_wait_us)
-        return true;
-    WindowFrame frame{};
-    if (!backend.frame(&frame)) return false;
-    if (frame.full_screen) return true;
-    Rect usable;
-    if (!backend.usable_area(&usable)) return true;
-    const Rect& in = frame.inside;
-    bool inside = in.x - frame.left >= usable.x && in.y - frame.top >= usable.y &&
-                  in.x + in.w + frame.right <= usable.x + usable.w &&
-                  in.y + in.h + frame.bottom <= usable.y + usable.h;
-    if (inside) return true;
-    int room_w = usable.w - frame.left - frame.right, room_h = usable.h - frame.top - frame.bottom;
-    int w = host->settings.window_width, h = host->settings.window_height;
-    fit_window_size(&w, &h, room_w, room_h, least_window_width, least_window_height);
-    backend.place({usable.x + frame.left + (room_w - w) / 2, usable.y + frame.top + (room_h - h) / 2, w, h});
-    return true;
-}
-
 void open_window(WindowHost* host) {
     const WindowBackend& backend = *host->backend;
     if (backend.prepare != nullptr) backend.prepare();
-    // A window asked for larger than the desktop is made to fit its usable
-    // area, and placed in the middle of it.  The desktop's size is known
-    // without asking the display much; its usable area is asked for only
-    // then.
     int w = host->settings.window_width, h = host->settings.window_height;
-    Rect desktop, usable;
-    bool centred = backend.desktop != nullptr && backend.usable_area != nullptr && backend.desktop(&desktop) &&
-                   (w > desktop.w || h > desktop.h) && backend.usable_area(&usable) &&
-                   fit_window_size(&w, &h, usable.w, usable.h, least_window_width, least_window_height);
+    bool centred = false;
+    if (backend.fit_opening != nullptr) backend.fit_opening(host, &w, &h, &centred);
     backend.open(host, window_name(*host), w, h, centred, host->settings.fullscreen);
     host->opened_us = now(*host);
     host->open = true;
@@ -142,8 +104,7 @@ void window_draw(WindowHost* host) {
     WindowDraw picture{host->pacing.screen, phase, notice, host->settings.scale, host->redraw_all, host->resend_all};
     bool first = !host->pacing.drawn_once;
     if (host->backend->draw(picture)) {
-        strncpy(host->notice_shown, notice, most_notice_characters);
-        host->notice_shown[most_notice_characters] = '\0';
+        notice_copy(host->notice_shown, notice);
         host->redraw_all = false;
         host->resend_all = false;
     }
@@ -162,7 +123,7 @@ bool notice_due(const WindowHost& host, uint64_t at_us) {
 
 bool window_draw_if_due(WindowHost* host, uint64_t at_us) {
     if (!host->open) return false;
-    if (!host->frame_fitted) host->frame_fitted = fit_frame_to_desktop(host, at_us);
+    if (!host->frame_fitted) host->frame_fitted = host->backend->fit_frame == nullptr || host->backend->fit_frame(host, at_us);
     if (!(draw_due(host->pacing, at_us) || notice_due(*host, at_us))) return false;
     window_draw(host);
     return true;
@@ -172,13 +133,13 @@ uint64_t window_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us) {
     if (!host.open) return wake_us;
     uint64_t wake = paced_wake(host.pacing, at_us, wake_us);
     uint64_t notice = notice_change_us(host.notices, at_us);
-    if (notice < wake) wake = notice;
-    // The pointer goes when its rest is over.
-    if (host.backend->show_pointer != nullptr && !host.pointer.hidden) {
-        uint64_t rest = host.pointer.moved_us + pointer_rest_duration_us();
-        if (rest > at_us && rest < wake) wake = rest;
-    }
-    return wake;
+    return notice < wake ? notice : wake;
+}
+
+uint64_t window_pointer_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us) {
+    if (host.pointer.hidden) return wake_us;
+    uint64_t rest = host.pointer.moved_us + host.settings.pointer_rest_us;
+    return rest > at_us && rest < wake_us ? rest : wake_us;
 }
 
 namespace {
@@ -205,10 +166,45 @@ void toggle_mute(WindowHost* host) {
 
 }  // namespace
 
+// Once the window manager has framed the window (its frame's size comes a
+// moment after the window opens, if there is one): a frame that does not
+// fit the desktop's usable area, its title bar out of reach, is made to
+// fit, the window in the shape asked for, and placed in the middle.
+// Whether the frame is known, or no longer waited for.
+bool window_fit_frame(WindowHost* host, uint64_t at_us) {
+    const WindowBackend& backend = *host->backend;
+    if (backend.frame == nullptr || backend.usable_area == nullptr || at_us - host->opened_us > frame_wait_us)
+        return true;
+    WindowFrame frame{};
+    if (!backend.frame(&frame)) return false;
+    if (frame.full_screen) return true;
+    Rect usable;
+    if (!backend.usable_area(&usable)) return true;
+    const Rect& in = frame.inside;
+    bool inside = in.x - frame.left >= usable.x && in.y - frame.top >= usable.y &&
+                  in.x + in.w + frame.right <= usable.x + usable.w &&
+                  in.y + in.h + frame.bottom <= usable.y + usable.h;
+    if (inside) return true;
+    int room_w = usable.w - frame.left - frame.right, room_h = usable.h - frame.top - frame.bottom;
+    int w = host->settings.window_width, h = host->settings.window_height;
+    fit_window_size(&w, &h, room_w, room_h, least_window_width, least_window_height);
+    backend.place({usable.x + frame.left + (room_w - w) / 2, usable.y + frame.top + (room_h - h) / 2, w, h});
+    return true;
+}
+
+void window_fit_opening(WindowHost* host, int* w, int* h, bool* centred) {
+    const WindowBackend& backend = *host->backend;
+    // The desktop's size is known without asking the display much; its
+    // usable area is asked for only when the window would not fit it.
+    Rect desktop, usable;
+    *centred = backend.desktop(&desktop) && (*w > desktop.w || *h > desktop.h) && backend.usable_area(&usable) &&
+               fit_window_size(w, h, usable.w, usable.h, least_window_width, least_window_height);
+}
+
 void window_start(WindowHost* host, const WindowSettings& settings, const WindowBackend* backend) {
-    *host = {};
     host->backend = backend;
     host->settings = settings;
+    host->notices.shown_us = settings.notice_us;
     host->muted = settings.muted;
 }
 

@@ -24,11 +24,6 @@
 // How long after the window opens its frame is waited for, to fit it to
 // the desktop.
 constexpr uint64_t frame_wait_us = 2000000;
-// How long the pointer rests over a window before it goes.
-constexpr uint64_t pointer_rest_us = 3000000;
-// That, or for the window tests the milliseconds in
-// ANIM_TEST_POINTER_REST_MS (test_settings.h).
-uint64_t pointer_rest_duration_us();
 
 struct WindowHost;
 
@@ -98,6 +93,12 @@ struct WindowBackend {
     // not known yet.  And a new place for its inside.
     bool (*frame)(WindowFrame* frame) = nullptr;
     void (*place)(Rect inside) = nullptr;
+    // Optional: the window fitted to the desktop, for an environment that
+    // answers desktop, usable_area, frame and place: the kit's
+    // window_fit_opening and window_fit_frame (a build without them, the
+    // page's, carries none of their code).
+    void (*fit_opening)(WindowHost* host, int* w, int* h, bool* centred) = nullptr;
+    bool (*fit_frame)(WindowHost* host, uint64_t at_us) = nullptr;
     // Optional: the title.
     void (*set_title)(const char* title) = nullptr;
     // Toggles full screen; whether the window is in full screen now.
@@ -154,7 +155,18 @@ struct WindowHost {
     uint16_t pc_divisor;  // the tone the PC asked for, which a pause or mute holds back
 };
 
-// Sets the window up over backend, before the program starts.
+// A window asked for larger than the desktop, *w x *h, is made to fit its
+// usable area in the shape asked for, and placed in the middle of it
+// (centred).
+void window_fit_opening(WindowHost* host, int* w, int* h, bool* centred);
+// Once the window manager has framed the window, within frame_wait_us of
+// its opening: a frame past the usable area is made to fit it, the window
+// in the shape asked for, in the middle.  Whether the frame is known, or no
+// longer waited for.
+bool window_fit_frame(WindowHost* host, uint64_t at_us);
+
+// Sets the window up over backend, before the program starts: a host as
+// the program's start leaves it (zero), or a fresh WindowHost{}.
 void window_start(WindowHost* host, const WindowSettings& settings, const WindowBackend* backend);
 // The title: the program's name.
 const char* window_name(const WindowHost& host);
@@ -201,9 +213,16 @@ void window_start_host(const WindowSettings& settings, const WindowBackend* back
 bool window_draw_if_due(WindowHost* host, uint64_t at_us);
 // Draws the screen if a change has waited for a monitor's frame.
 void window_busy_draw(WindowHost* host, uint64_t at_us);
-// wake_us, or the next turn of the text screen's blink phase, the end of a
-// notice or of the pointer's rest if earlier.
+// wake_us, or the next turn of the text screen's blink phase or the end of
+// a notice if earlier; and window_wake_all, the end of the pointer's rest
+// too where the backend hides it (window_pointer_wake).
 uint64_t window_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us);
+uint64_t window_pointer_wake(const WindowHost& host, uint64_t at_us, uint64_t wake_us);
+[[gnu::always_inline]] inline uint64_t window_wake_all(const WindowHost& host, const WindowBackend& backend,
+                                                       uint64_t at_us, uint64_t wake_us) {
+    uint64_t wake = window_wake(host, at_us, wake_us);
+    return backend.show_pointer != nullptr ? window_pointer_wake(host, at_us, wake) : wake;
+}
 // Hides a pointer that has rested long enough.
 void window_pointer_rest(WindowHost* host, uint64_t at_us);
 
@@ -215,10 +234,10 @@ void window_pointer_rest(WindowHost* host, uint64_t at_us);
     while (host->paused) {
         uint64_t at = backend.now_us();
         window_draw_if_due(host, at);
-        backend.sleep_paused(window_wake(*host, at, host_forever));
+        backend.sleep_paused(window_wake_all(*host, backend, at, host_forever));
         at = backend.now_us();
         backend.pump(host, at);
-        window_pointer_rest(host, at);
+        if (backend.show_pointer != nullptr) window_pointer_rest(host, at);
     }
     host->paused_us += backend.now_us() - since;
 }
@@ -229,7 +248,7 @@ void window_pointer_rest(WindowHost* host, uint64_t at_us);
     if (!host->open) return;
     uint64_t at = backend.now_us();
     backend.pump(host, at);
-    window_pointer_rest(host, at);
+    if (backend.show_pointer != nullptr) window_pointer_rest(host, at);
     window_hold_while_paused(host, backend);
 }
 
@@ -250,7 +269,7 @@ void window_pointer_rest(WindowHost* host, uint64_t at_us);
         uint64_t at = backend.now_us();
         if (window_draw_if_due(host, at)) at = backend.now_us();
         if (at >= deadline_us) return;
-        WaitStep step{at, deadline_us, window_wake(*host, at, deadline_us), until_input, host->open};
+        WaitStep step{at, deadline_us, window_wake_all(*host, backend, at, deadline_us), until_input, host->open};
         over = backend.sleep(step);
     }
 }

@@ -132,6 +132,18 @@ bool start_display(char* reason, size_t capacity) {
     // made only when X may be tried, and taken back when another display
     // opened instead (the Wayland driver's keyboard library reads one of
     // them too, and says so when it finds the compose table empty).
+    // SDL's Wayland driver cannot start on a compositor without a seat (a
+    // display of its own, a kiosk): it is not tried there, and then X is,
+    // where the list names it after Wayland.
+    if (drivers != nullptr && strncmp(drivers, "wayland", 7) == 0 && wayland && wayland_display_lacks_seat()) {
+        if (strstr(drivers, "x11") == nullptr) {
+            snprintf(reason, capacity, "Wayland display %s: the compositor offers no seat (no keyboard, no pointer)",
+                     getenv("WAYLAND_DISPLAY"));
+            return false;
+        }
+        drivers = "x11";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
+    }
     bool x_tried = drivers == nullptr || drivers[0] == '\0' ? x : strstr(drivers, "x11") != nullptr;
     if (x_tried) x11_read_keys_as_keys();
     // Without a descriptor to catch the libraries' words there is none for

@@ -25,7 +25,9 @@
 // it with damage for the changed rectangles and goes on.  A buffer is two
 // or more presents behind the one shown, so each buffer keeps the
 // rectangles changed since it was last brought up to date, and they are
-// copied into it from the buffer shown last before it is drawn into.  The
+// copied into it from the buffer shown last once the present has drawn,
+// where it has not drawn (before, when the present will send every pixel
+// without drawing them all: after the display lost them).  The
 // buffers are in the output's device pixels: the window's size times SDL's
 // whole factor as the buffer scale, or, where the compositor offers
 // fractional scales and viewports, times the scale it prefers, shown at the
@@ -47,6 +49,7 @@
 #include <unistd.h>
 
 #include "platform/pc/sdl/sdl_host.h"
+#include "platform/pc/sdl/wayland_keys.h"
 #include "platform/pc/sdl/window.h"
 
 // --- SDL's window without a rendering context --------------------------------------
@@ -175,6 +178,7 @@ struct Size {
     int scale;       // in 120ths
     bool viewport;   // a scale of no whole factor, shown through a viewport
     int sdl_factor;  // the whole factor that SDL sets as its surface's scale
+    int sdl_w, sdl_h;  // SDL's own size in pixels
 };
 
 // What lies under our surface: SDL's, with a black buffer of its own.
@@ -182,12 +186,12 @@ struct Under {
     wl_buffer* buffer;
     void* pixels;
     size_t bytes;
-    wl_proxy* viewport;
-    int logical_w, logical_h, factor;  // what the buffer and the viewport are for
+    int w, h;  // the buffer's size
 };
 
 struct Wayland {
     bool started;
+    SDL_Window* window;
     wl_display* display;
     wl_surface* sdl_surface;
     wl_event_queue* queue;
@@ -207,12 +211,32 @@ struct Wayland {
     int drawing;  // the buffer between begin and show, or -1
     int latest;   // the buffer shown last, holding the newest picture, or -1
     uint64_t last_looked_us;
+    uint64_t under_committed_us;  // when SDL's surface was last committed
+    // What the buffer being drawn lacks of the picture shown last, copied
+    // in at its present where that present does not draw over it: from the
+    // buffer catch_up_from.
+    int catch_up_from;
+    int catch_up_count;
+    Rect catch_up[most_changes];
+    // The display lost the window's contents: the next present sends every
+    // pixel again, drawing only what changed, so the buffer is brought up
+    // to date whole before it is drawn into.
+    bool resend_coming;
 };
 Wayland g_wayland = {};
 
 // The PC asks several times a frame, all at once, whether input waits: the
 // connection is looked at once a millisecond at most.
 constexpr uint64_t looking_interval_us = 1000;
+
+// Where the compositor leaves the decorations to the window, libdecor hangs
+// them (title bar, borders, shadow) under SDL's surface, on subsurfaces
+// whose changes show only with a commit of SDL's surface, which SDL makes
+// only as the window is configured: so that they show, and follow the
+// focus, the pointer and the title, SDL's surface is committed a few times
+// a second too.  (Each such commit has the compositor take the whole
+// window again, as SDL marks its surface damaged after every frame shown.)
+constexpr uint64_t under_commit_interval_us = 250000;
 
 // A broken connection ends the program, as on X, with one line.
 void check_connection() {
@@ -344,37 +368,41 @@ bool make_buffer(Buffer& b, int w, int h) {
 }
 
 // SDL's surface gets a black buffer the window's size under ours, once it
-// is shown and whenever the window's size changes: with a viewport a small
-// one, whose sides any buffer scale that SDL may set divides, stretched to
-// the window's size; else one as large as the window in SDL's scale.
+// is shown and whenever the window's size changes: as large as SDL's own
+// drawing would be (SDL_GetWindowSizeInPixels), which is what SDL's buffer
+// scale, or on a desktop of fractional scales SDL's own viewport, expects
+// of the surface's buffers.  SDL puts a viewport on its surface of its own
+// accord there (and a surface takes only one), so none is put on it here.
 void cover_under(const Size& size) {
     Wayland& s = g_wayland;
     Under& u = s.under;
-    int factor = size.sdl_factor;
-    if (u.buffer != nullptr && u.logical_w == size.logical_w && u.logical_h == size.logical_h && u.factor == factor)
-        return;
-    constexpr int small = 60;
-    bool fits = u.buffer != nullptr && u.viewport != nullptr;
-    if (!fits) {
-        if (u.buffer != nullptr) {
-            wl_buffer_destroy(u.buffer);
-            munmap(u.pixels, u.bytes);
-        }
-        if (s.viewporter != nullptr && u.viewport == nullptr)
-            u.viewport = new_object(s.viewporter, get_viewport_request, &viewport_interface, s.sdl_surface);
-        int w = u.viewport != nullptr ? small : size.logical_w * factor;
-        int h = u.viewport != nullptr ? small : size.logical_h * factor;
-        u.buffer = shared_buffer(w, h, &u.pixels, &u.bytes);
-        if (u.buffer == nullptr) return;
-        wl_surface_attach(s.sdl_surface, u.buffer, 0, 0);
+    if (u.buffer != nullptr && u.w == size.sdl_w && u.h == size.sdl_h) return;
+    if (u.buffer != nullptr) {
+        wl_buffer_destroy(u.buffer);
+        munmap(u.pixels, u.bytes);
     }
-    if (u.viewport != nullptr)
-        wl_proxy_marshal_flags(u.viewport, set_destination_request, nullptr, 1, 0, size.logical_w, size.logical_h);
+    u = Under{};
+    u.buffer = shared_buffer(size.sdl_w, size.sdl_h, &u.pixels, &u.bytes);
+    if (u.buffer == nullptr) return;
+    u.w = size.sdl_w;
+    u.h = size.sdl_h;
+    wl_surface_attach(s.sdl_surface, u.buffer, 0, 0);
     wl_surface_damage(s.sdl_surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(s.sdl_surface);
-    u.logical_w = size.logical_w;
-    u.logical_h = size.logical_h;
-    u.factor = factor;
+    s.under_committed_us = clock_now_us();
+}
+
+void commit_under_now_and_then(uint64_t now_us) {
+    Wayland& s = g_wayland;
+    if (s.under.buffer == nullptr || now_us - s.under_committed_us < under_commit_interval_us) return;
+    // Not while SDL has changed its size (its scale or its viewport) and
+    // the buffer under ours is not yet made for it: the next present makes
+    // it.
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(s.window, &w, &h);
+    if (w != s.under.w || h != s.under.h) return;
+    wl_surface_commit(s.sdl_surface);
+    s.under_committed_us = now_us;
 }
 
 // The size the window wants its pixels in now.
@@ -383,7 +411,9 @@ Size wanted_size(SDL_Window* window) {
     int pixels_w = 0, pixels_h = 0;
     SDL_GetWindowSize(window, &size.logical_w, &size.logical_h);
     SDL_GetWindowSizeInPixels(window, &pixels_w, &pixels_h);
-    if (size.logical_w <= 0 || size.logical_h <= 0) return size;
+    if (size.logical_w <= 0 || size.logical_h <= 0 || pixels_w <= 0 || pixels_h <= 0) return size;
+    size.sdl_w = pixels_w;
+    size.sdl_h = pixels_h;
     // SDL's own whole factor, which it also sets as the buffer scale, until
     // the compositor tells a scale of its own.
     int factor = pixels_w / size.logical_w > 1 ? pixels_w / size.logical_w : 1;
@@ -425,16 +455,80 @@ void copy_rect(const Buffer& from, Buffer& to, const Rect& r) {
     }
 }
 
+bool inside(const Rect& a, const Rect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+// A buffer falls behind by r.  An animation changes the same places
+// present after present, so a buffer two or three presents behind would
+// list each of them as often: a rectangle inside one listed already is
+// not listed again, and listed ones inside it go.
+void add_behind(Buffer& b, const Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    int kept = 0;
+    for (int i = 0; i < b.behind_count; ++i) {
+        if (inside(r, b.behind[i])) return;
+        if (!inside(b.behind[i], r)) b.behind[kept++] = b.behind[i];
+    }
+    b.behind_count = kept;
+    if (b.behind_count == most_changes) {
+        b.behind_all = true;
+        return;
+    }
+    b.behind[b.behind_count++] = r;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Copies the parts of r that lie outside every rectangle of cut.
+void copy_outside(const Buffer& from, Buffer& to, const Rect& r, const Rect* cut, int count) {
+    if (r.w <= 0 || r.h <= 0) return;
+    int i = 0;
+    while (i < count && !overlap(r, cut[i])) ++i;
+    if (i == count) {
+        copy_rect(from, to, r);
+        return;
+    }
+    const Rect& c = cut[i];
+    int top = c.y > r.y ? c.y : r.y;
+    int bottom = c.y + c.h < r.y + r.h ? c.y + c.h : r.y + r.h;
+    int left = c.x > r.x ? c.x : r.x;
+    int right = c.x + c.w < r.x + r.w ? c.x + c.w : r.x + r.w;
+    const Rect* rest = cut + i + 1;
+    int rest_count = count - i - 1;
+    copy_outside(from, to, {r.x, r.y, r.w, top - r.y}, rest, rest_count);
+    copy_outside(from, to, {r.x, bottom, r.w, r.y + r.h - bottom}, rest, rest_count);
+    copy_outside(from, to, {r.x, top, left - r.x, bottom - top}, rest, rest_count);
+    copy_outside(from, to, {right, top, r.x + r.w - right, bottom - top}, rest, rest_count);
+}
+
+// A present takes what its buffer lacked of the picture shown last, but
+// for what it drew there itself.
+void catch_up(Buffer& b, const Rect* drawn, int count) {
+    Wayland& s = g_wayland;
+    for (int i = 0; i < s.catch_up_count; ++i)
+        copy_outside(s.buffers[s.catch_up_from], b, s.catch_up[i], drawn, count);
+    s.catch_up_count = 0;
+}
+
+void on_window_event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        g_wayland.resend_coming = true;
+}
+
+int watch_events(void*, SDL_Event* event) {
+    on_window_event(*event);
+    return 0;
+}
+
 // The buffers that are not shown now fall behind by the rectangles shown.
 void fall_behind(int shown, const Rect* rects, int count) {
     for (int i = 0; i < most_buffers; ++i) {
         Buffer& b = g_wayland.buffers[i];
-        if (i == shown || b.buffer == nullptr || !b.holds || b.behind_all) continue;
-        if (b.behind_count + count > most_changes) {
-            b.behind_all = true;
-            continue;
-        }
-        for (int k = 0; k < count; ++k) b.behind[b.behind_count++] = rects[k];
+        if (i == shown || b.buffer == nullptr || !b.holds) continue;
+        for (int k = 0; k < count && !b.behind_all; ++k) add_behind(b, rects[k]);
     }
 }
 
@@ -453,13 +547,31 @@ void set_scale(const Size& size) {
     wl_surface_set_buffer_scale(s.surface, size.scale / whole);
 }
 
+void on_seat_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+const wl_registry_listener seat_listener = {on_seat_global, on_global_remove};
+
 }  // namespace
+
+bool wayland_display_lacks_seat() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool seat = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &seat_listener, &seat);
+    bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && !seat;
+}
 
 bool wayland_start(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
     Wayland& s = g_wayland;
+    s.window = window;
     s.display = info.info.wl.display;
     s.sdl_surface = info.info.wl.surface;
     s.queue = wl_display_create_queue(s.display);
@@ -495,6 +607,9 @@ bool wayland_start(SDL_Window* window) {
         auto* listener = const_cast<FractionalScaleListener*>(&fractional_listener);
         wl_proxy_add_listener(s.fractional, reinterpret_cast<void (**)()>(listener), nullptr);
     }
+    // A loss of the window's contents comes as an event, which the rest of
+    // the host answers by sending every pixel again.
+    SDL_AddEventWatch(watch_events, nullptr);
     s.started = true;
     return true;
 }
@@ -526,18 +641,27 @@ bool wayland_begin(SDL_Window* window, Canvas* canvas) {
     if (chosen < 0) return false;
     Buffer& b = s.buffers[chosen];
     bool fresh = s.latest < 0;
+    s.catch_up_count = 0;
     if (!fresh && chosen != s.latest) {
         const Buffer& from = s.buffers[s.latest];
-        if (!b.holds || b.behind_all)
+        if (!b.holds || b.behind_all) {
             copy_rect(from, b, {0, 0, size.w, size.h});
-        else
+        } else if (s.resend_coming) {
             for (int i = 0; i < b.behind_count; ++i) copy_rect(from, b, b.behind[i]);
+        } else {
+            // An animation draws over much of what the buffer lacks: it is
+            // copied in once the present has drawn, where it has not.
+            s.catch_up_from = s.latest;
+            s.catch_up_count = b.behind_count;
+            memcpy(s.catch_up, b.behind, sizeof b.behind[0] * static_cast<size_t>(b.behind_count));
+        }
     }
+    s.resend_coming = false;
     b.holds = true;
     b.behind_all = false;
     b.behind_count = 0;
     s.drawing = chosen;
-    *canvas = {b.pixels, size.w, size.h, size.w, fresh};
+    *canvas = {b.pixels, size.w, size.h, size.w, fresh, size.scale};
     return true;
 }
 
@@ -546,8 +670,9 @@ void wayland_show(const Rect* rects, int count) {
     if (s.drawing < 0) return;
     int shown = s.drawing;
     s.drawing = -1;
-    if (count == 0) return;
     Buffer& b = s.buffers[shown];
+    catch_up(b, rects, count);
+    if (count == 0) return;
     fall_behind(shown, rects, count);
     set_scale(s.size);
     wl_surface_attach(s.surface, b.buffer, 0, 0);
@@ -562,6 +687,7 @@ void wayland_show(const Rect* rects, int count) {
     b.busy = true;
     s.latest = shown;
     cover_under(s.size);
+    commit_under_now_and_then(clock_now_us());
     flush();
 }
 
@@ -571,6 +697,8 @@ bool wayland_input_waiting() {
     uint64_t now = clock_now_us();
     if (now - s.last_looked_us < looking_interval_us) return false;
     s.last_looked_us = now;
+    uint64_t next_repeat_us = UINT64_MAX;
+    if (wayland_keys_repeat(now, &next_repeat_us)) return true;
     timespec none{0, 0};
     take_events(&none);
     return sdl_events_queued();
@@ -578,7 +706,9 @@ bool wayland_input_waiting() {
 
 void wayland_wait(uint64_t deadline_us) {
     uint64_t now = clock_now_us();
-    if (now >= deadline_us || sdl_events_queued()) return;
+    commit_under_now_and_then(now);
+    // A key held down repeats on time.
+    if (wayland_keys_repeat(now, &deadline_us) || now >= deadline_us || sdl_events_queued()) return;
     uint64_t left = deadline_us - now;
     timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
     // What woke the wait is looked at straight after.

@@ -19,6 +19,11 @@
 uint32_t wayland_keep_context_out();
 void wayland_keep_context_out_failed();
 
+// Whether the Wayland display that the environment names offers no seat
+// (no keyboard or pointer), where SDL 2.26 cannot start; false too when the
+// display cannot be reached, which SDL then says.
+bool wayland_display_lacks_seat();
+
 // Takes the window's surface over on a Wayland display that shares memory
 // with the program: from now on only the buffers of this file are attached
 // to it.  False on any other display, before anything was attached.

@@ -8,6 +8,10 @@ uint32_t wayland_keep_context_out() {
 
 void wayland_keep_context_out_failed() {}
 
+bool wayland_display_lacks_seat() {
+    return false;
+}
+
 bool wayland_start(SDL_Window*) {
     return false;
 }

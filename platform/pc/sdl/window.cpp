@@ -208,7 +208,8 @@ const WindowBackend sdl_window_backend = {
     .prepare = prepare, .desktop = desktop, .usable_area = usable_area, .open = open_window, .draw = draw,
     // The sound device opens once the first picture is up, in the background.
     .first_drawn = speaker_open,
-    .frame = frame, .place = place, .set_title = set_title, .toggle_full_screen = toggle_full_screen,
+    .frame = frame, .place = place, .fit_opening = window_fit_opening, .fit_frame = window_fit_frame,
+    .set_title = set_title, .toggle_full_screen = toggle_full_screen,
     .tone = speaker_tone, .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
 };
 

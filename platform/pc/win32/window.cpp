@@ -1,7 +1,9 @@
 // window.cpp -- the Windows backend's window: the emulated PC's monitor in
 // a window, drawn by the shared scaler into a DIB section's pixels with the
 // notice over them and shown by GDI rectangle by rectangle, resized with
-// black bars, full screen as a borderless window over its monitor, its
+// black bars, full screen as a borderless window over its monitor, in the
+// monitor's own pixels (the manifest, anim.manifest, says so to Windows:
+// the window's size is the one asked for times the monitor's scale); its
 // frame and place on the desktop, the title, the pointer, the speaker
 // (speaker.cpp), standard output and the end; and the backend's record,
 // which gathers the answers of clock.cpp, input.cpp and this file for the
@@ -56,6 +58,46 @@ std::wstring wide(const std::string& text) {
     int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()));
     out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
     return out;
+}
+
+// What Windows 10 (1607 on) adds for windows of per-monitor scales, where
+// it is there.
+using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+template <typename Call>
+Call user32_call(const char* name) {
+    return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+constexpr UINT unscaled_dpi = 96;
+
+// The dots per inch of the window's monitor (of the desktop's, before
+// there is a window): 96 at a scale of 100 %.
+UINT window_dpi(HWND handle) {
+    static const auto get_dpi = user32_call<GetDpiForWindowCall>("GetDpiForWindow");
+    if (handle != nullptr && get_dpi != nullptr) {
+        UINT dpi = get_dpi(handle);
+        if (dpi > 0) return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : unscaled_dpi;
+}
+
+// A length in the desktop's units (pixels at 100 %) in device pixels.
+int scaled(int length, UINT dpi) {
+    return MulDiv(length, static_cast<int>(dpi), static_cast<int>(unscaled_dpi));
+}
+
+// The outer size of a window whose inside is w x h device pixels, with a
+// frame drawn at dpi.
+SIZE outer_size(int w, int h, DWORD style, UINT dpi) {
+    static const auto adjust = user32_call<AdjustWindowRectExForDpiCall>("AdjustWindowRectExForDpi");
+    RECT r = {0, 0, w, h};
+    if (adjust == nullptr || !adjust(&r, style, FALSE, 0, dpi)) AdjustWindowRectEx(&r, style, FALSE, 0);
+    return {r.right - r.left, r.bottom - r.top};
 }
 
 void let_go() {
@@ -125,7 +167,7 @@ bool draw(const WindowDraw& d) {
     Pixels& p = g_window.pixels;
     // GDI may still be reading the pixels.
     GdiFlush();
-    Canvas canvas{p.pixels, p.w, p.h, p.w, p.fresh};
+    Canvas canvas{p.pixels, p.w, p.h, p.w, p.fresh, MulDiv(120, static_cast<int>(window_dpi(g_window.handle)), 96)};
     Rect drawn[most_drawn];
     int count = present_screen(&g_picture, *d.screen, d.blink_phase, d.scale, canvas,
                                d.redraw_all || g_window.resized, d.notice, drawn);
@@ -151,13 +193,6 @@ void paint() {
     EndPaint(g_window.handle, &paint);
 }
 
-// The outer size of a window whose inside is w x h.
-SIZE outer_size(int w, int h, DWORD style) {
-    RECT r = {0, 0, w, h};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    return {r.right - r.left, r.bottom - r.top};
-}
-
 LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_KEYDOWN:
@@ -178,8 +213,19 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
             return TRUE;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: paint(); return 0;
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another scale: the size Windows
+            // suggests keeps the window's size on the desktop.
+            if (g_window.full_screen) return 0;
+            const RECT& r = *reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+            return 0;
+        }
         case WM_GETMINMAXINFO: {
-            SIZE least = outer_size(least_window_width, least_window_height, windowed_style);
+            UINT dpi = window_dpi(handle);
+            SIZE least = outer_size(scaled(least_window_width, dpi), scaled(least_window_height, dpi),
+                                    windowed_style, dpi);
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
             info->ptMinTrackSize = {least.cx, least.cy};
             return 0;
@@ -283,7 +329,8 @@ void open_window(WindowHost* host, const char* title, int w, int h, bool centred
     // The pointer is WM_SETCURSOR's, which hides it at rest.
     type.hCursor = nullptr;
     type.lpszClassName = window_class;
-    SIZE size = outer_size(w, h, windowed_style);
+    UINT dpi = window_dpi(nullptr);
+    SIZE size = outer_size(scaled(w, dpi), scaled(h, dpi), windowed_style, dpi);
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     Rect usable;
     if (centred && usable_area(&usable)) {
@@ -299,6 +346,13 @@ void open_window(WindowHost* host, const char* title, int w, int h, bool centred
         end_now(host_status_no_display);
     }
     g_window.handle = handle;
+    // A window that opens on a monitor of another scale than the desktop's
+    // takes that one's.
+    UINT window_scale = window_dpi(handle);
+    if (window_scale != dpi) {
+        SIZE fitted = outer_size(scaled(w, window_scale), scaled(h, window_scale), windowed_style, window_scale);
+        SetWindowPos(handle, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     g_window.dc = GetDC(handle);
     g_window.up = true;
     if (full_screen) set_full_screen(true);
@@ -325,10 +379,13 @@ bool frame(WindowFrame* f) {
     return true;
 }
 
+// The inside placed in device pixels, the frame around it as it is drawn
+// now, at the monitor's scale.
 void place(Rect inside) {
-    RECT r = {inside.x, inside.y, inside.x + inside.w, inside.y + inside.h};
-    AdjustWindowRectEx(&r, windowed_style, FALSE, 0);
-    SetWindowPos(g_window.handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    WindowFrame now{};
+    if (!frame(&now) || now.full_screen) return;
+    SetWindowPos(g_window.handle, nullptr, inside.x - now.left, inside.y - now.top,
+                 inside.w + now.left + now.right, inside.h + now.top + now.bottom,
                  SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
 }
 
@@ -366,7 +423,8 @@ const WindowBackend win32_window_backend = {
     // Windows' frame is known at once; the desktop is asked for directly.
     .desktop = desktop, .usable_area = usable_area, .open = open_window, .draw = draw,
     // The sound device opens once the first picture is up, in the background.
-    .first_drawn = speaker_open, .frame = frame, .place = place,
+    .first_drawn = speaker_open, .frame = frame, .place = place, .fit_opening = window_fit_opening,
+    .fit_frame = window_fit_frame,
     .set_title = set_title, .toggle_full_screen = toggle_full_screen, .tone = speaker_tone,
     .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
 };

@@ -1,0 +1,251 @@
+// import_fit_test.cpp -- the import's fitting and picking of frames, as
+// pictool and the page share them: where a picture of each shape goes,
+// what the screen then shows, which frames are taken, and the words; and
+// the decoder of a GIF's coded pixels that the page uses, against what
+// giflib encodes.
+#include "tools/import_fit.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/import_core.h"
+#include "tools/import_gif.h"
+
+namespace {
+
+std::string fit_words(const FitPlan& plan) {
+    char text[256];
+    describe_fit(plan, text, sizeof text);
+    return text;
+}
+
+TEST(ImportFit, EachShapeGoesWhereItsModeSays) {
+    struct Case {
+        FitMode mode;
+        int width, height;
+        bool taken;
+        int scaled_width, scaled_height, left, top, factor;
+        const char* words;
+    };
+    const Case cases[] = {
+        // Small pictures by whole factors, so that pixel art stays sharp.
+        {FitMode::Scale, 40, 40, true, 200, 200, 60, 0, 5, "scaled 40 \u00d7 40 by 5 to 200 \u00d7 200, centred"},
+        {FitMode::Scale, 15, 15, true, 195, 195, 62, 2, 13, "scaled 15 \u00d7 15 by 13 to 195 \u00d7 195, centred"},
+        {FitMode::Scale, 160, 100, true, 320, 200, 0, 0, 2, "scaled 160 \u00d7 100 by 2 to 320 \u00d7 200"},
+        // Wide, large or almost fitting pictures through the filter.
+        {FitMode::Scale, 416, 26, true, 320, 20, 0, 90, 0, "scaled 416 \u00d7 26 by 0.77 to 320 \u00d7 20, centred"},
+        {FitMode::Scale, 200, 150, true, 267, 200, 26, 0, 0, "scaled 200 \u00d7 150 by 1.33 to 267 \u00d7 200, centred"},
+        {FitMode::Scale, 640, 400, true, 320, 200, 0, 0, 0, "scaled 640 \u00d7 400 by 0.5 to 320 \u00d7 200"},
+        {FitMode::Scale, 320, 150, true, 320, 150, 0, 25, 1, "kept 320 \u00d7 150 as it is, centred"},
+        {FitMode::Scale, 320, 200, true, 320, 200, 0, 0, 1, ""},
+        {FitMode::Fill, 100, 50, true, 400, 200, -40, 0, 4,
+         "scaled 100 \u00d7 50 by 4 to 400 \u00d7 200, cropped to its middle 320 \u00d7 200"},
+        {FitMode::Fill, 40, 40, true, 320, 320, 0, -60, 8,
+         "scaled 40 \u00d7 40 by 8 to 320 \u00d7 320, cropped to its middle 320 \u00d7 200"},
+        {FitMode::Fill, 416, 26, true, 3200, 200, -1440, 0, 0,
+         "scaled 416 \u00d7 26 by 7.69 to 3200 \u00d7 200, cropped to its middle 320 \u00d7 200"},
+        {FitMode::Stretch, 40, 40, true, 320, 200, 0, 0, 0, "stretched 40 \u00d7 40 to 320 \u00d7 200"},
+        {FitMode::Stretch, 32, 20, true, 320, 200, 0, 0, 10, "scaled 32 \u00d7 20 by 10 to 320 \u00d7 200"},
+        {FitMode::None, 40, 40, false, 40, 40, 0, 0, 1, ""},
+        {FitMode::None, 320, 200, true, 320, 200, 0, 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + ": " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        FitPlan plan;
+        ASSERT_EQ(plan_fit(c.mode, c.width, c.height, &plan), c.taken);
+        if (!c.taken) continue;
+        EXPECT_EQ(plan.scaled_width, c.scaled_width);
+        EXPECT_EQ(plan.scaled_height, c.scaled_height);
+        EXPECT_EQ(plan.left, c.left);
+        EXPECT_EQ(plan.top, c.top);
+        EXPECT_EQ(plan.factor, c.factor);
+        EXPECT_EQ(fit_words(plan), c.words);
+    }
+}
+
+// The colour of screen pixel (x, y).
+std::vector<int> pixel(const std::vector<uint8_t>& screen, int x, int y) {
+    const uint8_t* p = &screen[(static_cast<size_t>(y) * 320 + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+TEST(ImportFit, TheScreenShowsThePictureWhereThePlanPutsItAndWhatIsUnderElsewhere) {
+    std::vector<uint8_t> screen(320 * 200 * 3), scratch(320 * 200 * 4), under(320 * 200 * 3);
+    for (size_t p = 0; p < under.size(); p += 3) under[p] = 9, under[p + 1] = 8, under[p + 2] = 7;
+    const std::vector<int> black = {0, 0, 0}, below = {9, 8, 7};
+
+    // Four pixels, the last transparent: repeated 100 times each way.
+    std::vector<uint8_t> quarters = {200, 0, 0, 255, 0, 200, 0, 255, 0, 0, 200, 255, 50, 50, 50, 0};
+    FitPlan plan;
+    ASSERT_TRUE(plan_fit(FitMode::Scale, 2, 2, &plan));
+    fit_onto_screen(plan, quarters.data(), nullptr, screen.data(), scratch.data());
+    EXPECT_EQ(pixel(screen, 59, 0), black);
+    EXPECT_EQ(pixel(screen, 60, 0), (std::vector<int>{200, 0, 0}));
+    EXPECT_EQ(pixel(screen, 159, 99), (std::vector<int>{200, 0, 0}));
+    EXPECT_EQ(pixel(screen, 160, 99), (std::vector<int>{0, 200, 0}));
+    EXPECT_EQ(pixel(screen, 60, 100), (std::vector<int>{0, 0, 200}));
+    EXPECT_EQ(pixel(screen, 259, 199), black) << "transparent, over nothing";
+    EXPECT_EQ(pixel(screen, 260, 0), black);
+    fit_onto_screen(plan, quarters.data(), under.data(), screen.data(), scratch.data());
+    EXPECT_EQ(pixel(screen, 259, 199), below) << "transparent, over the backdrop";
+    EXPECT_EQ(pixel(screen, 0, 0), below);
+    EXPECT_EQ(pixel(screen, 160, 99), (std::vector<int>{0, 200, 0}));
+
+    // A wide picture, left half red and right half blue, cropped to fill.
+    std::vector<uint8_t> halves(100 * 50 * 4);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* p = &halves[(y * 100 + x) * 4];
+            p[0] = x < 50 ? 255 : 0, p[1] = 0, p[2] = x < 50 ? 0 : 255, p[3] = 255;
+        }
+    ASSERT_TRUE(plan_fit(FitMode::Fill, 100, 50, &plan));
+    fit_onto_screen(plan, halves.data(), nullptr, screen.data(), scratch.data());
+    EXPECT_EQ(pixel(screen, 0, 0), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(screen, 159, 199), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(screen, 160, 0), (std::vector<int>{0, 0, 255}));
+
+    // Through the filter: one colour stays that colour, inside the place.
+    std::vector<uint8_t> wide(416 * 26 * 4);
+    for (size_t p = 0; p < wide.size(); p += 4) wide[p] = 120, wide[p + 1] = 60, wide[p + 2] = 30, wide[p + 3] = 255;
+    ASSERT_TRUE(plan_fit(FitMode::Scale, 416, 26, &plan));
+    fit_onto_screen(plan, wide.data(), nullptr, screen.data(), scratch.data());
+    EXPECT_EQ(pixel(screen, 0, 89), black);
+    EXPECT_EQ(pixel(screen, 319, 110), black);
+    for (int y = 90; y < 110; y += 3)
+        for (int x = 0; x < 320; x += 7) {
+            std::vector<int> got = pixel(screen, x, y);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], wide[c], 1) << x << "," << y;
+        }
+}
+
+std::string pick_words(const std::vector<int>& picks, int count) {
+    char text[512];
+    describe_picks(picks.data(), count, static_cast<int>(picks.size()), text, sizeof text);
+    return text;
+}
+
+TEST(ImportFit, FramesAreTakenOverTheAnimationsOwnTime) {
+    struct Case {
+        std::vector<uint32_t> delays;
+        int wanted;
+        std::vector<int> picks;
+        const char* words;
+    };
+    const Case cases[] = {
+        {std::vector<uint32_t>(36, 4), 9, {0, 4, 8, 12, 16, 20, 24, 28, 32}, "36 frames to 9: every 4th"},
+        {std::vector<uint32_t>(18, 7), 9, {0, 2, 4, 6, 8, 10, 12, 14, 16}, "18 frames to 9: every 2nd"},
+        {std::vector<uint32_t>(9, 3), 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}, ""},
+        {std::vector<uint32_t>(3, 5), 9, {0, 0, 0, 1, 1, 1, 2, 2, 2}, "3 frames to 9: each shown 3 times"},
+        {std::vector<uint32_t>(6, 5), 9, {0, 0, 1, 2, 2, 3, 4, 4, 5}, "6 frames to 9, by their delays: 1, 1, 2, 3, 3, 4, 5, 5, 6"},
+        // A long last frame holds the screen for most of the time.
+        {{10, 10, 70}, 9, {0, 1, 2, 2, 2, 2, 2, 2, 2}, "3 frames to 9, by their delays: 1, 2, 3, 3, 3, 3, 3, 3, 3"},
+        {{1}, 18, std::vector<int>(18, 0), "1 frame to 18: shown 18 times"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> picks(static_cast<size_t>(c.wanted), -1);
+        pick_frames(c.delays.data(), static_cast<int>(c.delays.size()), c.wanted, picks.data());
+        EXPECT_EQ(picks, c.picks) << c.words;
+        EXPECT_EQ(pick_words(picks, static_cast<int>(c.delays.size())), c.words);
+    }
+    // GIF delays of 0 and 1 play as 10, as viewers play them.
+    EXPECT_EQ(played_delay(0), 10u);
+    EXPECT_EQ(played_delay(1), 10u);
+    EXPECT_EQ(played_delay(2), 2u);
+}
+
+TEST(ImportFit, NamesAreShownWithTheirControlCharactersEscaped) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"spin.gif", "spin.gif"},
+        {"two\nlines.gif", "two\\nlines.gif"},
+        {"\x1b[31mred.gif", "\\e[31mred.gif"},
+        {"tab\there\x7f\x01", "tab\\there\\x7f\\x01"},
+        {"back\\slash", "back\\\\slash"},
+        {"gr\xc3\xbcn.gif", "gr\xc3\xbcn.gif"},
+    };
+    for (const Case& c : cases) {
+        char shown[64];
+        escape_name(c.name, shown, sizeof shown);
+        EXPECT_STREQ(shown, c.shown);
+    }
+}
+
+// A GIF in memory, written by giflib.
+int put_bytes(GifFileType* gif, const GifByteType* data, int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+}
+
+// The coded pixels of a one-picture GIF made by giflib of indices, and the
+// code size, found by walking the file's records by hand.
+std::vector<uint8_t> coded_by_giflib(int width, int height, int colours, bool interlaced,
+                                     const std::vector<uint8_t>& indices, int* code_size) {
+    std::vector<uint8_t> file;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&file, put_bytes, &error);
+    std::vector<GifColorType> entries(static_cast<size_t>(colours), GifColorType{0, 0, 0});
+    ColorMapObject* map = GifMakeMapObject(colours, entries.data());
+    bool ok = gif != nullptr && map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr) == GIF_OK;
+    // giflib takes the rows in the file's order: interlaced, in passes.
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = interlaced ? 0 : 3; ok && pass < 4; ++pass)
+        for (int y = interlaced ? start[pass] : 0; ok && y < height; y += interlaced ? step[pass] : 1)
+            ok = EGifPutLine(gif, const_cast<GifPixelType*>(&indices[static_cast<size_t>(y) * width]), width) == GIF_OK;
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    EXPECT_TRUE(ok);
+    // Header, screen, global map, then the descriptor and the data.
+    size_t at = 13 + 3 * static_cast<size_t>(colours) + 10;
+    *code_size = file.at(at++);
+    std::vector<uint8_t> coded;
+    while (file.at(at) != 0) {
+        size_t length = file[at++];
+        coded.insert(coded.end(), file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return coded;
+}
+
+TEST(ImportGif, ThePagesDecoderGivesThePixelsGiflibEncoded) {
+    struct Case {
+        int width, height, colours;
+        bool interlaced;
+    };
+    // Few colours and many, pictures long enough to fill the code table
+    // and start it again, interlaced ones of rows that no pass has alone.
+    const Case cases[] = {{1, 1, 2, false}, {7, 3, 4, false}, {64, 64, 256, false}, {320, 200, 256, false},
+                          {320, 200, 2, false}, {33, 17, 16, true}, {5, 9, 8, true}, {200, 150, 256, true}};
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " + std::to_string(c.colours) +
+                     (c.interlaced ? " colours, interlaced" : " colours"));
+        std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
+        // Runs and noise, so that strings of every length are coded.
+        for (size_t p = 0; p < indices.size(); ++p) {
+            seed = seed * 1103515245 + 12345;
+            indices[p] = static_cast<uint8_t>((seed >> 16) % 3 == 0 ? (seed >> 8) % c.colours : p / 37 % c.colours);
+        }
+        int code_size = 0;
+        std::vector<uint8_t> coded = coded_by_giflib(c.width, c.height, c.colours, c.interlaced, indices, &code_size);
+        std::vector<uint8_t> decoded(indices.size(), 0xEE);
+        ASSERT_TRUE(decode_gif_pixels(code_size, coded.data(), coded.size(), c.width, c.height, c.interlaced,
+                                      decoded.data()));
+        EXPECT_EQ(decoded, indices);
+        // Cut short, the data does not decode to the whole picture.
+        if (coded.size() > 4) {
+            EXPECT_FALSE(decode_gif_pixels(code_size, coded.data(), coded.size() / 2, c.width, c.height, c.interlaced,
+                                           decoded.data()));
+        }
+    }
+}
+
+}  // namespace

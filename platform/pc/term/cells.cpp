@@ -52,7 +52,7 @@ void append_utf8(uint32_t code, std::string* out) {
 // The SGR parameters of a colour: 38 for the foreground, 48 for the
 // background.
 void append_colour(int which, uint32_t rgb, TermColours colours, std::string* out) {
-    char text[24];
+    char text[48];
     if (colours == TermColours::Direct)
         snprintf(text, sizeof text, "%d;2;%u;%u;%u", which, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
     else
@@ -230,12 +230,12 @@ void send_cells(const TermGrid& want, TermGrid* shown, TermColours colours, int 
                     append_utf8(between.code, out);
                     shown->cells[y][cursor] = between;
                 } else {
-                    char step[16];
+                    char step[24];
                     snprintf(step, sizeof step, "\x1b[%dC", x - cursor);
                     *out += step;
                 }
             } else if (cursor != x) {
-                char move[24];
+                char move[32];
                 snprintf(move, sizeof move, "\x1b[%d;%dH", y + 1, x + 1);
                 *out += move;
             }

@@ -116,31 +116,6 @@ bool read_pane(const char* path, Pane* pane) {
     return pane->rows > 0;
 }
 
-// Which quarters of a cell a block symbol fills with its foreground: bit 0
-// top left, 1 top right, 2 bottom left, 3 bottom right.
-int quarters(uint32_t code, bool* known) {
-    *known = true;
-    switch (code) {
-        case ' ': return 0;
-        case 0x2580: return 0x3;
-        case 0x2584: return 0xC;
-        case 0x2588: return 0xF;
-        case 0x258C: return 0x5;
-        case 0x2590: return 0xA;
-        case 0x2596: return 0x4;
-        case 0x2597: return 0x8;
-        case 0x2598: return 0x1;
-        case 0x2599: return 0xD;
-        case 0x259A: return 0x9;
-        case 0x259B: return 0x7;
-        case 0x259C: return 0xB;
-        case 0x259D: return 0x2;
-        case 0x259E: return 0x6;
-        case 0x259F: return 0xE;
-        default: *known = false; return 0;
-    }
-}
-
 // The mean of the picture's colours over [x0, x1) x [y0, y1).
 void mean_colour(const std::vector<uint32_t>& picture, int x0, int x1, int y0, int y1, double out[3]) {
     out[0] = out[1] = out[2] = 0;
@@ -164,8 +139,8 @@ double picture_error(const Pane& pane, Rect rect, const std::vector<uint32_t>& p
     for (int cy = 0; cy < rect.h; ++cy) {
         for (int cx = 0; cx < rect.w; ++cx) {
             const Cell& cell = pane.cells[static_cast<size_t>(rect.y + cy)][static_cast<size_t>(rect.x + cx)];
-            bool known;
-            int mask = quarters(cell.code, &known);
+            int mask = block_quarters(cell.code);
+            bool known = mask >= 0;
             if (!known || cell.bg == unset || (mask != 0 && cell.fg == unset)) {
                 char text[120];
                 std::snprintf(text, sizeof text, "cell %d,%d of the picture is U+%04X in %s colours", rect.x + cx,

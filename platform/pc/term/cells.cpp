@@ -145,6 +145,28 @@ void notice_cells(const char* text, Rect picture, TermGrid* grid) {
     if (x < end) grid->cells[picture.y][x] = {' ', notice_fg, notice_bg};
 }
 
+int block_quarters(uint32_t code) {
+    switch (code) {
+        case ' ': return 0;
+        case 0x2580: return 0x3;  // upper half
+        case 0x2584: return 0xC;  // lower half
+        case 0x2588: return 0xF;  // full
+        case 0x258C: return 0x5;  // left half
+        case 0x2590: return 0xA;  // right half
+        case 0x2596: return 0x4;
+        case 0x2597: return 0x8;
+        case 0x2598: return 0x1;
+        case 0x2599: return 0xD;
+        case 0x259A: return 0x9;
+        case 0x259B: return 0x7;
+        case 0x259C: return 0xB;
+        case 0x259D: return 0x2;
+        case 0x259E: return 0x6;
+        case 0x259F: return 0xE;
+        default: return -1;
+    }
+}
+
 uint8_t nearest_256(uint32_t rgb) {
     int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
     int ri = nearest_level(r), gi = nearest_level(g), bi = nearest_level(b);
@@ -159,30 +181,6 @@ uint8_t nearest_256(uint32_t rgb) {
 }
 
 namespace {
-
-// Which quarters of a block symbol show the foreground (bit 0 top left,
-// 1 top right, 2 bottom left, 3 bottom right); -1 for any other character.
-int block_quarters(uint32_t code) {
-    switch (code) {
-        case ' ': return 0;
-        case 0x2580: return 0x3;
-        case 0x2584: return 0xC;
-        case 0x2588: return 0xF;
-        case 0x258C: return 0x5;
-        case 0x2590: return 0xA;
-        case 0x2596: return 0x4;
-        case 0x2597: return 0x8;
-        case 0x2598: return 0x1;
-        case 0x2599: return 0xD;
-        case 0x259A: return 0x9;
-        case 0x259B: return 0x7;
-        case 0x259C: return 0xB;
-        case 0x259D: return 0x2;
-        case 0x259E: return 0x6;
-        case 0x259F: return 0xE;
-        default: return -1;
-    }
-}
 
 bool near_colour(uint32_t a, uint32_t b, int tolerance) {
     for (int shift = 0; shift <= 16; shift += 8) {

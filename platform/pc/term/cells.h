@@ -55,6 +55,11 @@ void notice_cells(const char* text, Rect picture, TermGrid* grid);
 // the terminal.
 bool text_cursor_cell(const PcScreen& screen, const TermGrid& grid, int* column, int* row);
 
+// Which quarters of a block symbol's cell show its foreground (bit 0 top
+// left, 1 top right, 2 bottom left, 3 bottom right); -1 for a character
+// that is no block symbol.
+int block_quarters(uint32_t code);
+
 // The nearest colour of a 256-colour terminal's palette (16 to 255: the
 // colour cube and the grey ramp, which terminals leave as they are).
 uint8_t nearest_256(uint32_t rgb);

@@ -9,6 +9,12 @@
 //   term_check closing N CAPTURE    does it show the text screen with N's
 //                                   closing message on row 24, in grey on
 //                                   black, and nothing else?
+//   term_check image N S SHOT COLUMNSxROWS CELL_WxCELL_H
+//                                   does SHOT, an X window dump of a
+//                                   terminal of that many cells of that
+//                                   many pixels from its top-left corner,
+//                                   show a frame in scheme S as an image
+//                                   (sixel) where the picture goes?
 //
 // The pane's size is that of the capture.  Exit status 0 when the answer
 // is yes, 1 when no (with the reason on standard error), 2 on bad use.
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +282,88 @@ int check_closing(int program, const char* path) {
     return 0;
 }
 
+// An X window dump: 32 bits a pixel.
+bool read_xwd(const char* path, int* w, int* h, std::vector<uint32_t>* rgb) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be32 = [&d](size_t at) {
+        return static_cast<uint32_t>(d[at]) << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3];
+    };
+    if (d.size() < 100) return false;
+    uint32_t header = be32(0), bits = be32(44), line = be32(48), colours = be32(76), byte_order = be32(28);
+    *w = static_cast<int>(be32(16));
+    *h = static_cast<int>(be32(20));
+    size_t at = header + colours * 12;
+    if (bits != 32 || d.size() < at + static_cast<size_t>(line) * *h) return false;
+    rgb->resize(static_cast<size_t>(*w) * *h);
+    for (int y = 0; y < *h; ++y)
+        for (int x = 0; x < *w; ++x) {
+            const uint8_t* p = &d[at + static_cast<size_t>(y) * line + static_cast<size_t>(x) * 4];
+            uint32_t v = byte_order == 0 ? p[2] << 16 | p[1] << 8 | p[0] : p[1] << 16 | p[2] << 8 | p[3];
+            (*rgb)[static_cast<size_t>(y) * *w + x] = v;
+        }
+    return true;
+}
+
+// The share of the fixture's blocks whose middle the image shows in the
+// picture's colour there.
+double image_agreement(const std::vector<uint32_t>& shot, int shot_w, Rect pixels, const std::vector<uint32_t>& picture) {
+    int agree = 0, count = 0;
+    for (int by = 0; by < screen_height / 5; ++by)
+        for (int bx = 0; bx < screen_width / 6; ++bx) {
+            int px = bx * 6 + 3, py = by * 5 + 2;
+            int sx = pixels.x + (2 * px + 1) * pixels.w / (2 * screen_width);
+            int sy = pixels.y + (2 * py + 1) * pixels.h / (2 * screen_height);
+            uint32_t want = picture[static_cast<size_t>(py) * screen_width + px];
+            uint32_t got = shot[static_cast<size_t>(sy) * shot_w + sx];
+            bool near = true;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                int d = static_cast<int>(want >> shift & 0xFF) - static_cast<int>(got >> shift & 0xFF);
+                near = near && d <= 40 && d >= -40;
+            }
+            agree += near;
+            ++count;
+        }
+    return static_cast<double>(agree) / count;
+}
+
+int check_image(int program, int scheme, const char* path, const char* cells, const char* cell) {
+    int columns = 0, rows = 0, cell_w = 0, cell_h = 0;
+    if (std::sscanf(cells, "%dx%d", &columns, &rows) != 2 || std::sscanf(cell, "%dx%d", &cell_w, &cell_h) != 2)
+        return 2;
+    int w = 0, h = 0;
+    std::vector<uint32_t> shot;
+    if (!read_xwd(path, &w, &h, &shot)) {
+        std::fprintf(stderr, "cannot read the window dump %s\n", path);
+        return 2;
+    }
+    // An image leaves the terminal's last row free.
+    Rect rect = fit_picture(columns, rows - 1, cell_w, cell_h);
+    Rect pixels{rect.x * cell_w, rect.y * cell_h, rect.w * cell_w, rect.h * cell_h};
+    if (pixels.x + pixels.w > w || pixels.y + pixels.h > h) {
+        std::fprintf(stderr, "the dump (%dx%d) is smaller than the terminal\n", w, h);
+        return 2;
+    }
+    const AnimationSet& set = expected_set(program);
+    double best = 0, best_other = 0;
+    int other_scheme = 0;
+    for (int s = 1; s <= 7; ++s)
+        for (uint16_t f = 0; f < set.frame_count; ++f) {
+            double a = image_agreement(shot, w, pixels,
+                                       expected_colour_screen(set, f, static_cast<ColourScheme>(s), PicturePattern::Blocks));
+            if (s == scheme && a > best) best = a;
+            if (s != scheme && a > best_other) {
+                best_other = a;
+                other_scheme = s;
+            }
+        }
+    // Blocks cut by a layer's edge may show either side.
+    if (best >= 0.9 && best > best_other) return 0;
+    std::fprintf(stderr, "no frame in scheme %d as an image at %d,%d %dx%d: %.0f%% of the blocks agree (scheme %d %.0f%%)\n",
+                 scheme, pixels.x, pixels.y, pixels.w, pixels.h, best * 100, other_scheme, best_other * 100);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +375,10 @@ int main(int argc, char** argv) {
         if (scheme >= 1 && scheme <= 7) return check_frame(program, scheme, argv[4]);
     }
     if (command == "closing" && argc == 4 && program_ok) return check_closing(program, argv[3]);
-    std::fprintf(stderr, "usage: term_check frame N SCHEME CAPTURE | closing N CAPTURE\n");
+    if (command == "image" && argc == 7 && program_ok) {
+        int scheme = std::atoi(argv[3]);
+        if (scheme >= 1 && scheme <= 7) return check_image(program, scheme, argv[4], argv[5], argv[6]);
+    }
+    std::fprintf(stderr, "usage: term_check frame N SCHEME CAPTURE | closing N CAPTURE | image N SCHEME XWD CxR WxH\n");
     return 2;
 }

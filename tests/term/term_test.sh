@@ -7,7 +7,7 @@
 #
 # usage: term_test.sh CASE BUILD_DIR HELPER_DIR SDL_HELPER_DIR
 #   CASE: show, indexed, resize, break, terminate, hang-up, crash, keys,
-#         bell, missing-file, not-a-terminal
+#         bell, missing-file, not-a-terminal, sixel (in xterm on Xvfb)
 set -euo pipefail
 
 test_case=$1
@@ -20,9 +20,13 @@ source "$here/../support/said_why.sh"
 
 work=$(mktemp -d)
 socket="anim-term-$$"
+xvfb_pid=""
+xterm_pid=""
 cleanup() {
   say_why_stopped $?
   tmux -L "$socket" kill-server 2>/dev/null || true
+  [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -221,6 +225,35 @@ case $test_case in
     grep -qaxE $'Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r' "$work/out" ||
       fail "not the report: $(cat -v "$work/out")"
     [ "$(wc -c <"$work/out")" -eq 33 ] || fail "more than the report on standard output"
+    ;;
+  sixel)
+    # xterm as a VT340 answers that it takes sixel: the program finds that
+    # by itself and the frame is seen in a dump of the window.
+    source "$here/../../scripts/xvfb.sh"
+    start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
+    cd "$work/pictures"
+    xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' -b 0 -bw 0 \
+      -bg black -fg grey -geometry 100x30+0+0 -e "$here/in_pane.sh" "$work" "$build/anim1" --terminal \
+      >"$work/xterm.log" 2>&1 &
+    xterm_pid=$!
+    wait_for "the program starts" test -s "$work/pid"
+    window=$(xdotool search --sync --pid "$xterm_pid" | head -1)
+    size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    cell="$(( ${size%x*} / 100 ))x$(( ${size#*x} / 30 ))"
+    for _ in $(seq 300); do
+      xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+        "$check" image 1 4 "$work/shot.xwd" 100x30 "$cell" 2>"$work/why" && break
+      [ -s "$work/status" ] && fail "ended before a frame"
+      sleep 0.2
+    done
+    "$check" image 1 4 "$work/shot.xwd" 100x30 "$cell" 2>"$work/why" || fail "no sixel frame in xterm: $(cat "$work/why")"
+    # Without a window manager the keyboard goes where the pointer is.
+    xdotool mousemove --sync 200 200
+    # Esc ends the show, and any key (Esc again) the closing wait.
+    for _ in $(seq 50); do [ -s "$work/status" ] && break; xdotool key Escape; sleep 0.2; done
+    wait_for "the end" test -s "$work/status"
+    [ "$(cat "$work/status")" = 0 ] || fail "status $(cat "$work/status"), expected 0"
+    cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's modes were not given back"
     ;;
   not-a-terminal)
     # Without a terminal the program says so and ends with status 1.

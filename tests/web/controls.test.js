@@ -121,10 +121,15 @@ async function downloadingPage(url) {
   return { page, dir, close: async () => { await context.close(); fs.rmSync(dir, { recursive: true, force: true }); } };
 }
 
+// A downloaded PNG once it is whole: the browser puts the file's name in
+// place before it has written the bytes.
+const pngEnd = Buffer.from([0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82]);
+const wholePng = (file) => fs.existsSync(file) && fs.readFileSync(file).subarray(-8).equals(pngEnd);
+
 async function downloaded(dir, name) {
   const file = path.join(dir, name);
-  for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await sleep(25);
-  assert.ok(fs.existsSync(file), `${name} downloaded`);
+  for (let i = 0; i < 400 && !wholePng(file); ++i) await sleep(25);
+  assert.ok(wholePng(file), `${name} downloaded whole`);
   return fs.readFileSync(file);
 }
 

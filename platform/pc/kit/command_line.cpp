@@ -86,7 +86,9 @@ bool parse_command_line(int argc, const char* const* argv, int first, std::span<
         const LongOption* option = find_long(options, name, error);
         if (option == nullptr) return false;
         std::string value;
-        if (option->takes_value) {
+        if (option->optional_value) {
+            if (equals != std::string::npos) value = word.substr(equals + 1);
+        } else if (option->takes_value) {
             if (equals != std::string::npos) {
                 value = word.substr(equals + 1);
             } else if (i + 1 < argc) {

@@ -18,6 +18,9 @@ struct LongOption {
     bool takes_value;
     int id;                 // what the handler is given
     char short_name = '\0';  // also "-c" when not '\0'
+    // A value only as "=VALUE" ("" without), as GNU's optional arguments:
+    // the next word is never taken.
+    bool optional_value = false;
 };
 
 enum class OperandOrder {

@@ -9,12 +9,13 @@
 
 namespace {
 
-enum OptionId { Help, Version, Fullscreen, Window, Scale, Mute, CaptureDir, Dir };
+enum OptionId { Help, Version, Fullscreen, Window, Scale, Mute, CaptureDir, Dir, Terminal };
 
 constexpr LongOption window_options[] = {
     {"help", false, Help, 'h'},        {"version", false, Version},   {"fullscreen", false, Fullscreen},
     {"window", true, Window},          {"scale", true, Scale},        {"mute", false, Mute},
     {"capture-dir", true, CaptureDir}, {"dir", true, Dir},
+    {"terminal", false, Terminal, '\0', true},
 };
 
 // A decimal number of at most five digits, no sign.
@@ -48,6 +49,16 @@ bool take_option(int id, const std::string& value, WindowOptions* options, std::
             else if (value == "nearest") options->window.scale = ScaleMode::Nearest;
             else {
                 *error = "invalid scaling '" + value + "': give sharp, integer or nearest";
+                return false;
+            }
+            return true;
+        case Terminal:
+            if (value.empty()) options->window.terminal = TerminalForm::Best;
+            else if (value == "symbols") options->window.terminal = TerminalForm::Symbols;
+            else if (value == "sixel") options->window.terminal = TerminalForm::Sixel;
+            else if (value == "kitty") options->window.terminal = TerminalForm::Kitty;
+            else {
+                *error = "invalid picture form '" + value + "': give symbols, sixel or kitty";
                 return false;
             }
             return true;
@@ -92,6 +103,10 @@ std::string window_usage(const char* program) {
            "                        then smoothed to fit; integer: whole factors only,\n"
            "                        with bars; nearest: 4:3, no smoothing\n"
            "  --mute              start without sound\n"
+           "  --terminal[=FORM]   play in this terminal instead of a window, the picture\n"
+           "                        as FORM: symbols (coloured block characters),\n"
+           "                        sixel or kitty; the best the terminal shows when\n"
+           "                        not given\n"
            "  --capture-dir=DIR   where Ctrl+F5 saves its screenshots (default: the\n"
            "                        folder the program was started in)\n"
            "  --help              show this help and end\n"

@@ -5,6 +5,8 @@
 // these options only set up the window around it.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 
 #include "platform/pc/kit/notice.h"
@@ -18,6 +20,10 @@ constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
 // How long the pointer rests over a window before it goes.
 constexpr uint64_t pointer_rest_us = 3000000;
+
+// How a show in a terminal draws its picture (term/): not there at all (a
+// window), the best the terminal shows, or one form asked for.
+enum class TerminalForm : uint8_t { None, Best, Symbols, Sixel, Kitty };
 
 // How the window is set up, as the window host takes it
 // (window_start, window_host.h).
@@ -33,6 +39,7 @@ struct WindowSettings {
     // window tests set other lengths (test_settings.h).
     uint64_t notice_us = notice_shown_us;
     uint64_t pointer_rest_us = ::pointer_rest_us;
+    TerminalForm terminal = TerminalForm::None;
 };
 
 struct WindowOptions {

@@ -41,7 +41,8 @@ std::string absolute(const std::string& start, const std::string& path) {
 
 }  // namespace
 
-int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend) {
+int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend,
+                       const WindowBackend* terminal) {
     WindowOptions options;
     std::string error;
     if (!parse_window_options(argc, argv, &options, &error)) return refuse_command_line(name, error);
@@ -53,6 +54,9 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
         printf("%s %s\n", name, ANIM_VERSION);
         return 0;
     }
+
+    if (options.window.terminal != TerminalForm::None && terminal == nullptr)
+        return refuse_command_line(name, "this build plays in a window only: no '--terminal'");
 
     char start[PATH_MAX];
     if (getcwd(start, sizeof start) == nullptr) snprintf(start, sizeof start, ".");
@@ -67,7 +71,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     options.window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
     options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
     options.window.capture_dir = capture_dir.c_str();
-    window_start_host(options.window, &backend);
+    window_start_host(options.window, options.window.terminal != TerminalForm::None ? terminal : &backend);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     static std::string samples;

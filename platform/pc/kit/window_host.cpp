@@ -313,3 +313,7 @@ WindowHost g_window_host;
 void window_start_host(const WindowSettings& settings, const WindowBackend* backend) {
     window_start(&g_window_host, settings, backend);
 }
+
+void window_leave(WindowHost* host) {
+    if (host->backend != nullptr && host->backend->leave != nullptr) host->backend->leave();
+}

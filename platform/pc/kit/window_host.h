@@ -120,6 +120,10 @@ struct WindowBackend {
     // is on the desktop.
     void (*show_pointer)(bool shown) = nullptr;
     bool (*pointer_place)(int* x, int* y) = nullptr;
+    // Optional: gives back what the window took of its environment (a
+    // terminal's modes and screen), before the program writes its report
+    // and ends; later calls do nothing.
+    void (*leave)() = nullptr;
 };
 
 struct WindowPointer {
@@ -188,6 +192,10 @@ void window_capture(WindowHost* host);
 // Draws now what is to be shown, if anything was presented: a window that
 // must show its pixels now, or a program at its end.
 void window_draw_now(WindowHost* host);
+
+// Gives the environment back (the backend's leave), before the program's
+// report and end.
+void window_leave(WindowHost* host);
 
 // The window's own: the one the program's main started (window_start_host).
 extern WindowHost g_window_host;

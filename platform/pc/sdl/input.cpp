@@ -8,7 +8,7 @@
 #include "platform/pc/kit/window_host.h"
 #include "platform/pc/sdl/sdl_host.h"
 #include "platform/pc/sdl/sdl_keys.h"
-#include "platform/pc/sdl/speaker.h"
+#include "platform/pc/kit/speaker.h"
 #include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/window.h"
 #include "platform/pc/sdl/x11.h"

@@ -22,7 +22,7 @@
 #include "platform/pc/sdl/display.h"
 #include "platform/pc/sdl/full_screen.h"
 #include "platform/pc/sdl/sdl_host.h"
-#include "platform/pc/sdl/speaker.h"
+#include "platform/pc/kit/speaker.h"
 #include "platform/pc/sdl/surface.h"
 #include "platform/pc/sdl/x11.h"
 
@@ -234,10 +234,13 @@ uint16_t host_sdl_sounding_divisor() {
 }
 
 void host_write_output(const char* text, size_t length) {
+    // The report goes to a terminal given back as it was found.
+    window_leave(&g_window_host);
     fwrite(text, 1, length, stdout);
     fflush(stdout);
 }
 
 void host_exit(uint8_t status) {
+    window_leave(&g_window_host);
     end_now(status);
 }

@@ -1,6 +1,6 @@
 // speaker.cpp -- the emulated PC's speaker as an SDL audio square wave, on a
 // device opened off the main thread, which the end never waits for.
-#include "platform/pc/sdl/speaker.h"
+#include "platform/pc/kit/speaker.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -101,6 +101,10 @@ void speaker_tone(uint16_t divisor) {
     g_divisor.store(divisor);
     SDL_AudioDeviceID device = g_device.load();
     if (divisor != 0 && device != 0) SDL_PauseAudioDevice(device, 0);
+}
+
+bool speaker_has_device() {
+    return g_device.load() != 0;
 }
 
 uint16_t speaker_divisor() {

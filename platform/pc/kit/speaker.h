@@ -12,6 +12,8 @@ void speaker_open();
 // A square wave for timer divisor, or silence for 0, from as soon as the
 // device is open.
 void speaker_tone(uint16_t divisor);
+// Whether the sound device is open: the speaker sounds.
+bool speaker_has_device();
 // The divisor last set, 0 for silence.
 uint16_t speaker_divisor();
 // Stops the device's thread once a tone has faded out, so that silence

@@ -15,6 +15,10 @@
 //   present_probe first N
 //       program N from the current folder until its second frame: the clock
 //       when the first and when the second reached the window
+//   present_probe bare
+//       as "first", for a window of the same host with no pictures to load:
+//       each frame one row of the screen and a 20 ms pause; what opening
+//       the window costs a program, the floor of "first"
 //   present_probe scale W H
 //       the scaling of a whole mode 13h screen into a W x H window, and
 //       memcpy of the window's bytes, each in a hot loop
@@ -204,6 +208,19 @@ void first_presented(const HostSdlPresent& p) {
     _exit(0);
 }
 
+int bare_window() {
+    window_start_host(WindowSettings{}, &sdl_window_backend);
+    host_sdl_presented = first_presented;
+    start_platform();
+    set_video_mode(graphics_mode);
+    uint8_t row[graphics_width];
+    for (uint8_t value = 1;; ++value) {
+        memset(row, value, sizeof row);
+        write_frame_buffer(0, row, sizeof row);
+        pause_ms(20);
+    }
+}
+
 // --- scale ----------------------------------------------------------------------
 
 // Keeps the compiler from dropping stores it cannot see used.
@@ -278,7 +295,7 @@ int wait(double seconds) {
 
 int usage() {
     fprintf(stderr,
-            "usage: present_probe play N W H PAUSE SECONDS SERVER_PID | first N | scale W H | wait SECONDS\n");
+            "usage: present_probe play N W H PAUSE SECONDS SERVER_PID | first N | bare | scale W H | wait SECONDS\n");
     return 2;
 }
 
@@ -310,6 +327,7 @@ int main(int argc, char** argv) {
         host_sdl_presented = first_presented;
         return program_entry(program)();
     }
+    if (mode == "bare" && argc == 2) return bare_window();
     if (mode == "scale" && argc == 4) return scale(atoi(argv[2]), atoi(argv[3]));
     if (mode == "wait" && argc == 3) return wait(atof(argv[2]));
     return usage();

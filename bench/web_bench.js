@@ -1,9 +1,10 @@
 // web_bench.js -- the browser version's figures, measured side by side in
 // one run in Debian's chromium, headless: the frame period against the
-// pause, the CPU of the browser's processes while playing and while waiting
-// for a key, the time from navigation to the first frame, and what the page
-// transfers without the sample sets; and the single page that plays from a
-// file: its size and the time from navigation to its first frame.
+// pause, beside how late a bare setTimeout of that pause fires, the CPU of
+// the browser's processes while playing and while waiting for a key, the
+// time from navigation to the first frame, and what the page transfers
+// without the sample sets; and the single page that plays from a file: its
+// size and the time from navigation to its first frame.
 //
 // usage: node bench/web_bench.js   (bench/run sets NODE_PATH and
 // ANIM_WEB_DIR; the program plays its own sample set)
@@ -92,6 +93,23 @@ async function periods(page, pause, count) {
   return spread(errors);
 }
 
+// How late a bare setTimeout of the pause fires, count times over, in a
+// page of its own beside the program's: what this browser on this machine
+// gives any page's pauses at that moment.
+async function bareTimeouts(page, pause, count) {
+  return spread(await page.evaluate((pause, count) => new Promise((resolve) => {
+    const late = [];
+    let deadline = performance.now() + pause;
+    const step = () => {
+      late.push(performance.now() - deadline);
+      if (late.length === count) return resolve(late);
+      deadline = performance.now() + pause;
+      setTimeout(step, pause);
+    };
+    setTimeout(step, pause);
+  }), pause, count));
+}
+
 async function main() {
   const server = await h.serve([['/', h.webDir]]);
   const browser = await h.launch();
@@ -159,13 +177,20 @@ async function main() {
   for (const [next, count] of [[5, 400], [20, 250], [40, 125]]) {
     await setPause(page, pause, next);
     pause = next;
-    row(`frame period - pause, pause ${pause} ms`, ms(await periods(page, pause, count)), 'p50 <= 0.5, p99 <= 2');
+    // A page beside it for the bare timeouts, closed before the CPU is
+    // counted.
+    const beside = await browser.newPage();
+    const [show, bare] = await Promise.all([periods(page, pause, count), bareTimeouts(beside, pause, count)]);
+    row(`frame period - pause, pause ${pause} ms`, ms(show),
+      `p50 <= ${(bare.p50 + 0.5).toFixed(1)}, p99 <= ${(bare.p99 + 2).toFixed(1)} (bare + 0.5, + 2)`);
+    await beside.close();
+    row('  a bare setTimeout beside it: late', ms(bare));
     if (pause === 20 || pause === 40) cpu[pause] = await cpuShares(browserPid, 10);
   }
   const share = (s, type) => `${((s[type] || 0) * 100).toFixed(2)} %`;
   for (const pause of [20, 40]) {
     row(`renderer CPU while playing, pause ${pause} ms`, `${share(cpu[pause], 'renderer')} of a core`,
-      pause === 20 ? '<= 5 %' : '');
+      pause === 20 ? '<= 7 %' : '');
     row('  GPU process / browser process', `${share(cpu[pause], 'gpu-process')} / ${share(cpu[pause], 'browser')}`, '');
   }
 

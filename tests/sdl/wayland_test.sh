@@ -23,6 +23,7 @@ source "$(dirname "$0")/../../scripts/sway.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 
 work=$(mktemp -d)
+server_log=$work/sway.log
 program_pid=""
 weston_pid=""
 cleanup() {
@@ -41,15 +42,6 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LANG=C.UTF-8
 unset DISPLAY SDL_VIDEODRIVER
 
-fail() {
-  echo "FAIL: $*" >&2
-  said_why=yes
-  for f in out err; do
-    [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
-  done
-  [ -s "$work/sway.log" ] && { echo "--- sway's log (last lines):" >&2; tail -5 "$work/sway.log" >&2; }
-  exit 1
-}
 
 # start_sway_for_test [WIDTHxHEIGHT [SCALE]]: the private compositor,
 # 1920x1080 at scale 1 unless told.

@@ -24,8 +24,10 @@ check=$helpers/screen_check
 source "$(dirname "$0")/../support/window_checks.sh"
 
 work=$(mktemp -d)
+server_log=$work/weston.log
 program_pid="" xvfb_pid="" weston_pid=""
 cleanup() {
+  say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -38,14 +40,6 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LANG=C.UTF-8
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in out err; do
-    [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
-  done
-  [ -s "$work/weston.log" ] && { echo "--- weston's log (last lines):" >&2; tail -5 "$work/weston.log" >&2; }
-  exit 1
-}
 
 # start_weston: Xvfb, weston on it in a window of 1280 x 960, without a
 # panel, on a plain background; sets output (weston's X window) and

@@ -1,7 +1,9 @@
 # window_checks.sh -- what the tests of the programs in a window share,
 # whatever the window is on (X, wine, Wayland): the failure with the
 # program's output, and its end and its running.  Sourced; the caller sets
-# work (a folder holding the program's out and err) and program_pid.
+# work (a folder holding the program's out and err) and program_pid, and
+# may set server_log, the display server's log, whose last lines a failure
+# shows.
 
 source "$(dirname "${BASH_SOURCE[0]}")/said_why.sh"
 
@@ -11,6 +13,10 @@ fail() {
   for f in out err; do
     [ -s "$work/$f" ] && { echo "--- program std$f:" >&2; cat "$work/$f" >&2; }
   done
+  if [ -n "${server_log:-}" ] && [ -s "$server_log" ]; then
+    echo "--- $(basename "$server_log" .log)'s log (last lines):" >&2
+    tail -5 "$server_log" >&2
+  fi
   exit 1
 }
 

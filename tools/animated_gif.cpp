@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/pc/kit/files.h"
-#include "tools/import_core.h"
-#include "tools/import_gif.h"
+#include "import/import_core.h"
+#include "import/import_gif.h"
 #include "tools/picture_io.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
-#include "tools/import_core.h"
+#include "import/import_core.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"

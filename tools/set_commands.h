@@ -8,7 +8,7 @@
 
 #include "player/animation_set.h"
 #include "player/palette.h"
-#include "tools/import_fit.h"
+#include "import/import_fit.h"
 
 // The tool's exit statuses besides 0: the work failed, or the command line
 // is not one it takes.

@@ -20,7 +20,7 @@
 #include "platform/pc/kit/files.h"
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
-#include "tools/import_core.h"
+#include "import/import_core.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"

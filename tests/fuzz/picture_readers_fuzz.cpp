@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tools/animated_gif.h"
-#include "tools/import_gif.h"
+#include "import/import_gif.h"
 #include "tools/picture_io.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // what the screen then shows, which frames are taken, and the words; and
 // the decoder of a GIF's coded pixels that the page uses, against what
 // giflib encodes.
-#include "tools/import_fit.h"
+#include "import/import_fit.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/import_core.h"
-#include "tools/import_gif.h"
+#include "import/import_core.h"
+#include "import/import_gif.h"
 
 namespace {
 

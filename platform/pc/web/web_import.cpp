@@ -13,8 +13,8 @@
 #include <string.h>
 
 #include "sets/sets.h"
-#include "tools/import_core.h"
-#include "tools/import_gif.h"
+#include "import/import_core.h"
+#include "import/import_gif.h"
 
 namespace {
 

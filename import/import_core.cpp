@@ -2,13 +2,13 @@
 // the palette; inside the layers, where a colour is as near to the
 // recolourable ramp (entries 108 to 143) as to a fixed one, the ramp wins,
 // so that the arrow keys recolour the main object.
-#include "tools/import_core.h"
+#include "import/import_core.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "platform/pc/kit/picture.h"
-#include "tools/import_text.h"
+#include "import/import_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // anything else goes through stb's resampler (Catmull-Rom up, Mitchell
 // down, in sRGB, weighted by alpha).  Only whole numbers decide where a
 // picture goes and which frame is taken, so that every build agrees.
-#include "tools/import_fit.h"
+#include "import/import_fit.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -13,7 +13,7 @@
 #include <stb/stb_image_resize.h>
 
 #include "platform/platform.h"
-#include "tools/import_text.h"
+#include "import/import_text.h"
 
 namespace {
 

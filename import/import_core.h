@@ -17,7 +17,7 @@
 #include "player/animation_set.h"
 #include "player/loader.h"
 #include "player/palette.h"
-#include "tools/import_fit.h"
+#include "import/import_fit.h"
 
 constexpr int import_ramp_count = 7;
 constexpr int import_max_files = 1 + max_frames * max_layers;

@@ -1,12 +1,12 @@
 // import_gif.cpp -- a GIF frame's drawing and disposal, and the decoding of
 // its coded pixels (LZW, with codes of 3 to 12 bits), for the page; pictool
 // hands giflib's pixels to the same drawing.
-#include "tools/import_gif.h"
+#include "import/import_gif.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "tools/import_text.h"
+#include "import/import_text.h"
 
 namespace {
 

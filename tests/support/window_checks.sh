@@ -1,6 +1,7 @@
 # window_checks.sh -- what the tests of the programs in a window share,
 # whatever the window is on (X, wine, Wayland): the failure with the
-# program's output, and its end and its running.  Sourced; the caller sets
+# program's output, its end and its running, and what the window shows
+# and how large it is, over the display's primitives.  Sourced; the caller sets
 # work (a folder holding the program's out and err) and program_pid, and
 # may set server_log, the display server's log, whose last lines a failure
 # shows.
@@ -48,4 +49,57 @@ judge_shot() {
 expect_running() {
   sleep 0.5
   kill -0 "$program_pid" 2>/dev/null || fail "ended early: $1"
+}
+
+# The display's primitives that the checks below stand on, which the
+# display's script defines (x_window_checks.sh for an X server): shoot_window
+# and shoot_screen take a screenshot of the window or of the whole screen
+# and print its file's path; window_size prints the window's WxH.
+
+# expect_screen WHAT ARGS...: screenshots of the window until screen_check
+# WHAT agrees.
+expect_screen() {
+  local shot
+  echo "no screenshot could be taken" >"$work/why"
+  for _ in $(seq 100); do
+    if shot=$(shoot_window) && judge_shot "$@" "$shot"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window never showed $*: $(cat "$work/why")"
+}
+
+# expect_screen_whole WHAT ARGS...: the same for the whole screen, which a
+# full-screen window covers.
+expect_screen_whole() {
+  local shot
+  echo "no screenshot could be taken" >"$work/why"
+  for _ in $(seq 100); do
+    if shot=$(shoot_screen) && judge_shot "$@" "$shot"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the screen never showed $*: $(cat "$work/why")"
+}
+
+# expect_window_size WxH: the program's window comes to that size.
+expect_window_size() {
+  local size=""
+  for _ in $(seq 100); do
+    size=$(window_size)
+    [ "$size" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $size, expected $1"
+}
+
+# expect_file PATH: the program writes PATH, completely, within ten seconds.
+expect_file() {
+  for _ in $(seq 100); do
+    [ -s "$1" ] && "$check" saved-png "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no complete $1"
 }

@@ -91,10 +91,7 @@ case_fullscreen() {
   press alt+Return
   expect_window_size 640x480
   expect_screen frame 3 4 "${scale[@]}"
-  press Escape
-  expect_screen closing 3 "${scale[@]}"
-  press space
-  expect_end 0
+  end_show 3 "${scale[@]}"
 }
 
 # case_held_keys: a window key held down acts once,
@@ -124,10 +121,7 @@ case_held_keys() {
   expect_screen notice 1 4 "Paused - Alt+P to go on"
   press alt+p
   expect_screen frame 1 4
-  press Escape
-  expect_screen closing 1
-  press space
-  expect_end 0
+  end_show 1
 }
 
 # case_close: closing the window ends the show like Esc and ends the
@@ -170,22 +164,13 @@ case_fit() {
   ((w + left + right >= width - 80 || h + top + bottom >= height - 80)) ||
     fail "a ${w}x$h window with its frame $left $right $top $bottom, far smaller than the $screen_size desktop"
   expect_screen frame 1 4
-  press Escape
-  expect_screen closing 1
-  press space
-  expect_end 0
+  end_show 1
 }
 
 # expect_pointer shown|hidden: the pointer over the window is shown so
 # within ten seconds.
 expect_pointer() {
-  local seen=""
-  for _ in $(seq 100); do
-    seen=$(pointer_state)
-    [ "$seen" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the pointer is $seen, expected $1"
+  await_equal "$1" pointer_state || fail "the pointer is $await_seen, expected $1"
 }
 
 # case_pointer: the pointer over the window goes

@@ -56,43 +56,59 @@ expect_running() {
 # and shoot_screen take a screenshot of the window or of the whole screen
 # and print its file's path; window_size prints the window's WxH.
 
-# expect_screen WHAT ARGS...: screenshots of the window until screen_check
-# WHAT agrees.
-expect_screen() {
-  local shot
+# expect_shot SHOOT PLACE WHAT ARGS...: screenshots by SHOOT until
+# screen_check WHAT agrees, within ten seconds.
+expect_shot() {
+  local shoot=$1 place=$2 shot
+  shift 2
   echo "no screenshot could be taken" >"$work/why"
   for _ in $(seq 100); do
-    if shot=$(shoot_window) && judge_shot "$@" "$shot"; then
+    if shot=$("$shoot") && judge_shot "$@" "$shot"; then
       return 0
     fi
     sleep 0.1
   done
-  fail "the window never showed $*: $(cat "$work/why")"
+  fail "$place never showed $*: $(cat "$work/why")"
 }
 
-# expect_screen_whole WHAT ARGS...: the same for the whole screen, which a
-# full-screen window covers.
+# expect_screen WHAT ARGS...: the window shows WHAT; expect_screen_whole
+# WHAT ARGS...: the whole screen does, as a full-screen window covers it.
+expect_screen() {
+  expect_shot shoot_window "the window" "$@"
+}
+
 expect_screen_whole() {
-  local shot
-  echo "no screenshot could be taken" >"$work/why"
+  expect_shot shoot_screen "the screen" "$@"
+}
+
+# await_equal VALUE COMMAND...: COMMAND prints VALUE within ten seconds;
+# await_seen is what it printed last.
+await_seen=""
+await_equal() {
+  local value=$1
+  shift
   for _ in $(seq 100); do
-    if shot=$(shoot_screen) && judge_shot "$@" "$shot"; then
-      return 0
-    fi
+    await_seen=$("$@")
+    [ "$await_seen" = "$value" ] && return 0
     sleep 0.1
   done
-  fail "the screen never showed $*: $(cat "$work/why")"
+  return 1
 }
 
 # expect_window_size WxH: the program's window comes to that size.
 expect_window_size() {
-  local size=""
-  for _ in $(seq 100); do
-    size=$(window_size)
-    [ "$size" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is $size, expected $1"
+  await_equal "$1" window_size || fail "the window is $await_seen, expected $1"
+}
+
+# end_show N [ARGS...]: Esc shows program N's closing text screen (judged
+# with ARGS), and a key ends the program with status 0.
+end_show() {
+  local n=$1
+  shift
+  press Escape
+  expect_screen closing "$n" "$@"
+  press space
+  expect_end 0
 }
 
 # expect_file PATH: the program writes PATH, completely, within ten seconds.

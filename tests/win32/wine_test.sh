@@ -313,10 +313,7 @@ case $test_case in
     expect_screen notice 1 4 "Paused - Alt+P to go on"
     press alt+p
     expect_screen frame 1 4
-    press Escape
-    expect_screen closing 1
-    press space
-    expect_end 0
+    end_show 1
     ;;
 
   # The cases every window runs (window_cases.sh), as on Linux; full

@@ -100,7 +100,7 @@ bool page_draw(const WindowDraw& d) {
     // The page scales the picture as a whole: the notice goes into it at
     // its own size.  Its colours are the same in RGBA bytes.
     ViewLayout whole{0, 0, picture.width, picture.height, picture.width, picture.height};
-    draw_notice(d.notice, notice_rect(d.notice, whole, 120), g_rgba, picture.width);
+    draw_notice(d.notice, notice_rect(d.notice, whole, 120), notice_dot(whole, 120), g_rgba, picture.width);
     g_text[0] = '\0';
     if (screen.mode != graphics_mode) write_web_text(screen, g_text);
     web_show(rgba, picture.width, picture.height, screen.mode, g_text);
@@ -169,10 +169,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
     uint8_t modifiers = modifiers_from_dom(shift != 0, ctrl != 0, alt != 0, caps_lock != 0, num_lock != 0);
     BiosKey bios = translate_dom_key(g_key_names[0], g_key_names[1], modifiers);
     window_key(&g_window_host, bios, repeat != 0);
-    // For None, Type, Break, ToggleFullscreen, Capture, TogglePause and
-    // ToggleMute, in that order.
-    constexpr uint8_t taken[] = {0, 1, 1, 1, 2, 2, 2};
-    static_assert(static_cast<int>(KeyAction::ToggleMute) == 6, "one answer for each KeyAction");
+    // For None, Type, Break, ToggleFullscreen, Capture, TogglePause,
+    // ToggleMute and ShowKeys, in that order.
+    constexpr uint8_t taken[] = {0, 1, 1, 1, 2, 2, 2, 2};
+    static_assert(static_cast<int>(KeyAction::ShowKeys) == 7, "one answer for each KeyAction");
     return taken[static_cast<uint8_t>(bios.action)];
 }
 

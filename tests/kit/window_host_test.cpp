@@ -234,6 +234,7 @@ protected:
         g_script.left = g_script.right = g_script.bottom = 4;
         g_script.pointer_shown = true;
         settings.title = "t";
+        if (settings.keys == nullptr) settings.keys = keys_notice;
         g_screen.mode = graphics_mode;
         host = WindowHost{};
         window_start(&host, settings, &scripted);
@@ -515,8 +516,9 @@ TEST_F(WindowRules, F1ShowsTheKeysUntilAKeyThatDoesNothingElse) {
 }
 
 std::vector<bool> g_keys_shown;
-void page_show_keys(bool shown) {
+bool page_show_keys(bool shown) {
     g_keys_shown.push_back(shown);
+    return true;
 }
 
 TEST_F(WindowRules, AnEnvironmentThatShowsTheKeysItselfIsToldToAndGetsNoNoticeOfThem) {

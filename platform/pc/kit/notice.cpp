@@ -16,16 +16,12 @@ constexpr int pad_y_dots = 3;
 
 // The notice's lines: how many, and the longest.
 void measure_lines(const char* text, int* lines, int* longest) {
-    *lines = text[0] != '\0' ? 1 : 0;
+    *lines = 0;
     *longest = 0;
-    int length = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '\n') {
-            ++*lines;
-            length = 0;
-        } else if (++length > *longest) {
-            *longest = length;
-        }
+    for (int length = 0; *text != '\0'; ++text) {
+        if (length == 0) ++*lines;
+        length = *text == '\n' ? 0 : length + 1;
+        if (length > *longest) *longest = length;
     }
 }
 
@@ -68,8 +64,8 @@ void notice_say(Notices* notices, const char* text, uint64_t at_us) {
     notices->passing_until_us = at_us + (notices->shown_us != 0 ? notices->shown_us : notice_shown_us);
 }
 
-void notice_keys(Notices* notices, bool shown) {
-    notices->keys = shown;
+void notice_keys(Notices* notices, const char* keys) {
+    notices->keys = keys;
 }
 
 void notice_key_hint(Notices* notices, bool waiting, uint64_t at_us) {
@@ -84,7 +80,7 @@ void notice_paused(Notices* notices, bool paused) {
 }
 
 const char* notice_text(const Notices& notices, uint64_t at_us) {
-    if (notices.keys) return keys_notice;
+    if (notices.keys != nullptr) return notices.keys;
     if (notices.passing[0] != '\0' && at_us < notices.passing_until_us) return notices.passing;
     if (notices.paused) return paused_text;
     return notices.key_hint && at_us >= notices.key_hint_us ? key_hint_notice : "";
@@ -121,25 +117,25 @@ void draw_notice(const char* text, Rect rect, int dot, uint32_t* pixels, int pit
         for (int x = rect.x; x < rect.x + rect.w; ++x) row[x] = opaque | ((row[x] >> 2) & 0x3F3F3Fu);
     }
     uint32_t ink = text_colours[15];
-    int left = rect.x + pad_x_dots * k;
-    const char* line_text = text;
-    for (int row = 0; row < rows && *line_text != '\0'; ++row) {
-        int top = rect.y + (pad_y_dots + row * cell_height) * k;
-        int c = 0;
-        for (; line_text[c] != '\0' && line_text[c] != '\n'; ++c) {
-            if (c >= characters) continue;
-            const uint8_t* glyph = vga_font[static_cast<uint8_t>(line_text[c])];
-            for (int line = 0; line < cell_height; ++line) {
-                for (int d = 0; d < cell_width; ++d) {
-                    if ((glyph[line] & (0x80 >> d)) == 0) continue;
-                    for (int dy = 0; dy < k; ++dy) {
-                        uint32_t* out = pixels + static_cast<int64_t>(top + line * k + dy) * pitch + left +
-                                        (c * cell_width + d) * k;
-                        for (int dx = 0; dx < k; ++dx) out[dx] = ink;
-                    }
+    int row = 0, column = 0;
+    for (const char* c = text; *c != '\0' && row < rows; ++c) {
+        if (*c == '\n') {
+            ++row;
+            column = 0;
+            continue;
+        }
+        if (column >= characters) continue;
+        const uint8_t* glyph = vga_font[static_cast<uint8_t>(*c)];
+        int top = rect.y + (pad_y_dots + row * cell_height) * k, left = rect.x + (pad_x_dots + column * cell_width) * k;
+        ++column;
+        for (int line = 0; line < cell_height; ++line) {
+            for (int d = 0; d < cell_width; ++d) {
+                if ((glyph[line] & (0x80 >> d)) == 0) continue;
+                for (int dy = 0; dy < k; ++dy) {
+                    uint32_t* out = pixels + static_cast<int64_t>(top + line * k + dy) * pitch + left + d * k;
+                    for (int dx = 0; dx < k; ++dx) out[dx] = ink;
                 }
             }
         }
-        line_text += line_text[c] == '\n' ? c + 1 : c;
     }
 }

@@ -30,7 +30,7 @@ struct Notices {
     uint64_t passing_until_us;
     bool paused;
     uint64_t shown_us;  // how long what a key did stays up; 0 for notice_shown_us
-    bool keys;          // F1's keys are up
+    const char* keys;   // F1's keys while they are up, nullptr for none
     bool key_hint;      // a wait for a key says so from key_hint_us on
     uint64_t key_hint_us;
 };
@@ -42,8 +42,8 @@ void notice_say(Notices* notices, const char* text, uint64_t at_us);
 // anything a key said before, and again after anything a key says during
 // it.
 void notice_paused(Notices* notices, bool paused);
-// The keys up (keys_notice, over anything else) or not.
-void notice_keys(Notices* notices, bool shown);
+// The keys up (over anything else; keys_notice), or nullptr for none.
+void notice_keys(Notices* notices, const char* keys);
 // A wait for a key says so from at_us on, under the other notices; or no
 // longer.
 void notice_key_hint(Notices* notices, bool waiting, uint64_t at_us);

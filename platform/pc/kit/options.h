@@ -44,6 +44,9 @@ struct WindowSettings {
     // How long a wait for a key on the text screen lasts before a notice
     // says that a key ends it.
     uint64_t key_hint_us = ::key_hint_us;
+    // What F1 shows over the picture (keys_notice), nullptr for nothing: an
+    // environment that shows the keys itself carries no text of them.
+    const char* keys = nullptr;
     TerminalForm terminal = TerminalForm::None;
 };
 

@@ -113,6 +113,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
     options.window.key_hint_us = test_setting_us("ANIM_TEST_KEY_HINT_MS", key_hint_us);
     options.window.capture_dir = capture_dir.c_str();
+    options.window.keys = keys_notice;
     // A show in the terminal has no window to keep.
     if (options.window.terminal == TerminalForm::None) take_kept_settings(name, options, &options.window);
     window_start_host(options.window, options.window.terminal != TerminalForm::None ? terminal : &backend);

@@ -247,10 +247,8 @@ namespace {
 
 void show_keys(WindowHost* host, bool shown) {
     host->keys_up = shown;
-    if (host->backend->show_keys != nullptr)
-        host->backend->show_keys(shown);
-    else
-        notice_keys(&host->notices, shown);
+    bool own = host->backend->show_keys != nullptr && host->backend->show_keys(shown);
+    notice_keys(&host->notices, shown && !own ? host->settings.keys : nullptr);
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ struct WindowBackend {
     // gives it), while it is not in full screen.
     bool (*window_size)(int* w, int* h) = nullptr;
     // Optional: the environment shows the keys (F1) its own way (the
-    // page, beside its screen) rather than in the notice.
-    void (*show_keys)(bool shown) = nullptr;
+    // page, beside its screen): true when it does, and they are no notice.
+    bool (*show_keys)(bool shown) = nullptr;
     // The speaker: sounds pit_hz / divisor Hz, 0 for silence.
     void (*tone)(uint16_t divisor) = nullptr;
     // Optional: the environment keeps the sound off and on itself (the

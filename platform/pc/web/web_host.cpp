@@ -46,6 +46,8 @@ void web_fullscreen();
 void web_paused(int paused);
 // Sound off, or on again; whether it is off now.
 int web_toggle_mute();
+// The keys (F1) shown or put away: 1 when the page shows them itself.
+int web_show_keys(int shown);
 // A screenshot: the bytes of a PNG file, as the window saves it; the
 // number the page gave its file.
 int web_screenshot(const uint8_t* png, size_t length);
@@ -124,6 +126,10 @@ void page_paused(bool paused) {
     web_paused(paused ? 1 : 0);
 }
 
+bool page_show_keys(bool shown) {
+    return web_show_keys(shown ? 1 : 0) != 0;
+}
+
 // The page saves the file and numbers it as the window numbers its own.
 void page_capture(const PcScreen& screen, bool blink_phase, const WindowSettings& settings,
                   char said[most_notice_characters + 1]) {
@@ -150,7 +156,8 @@ constexpr WindowBackend web_window_backend = {
     .busy = page_busy, .wait_begins = web_wait_begins,
     // The page has no desktop to fit, no title of the window's (the page
     // shows the pause in its own) and no pointer to hide.
-    .open = page_open, .draw = page_draw, .toggle_full_screen = page_toggle_full_screen, .tone = page_tone,
+    .open = page_open, .draw = page_draw, .toggle_full_screen = page_toggle_full_screen,
+    .show_keys = page_show_keys, .tone = page_tone,
     .toggle_mute = page_toggle_mute, .paused = page_paused, .capture = page_capture,
 };
 

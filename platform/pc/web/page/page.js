@@ -101,6 +101,14 @@
         end: (status) => self.end(status),
         fullscreen: () => toggleFullscreen(),
         paused: (paused) => self.paused(paused),
+        // F1: the keys beside the screen, marked, until a key.
+        keys: (shown) => {
+          const keys = document.querySelector('.keys');
+          keys.classList.toggle('shown', shown);
+          if (shown) keys.scrollIntoView({ block: 'nearest' });
+          self.info.keysShown = shown;
+          return true;
+        },
         toggleMute: () => toggleMute(),
         screenshot: (png) => self.screenshot(png),
       };

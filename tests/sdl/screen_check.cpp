@@ -327,13 +327,17 @@ int find_notice(const Shot& shot, const Box& view, const std::string& text, Box*
     return 0;
 }
 
+// Reads the shot and finds text over the view of a w x h picture.
+int read_notice(const char* shot_path, int w, int h, const std::string& text, Shot* shot, Box* band) {
+    std::string why;
+    if (!read_shot(shot_path, *shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    return find_notice(*shot, view_box(shot->width, shot->height, w, h), text, band);
+}
+
 int check_notice(int program, int scheme, const std::string& text, const char* shot_path) {
     Shot shot;
-    std::string why;
-    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
-    Box view = view_box(shot.width, shot.height, screen_width, screen_height);
     Box band;
-    if (find_notice(shot, view, text, &band) != 0) return 1;
+    if (read_notice(shot_path, screen_width, screen_height, text, &shot, &band) != 0) return 1;
     // The rest of the picture is a frame.
     return check_frame_in(shot, program, scheme, band);
 }
@@ -343,11 +347,8 @@ int check_closing_in(const Shot& shot, int program, const Box& skipped);
 // The notice over the closing text screen, and the screen around it.
 int check_closing_notice(int program, const std::string& text, const char* shot_path) {
     Shot shot;
-    std::string why;
-    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
-    Box view = view_box(shot.width, shot.height, text_width, text_height);
     Box band;
-    if (find_notice(shot, view, text, &band) != 0) return 1;
+    if (read_notice(shot_path, text_width, text_height, text, &shot, &band) != 0) return 1;
     return check_closing_in(shot, program, band);
 }
 

@@ -12,7 +12,7 @@ const fixture = '?program=anim1&set=/fixtures/anim1/';
 
 // Plain and extended keys that are no command of the show.
 const ignored = [
-  ['KeyQ'], ['Space'], ['Enter'], ['Digit5'], ['Backspace'], ['Home'], ['PageUp'], ['PageDown'], ['End'], ['F1'],
+  ['KeyQ'], ['Space'], ['Enter'], ['Digit5'], ['Backspace'], ['Home'], ['PageUp'], ['PageDown'], ['End'], ['F2'],
   ['Insert'], ['Delete'], ['Numpad5'], ['KeyE', ['Shift']], ['KeyA', ['Alt']], ['ArrowUp', ['Control']],
   ['ContextMenu'], ['ShiftLeft'],
 ];

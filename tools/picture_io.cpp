@@ -1,6 +1,7 @@
-// picture_io.cpp -- raw pictures, PNG through libpng, GIF through giflib,
-// palette colours from the player's own palette builder, and outputs that
-// appear whole or not at all.
+// picture_io.cpp -- raw pictures, PNG read through libpng and written by
+// the kit's encoder, GIF through giflib, palette colours from the
+// player's own palette builder, and outputs that appear whole or not at
+// all.
 #include "tools/picture_io.h"
 
 #include <dirent.h>
@@ -19,16 +20,15 @@
 #include <cstring>
 #include <functional>
 
+#include "import/palette_match.h"
 #include "platform/pc/kit/files.h"
+#include "platform/pc/kit/png_write.h"
 #include "platform/pc/kit/picture.h"
 #include "player/animation_set.h"
 
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
-    Palette palette;
-    clear_palette(&palette);
-    build_palette(&palette, scheme);
     std::vector<uint8_t> colours(palette_bytes);
-    for (uint16_t i = 0; i < palette_bytes; ++i) colours[i] = dac_to_8bit(palette.rgb[i]);
+    scheme_colours(scheme, colours.data());
     return colours;
 }
 
@@ -554,40 +554,6 @@ void hand_to_handler(const std::string& text, char* buffer, size_t capacity, vol
     hold_signals(false);
 }
 
-// What a PNG being written needs; kept out of the frame that calls setjmp.
-struct PngWriting {
-    int fd;
-    int error_number;
-    std::string message;
-    std::vector<png_color> entries;
-    std::vector<png_bytep> rows;
-};
-
-void png_write_failed(png_structp png, png_const_charp message) {
-    static_cast<PngWriting*>(png_get_error_ptr(png))->message = message;
-    png_longjmp(png, 1);
-}
-
-void png_write_bytes(png_structp png, png_bytep data, png_size_t length) {
-    PngWriting* w = static_cast<PngWriting*>(png_get_io_ptr(png));
-    if (write_all(w->fd, data, length)) return;
-    w->error_number = errno;
-    png_error(png, std::strerror(errno));
-}
-
-void png_flush_nothing(png_structp) {}
-
-bool encode_png(PngWriting* w, png_structp png, png_infop info, int width, int height) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, w, png_write_bytes, png_flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, w->entries.data(), static_cast<int>(w->entries.size()));
-    png_set_rows(png, info, w->rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    return true;
-}
-
 struct GifWriting {
     int fd;
     int error_number;
@@ -604,22 +570,16 @@ int gif_write_bytes(GifFileType* gif, const GifByteType* data, int length) {
 
 bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
                const std::vector<uint8_t>& colours, std::string* error) {
-    return write_output(
-        path,
-        [&](int fd, std::string* why) {
-            PngWriting w{fd, 0, "", {}, {}};
-            int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
-            for (int i = 0; i < count; ++i) w.entries.push_back({colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]});
-            for (int y = 0; y < height; ++y)
-                w.rows.push_back(const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * width]));
-            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, png_write_failed, png_warned);
-            png_infop info = png_create_info_struct(png);
-            bool ok = png != nullptr && info != nullptr && encode_png(&w, png, info, width, height);
-            png_destroy_write_struct(&png, &info);
-            if (!ok) *why = w.message;
-            return ok;
-        },
-        error);
+    // The kit's encoder, which the screenshots and the page's downloads
+    // use too.
+    std::vector<uint8_t> bytes(png_room(width, height, 1));
+    int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
+    bytes.resize(encode_png(width, height, pixels.data(), colours.data(), count, bytes.data()));
+    if (bytes.empty()) {
+        *error = "cannot write " + path + ": no memory for the picture";
+        return false;
+    }
+    return write_picture(path, bytes, error);
 }
 
 bool write_gif(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& frames,

@@ -2,7 +2,7 @@
 // pictool and the page share them: where a picture of each shape goes,
 // what the screen then shows, which frames are taken, and the words; and
 // the decoder of a GIF's coded pixels that the page uses, against what
-// giflib encodes.
+// giflib encodes; and the one nearest-colour search with its ties.
 #include "import/import_fit.h"
 
 #include <gif_lib.h>
@@ -13,6 +13,7 @@
 
 #include "import/import_core.h"
 #include "import/import_gif.h"
+#include "import/palette_match.h"
 
 namespace {
 
@@ -249,3 +250,45 @@ TEST(ImportGif, ThePagesDecoderGivesThePixelsGiflibEncoded) {
 }
 
 }  // namespace
+
+// In schemes 2 and 5 the recolourable entries share their colours with the
+// green (36 to 71) and the magenta ramp (144 to 179), one below them and
+// one above; black is entry 0 and 108 (which never recolours) alike.
+TEST(PaletteMatch, EquallyNearEntriesGoWhereTheTieRuleSays) {
+    struct Case {
+        int scheme;
+        int colour_of;  // the colour looked for: that of this entry
+        int first, end;
+        TiesTo ties;
+        int entry;
+    };
+    const Case cases[] = {
+        {2, 143, 0, drawn_entries, TiesTo::Lowest, 71},       {2, 143, 0, drawn_entries, TiesTo::Recolourable, 143},
+        {2, 143, 0, drawn_entries, TiesTo::Fixed, 71},        {5, 143, 0, drawn_entries, TiesTo::Lowest, 143},
+        {5, 143, 0, drawn_entries, TiesTo::Recolourable, 143}, {5, 143, 0, drawn_entries, TiesTo::Fixed, 179},
+        {4, 108, 0, drawn_entries, TiesTo::Recolourable, 0},  {4, 108, 0, drawn_entries, TiesTo::Fixed, 0},
+        {4, 0, 108, 144, TiesTo::Lowest, 108},                {4, 130, 0, drawn_entries, TiesTo::Fixed, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scheme " + std::to_string(c.scheme) + ", the colour of " + std::to_string(c.colour_of) +
+                     ", ties " + std::to_string(static_cast<int>(c.ties)));
+        uint8_t colours[palette_bytes];
+        scheme_colours(static_cast<ColourScheme>(c.scheme), colours);
+        NearestEntry near = nearest_entry(colours, &colours[c.colour_of * 3], c.first, c.end, c.ties);
+        EXPECT_EQ(near.entry, c.entry);
+        EXPECT_EQ(near.distance, 0);
+    }
+    // Between two entries the nearer, by the squares: (250, 0, 0) lies 5
+    // from 255 and 3 from 247 in scheme 4's red.
+    uint8_t colours[palette_bytes];
+    scheme_colours(4, colours);
+    const uint8_t red[3] = {250, 0, 0};
+    NearestEntry near = nearest_entry(colours, red, 0, drawn_entries, TiesTo::Recolourable);
+    EXPECT_EQ(colours[near.entry * 3], 247);
+    EXPECT_EQ(near.distance, 9);
+    EXPECT_TRUE(recolourable(near.entry));
+    EXPECT_FALSE(recolourable(108));
+    EXPECT_TRUE(recolourable(109) && recolourable(143));
+    EXPECT_FALSE(recolourable(144));
+}
+

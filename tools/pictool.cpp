@@ -16,6 +16,7 @@
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "import/import_core.h"
+#include "import/set_export.h"
 #include "import/palette_match.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
@@ -385,7 +386,7 @@ int export_animation(const Options& options) {
         for (std::vector<uint8_t>& frame : frames) frame = stretched(frame);
     }
     std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
-    bool written = gif ? write_gif(output, screen_width, height, frames, gif_frame_time(*set), colours,
+    bool written = gif ? write_gif(output, screen_width, height, frames, export_frame_delay(*set), colours,
                                    &message)
                        : write_png(output, screen_width, height, frames.front(), colours, &message);
     return written ? 0 : fail(status_failed, message);

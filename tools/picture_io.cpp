@@ -1,7 +1,7 @@
 // picture_io.cpp -- raw pictures, PNG read through libpng and written by
-// the kit's encoder, GIF through giflib, palette colours from the
-// player's own palette builder, and outputs that appear whole or not at
-// all.
+// the kit's encoder, GIF read through giflib and written by the import's,
+// palette colours from the player's own palette builder, and outputs that
+// appear whole or not at all.
 #include "tools/picture_io.h"
 
 #include <dirent.h>
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 
+#include "import/gif_write.h"
 #include "import/palette_match.h"
 #include "platform/pc/kit/files.h"
 #include "platform/pc/kit/png_write.h"
@@ -554,18 +555,6 @@ void hand_to_handler(const std::string& text, char* buffer, size_t capacity, vol
     hold_signals(false);
 }
 
-struct GifWriting {
-    int fd;
-    int error_number;
-};
-
-int gif_write_bytes(GifFileType* gif, const GifByteType* data, int length) {
-    GifWriting* w = static_cast<GifWriting*>(gif->UserData);
-    if (write_all(w->fd, data, static_cast<size_t>(length))) return length;
-    w->error_number = errno;
-    return 0;
-}
-
 }  // namespace
 
 bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
@@ -584,47 +573,16 @@ bool write_png(const std::string& path, int width, int height, const std::vector
 
 bool write_gif(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& frames,
                int delay, const std::vector<uint8_t>& colours, std::string* error) {
-    return write_output(
-        path,
-        [&](int fd, std::string* why) {
-            GifWriting w{fd, 0};
-            int code = 0;
-            GifFileType* gif = EGifOpen(&w, gif_write_bytes, &code);
-            if (gif == nullptr) {
-                *why = gif_error_text(code);
-                return false;
-            }
-            GifColorType entries[256];
-            for (int i = 0; i < 256; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
-            ColorMapObject* map = GifMakeMapObject(256, entries);
-            EGifSetGifVersion(gif, true);
-            bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
-
-            // The NETSCAPE2.0 block: repeat for ever.
-            const uint8_t loop[3] = {1, 0, 0};
-            ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-                 EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
-                 EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-            for (const std::vector<uint8_t>& frame : frames) {
-                GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
-                GifByteType extension[4];
-                EGifGCBToExtension(&control, extension);
-                ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-                     EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-                for (int y = 0; ok && y < height; ++y)
-                    ok = EGifPutLine(gif, const_cast<GifPixelType*>(&frame[static_cast<size_t>(y) * width]), width) ==
-                         GIF_OK;
-            }
-            if (!ok) *why = gif_error_text(gif->Error);
-            GifFreeMapObject(map);
-            if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-                *why = gif_error_text(code);
-                ok = false;
-            }
-            if (!ok && w.error_number != 0) *why = reason(w.error_number);
-            return ok;
-        },
-        error);
+    // The import's encoder, which the page's "Save as GIF" uses too.
+    size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> screens(pixels * frames.size());
+    for (size_t f = 0; f < frames.size(); ++f) std::copy_n(frames[f].begin(), pixels, &screens[f * pixels]);
+    std::vector<uint8_t> all(colours);
+    all.resize(768, 0);
+    std::vector<uint8_t> bytes(gif_room(width, height, static_cast<int>(frames.size())));
+    bytes.resize(encode_gif(width, height, screens.data(), static_cast<int>(frames.size()), delay, all.data(),
+                            bytes.data()));
+    return write_picture(path, bytes, error);
 }
 
 bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {

@@ -74,9 +74,6 @@ bool played(const AnimationSet& set, const FolderRun& run) {
     return run.status == 0 && run.frames.size() == set.frame_count;
 }
 
-int gif_frame_time(const AnimationSet& set) {
-    return std::max(1, (set.first_pause_ms + 5) / 10);
-}
 
 bool run_in_folder(const AnimationSet& set, const std::string& folder, FolderRun* run, std::string* error) {
     int (*entry)() = entry_of(set);

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
 #include "import/import_core.h"
+#include "import/set_export.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -368,7 +369,7 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
                     program.c_str(), shown(folder).c_str());
         return 0;
     }
-    if (!write_gif(preview, width, height, run.frames, gif_frame_time(set), palette_colours(start_scheme), &error))
+    if (!write_gif(preview, width, height, run.frames, export_frame_delay(set), palette_colours(start_scheme), &error))
         return fail(status_failed, error + "; the set in " + folder + " is written");
     std::printf("  preview written to %s, as 'pictool export %s %s %s' writes it\n", shown(preview).c_str(),
                 program.c_str(), shown(folder).c_str(), shown(preview).c_str());

@@ -2,18 +2,25 @@
 // pictool and the page share them: where a picture of each shape goes,
 // what the screen then shows, which frames are taken, and the words; and
 // the decoder of a GIF's coded pixels that the page uses, against what
-// giflib encodes; and the one nearest-colour search with its ties.
+// giflib encodes; the one nearest-colour search with its ties; and the
+// GIF and zip writers, against giflib and Python's zipfile.
 #include "import/import_fit.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "import/import_core.h"
 #include "import/import_gif.h"
+#include "import/gif_write.h"
 #include "import/palette_match.h"
+#include "import/zip_write.h"
 
 namespace {
 
@@ -292,3 +299,127 @@ TEST(PaletteMatch, EquallyNearEntriesGoWhereTheTieRuleSays) {
     EXPECT_FALSE(recolourable(144));
 }
 
+// --- the GIF writer -------------------------------------------------------------
+
+int take_bytes(GifFileType* gif, GifByteType* data, int length) {
+    auto* source = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(gif->UserData);
+    size_t n = std::min(static_cast<size_t>(length), source->first->size() - source->second);
+    std::copy_n(source->first->data() + source->second, n, data);
+    source->second += n;
+    return static_cast<int>(n);
+}
+
+// What giflib reads back of the writer's GIFs: every frame's pixels, the
+// palette, the delay, the frames left in place and the endless loop; for
+// pictures of flat colour (long strings), of noise (a code table filled and
+// cleared many times over) and of one pixel.
+TEST(GifWrite, GiflibReadsBackEveryFrameWithItsDelayAndTheLoop) {
+    struct Case {
+        int width, height, frames, delay;
+        int kind;  // 0 flat, 1 noise, 2 stripes
+    };
+    const Case cases[] = {{1, 1, 1, 1, 0}, {320, 200, 3, 2, 0}, {320, 200, 2, 4, 1}, {61, 7, 5, 65535, 2},
+                          {257, 3, 1, 10, 1}};
+    uint8_t colours[768];
+    for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>(i * 7 + i / 3);
+    uint32_t seed = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " kind " + std::to_string(c.kind));
+        size_t pixels = static_cast<size_t>(c.width) * c.height;
+        std::vector<uint8_t> frames(pixels * c.frames);
+        for (size_t p = 0; p < frames.size(); ++p) {
+            seed = seed * 1103515245 + 12345;
+            frames[p] = static_cast<uint8_t>(c.kind == 0 ? p / pixels * 40 + 3 : c.kind == 1 ? seed >> 16 : p % 5 * 51);
+        }
+        std::vector<uint8_t> file(gif_room(c.width, c.height, c.frames));
+        file.resize(encode_gif(c.width, c.height, frames.data(), c.frames, c.delay, colours, file.data()));
+        ASSERT_LE(file.size(), gif_room(c.width, c.height, c.frames));
+        std::pair<const std::vector<uint8_t>*, size_t> source = {&file, 0};
+        int error = 0;
+        GifFileType* gif = DGifOpen(&source, take_bytes, &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        EXPECT_EQ(gif->SWidth, c.width);
+        EXPECT_EQ(gif->SHeight, c.height);
+        ASSERT_NE(gif->SColorMap, nullptr);
+        ASSERT_EQ(gif->SColorMap->ColorCount, 256);
+        EXPECT_EQ(gif->SColorMap->Colors[255].Red, colours[765]);
+        EXPECT_EQ(gif->SColorMap->Colors[100].Blue, colours[302]);
+        ASSERT_EQ(gif->ImageCount, c.frames);
+        EXPECT_EQ(source.second, file.size()) << "bytes left after the trailer";
+        for (int f = 0; f < c.frames; ++f) {
+            const SavedImage& image = gif->SavedImages[f];
+            ASSERT_EQ(image.ImageDesc.Width, c.width);
+            ASSERT_EQ(image.ImageDesc.Height, c.height);
+            EXPECT_TRUE(std::equal(image.RasterBits, image.RasterBits + pixels, &frames[f * pixels])) << "frame " << f;
+            GraphicsControlBlock control;
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, f, &control), GIF_OK);
+            EXPECT_EQ(control.DelayTime, c.delay);
+            EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+            EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        }
+        // giflib keeps the blocks before the first picture with it.
+        bool loops = false;
+        const SavedImage& first = gif->SavedImages[0];
+        for (int e = 0; e < first.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = first.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                std::equal(block.Bytes, block.Bytes + 11, "NETSCAPE2.0") && e + 1 < first.ExtensionBlockCount) {
+                const ExtensionBlock& data = first.ExtensionBlocks[e + 1];
+                loops = data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+            }
+        }
+        EXPECT_TRUE(loops) << "no NETSCAPE2.0 loop for ever";
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// --- the zip writer -------------------------------------------------------------
+
+// Python's zipfile, which checks every entry's CRC, lists the archive's
+// entries with their bytes as hex digits, one a line.
+std::string listed_by_python(const std::vector<uint8_t>& zip) {
+    char path[] = "/tmp/zip_write_testXXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, zip.data(), zip.size()), static_cast<ssize_t>(zip.size()));
+    close(fd);
+    std::string command = std::string("python3 -c 'import sys, zipfile\n"
+                                      "z = zipfile.ZipFile(sys.argv[1])\n"
+                                      "bad = z.testzip()\n"
+                                      "print(\"bad\", bad) if bad else None\n"
+                                      "for i in z.infolist(): print(i.filename, i.compress_type, z.read(i).hex())' ") +
+                          path;
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << out;
+    unlink(path);
+    return out;
+}
+
+TEST(ZipWrite, AnUnzipTakesBackEveryEntryByteForByte) {
+    const std::vector<uint8_t> backdrop(1000, 7), frame = {0, 1, 2, 255}, empty;
+    std::vector<uint8_t> noise(70000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    const ZipEntry entries[] = {{"rballst.img", backdrop.data(), backdrop.size()},
+                                {"RBALL0.img", frame.data(), frame.size()},
+                                {"empty.img", empty.data(), 0},
+                                {"MTOR170.img", noise.data(), noise.size()}};
+    std::vector<uint8_t> zip(zip_size(entries, 4));
+    ASSERT_EQ(encode_zip(entries, 4, zip.data()), zip.size());
+    auto hex = [](const std::vector<uint8_t>& bytes) {
+        std::string text;
+        char two[3];
+        for (uint8_t b : bytes) {
+            snprintf(two, sizeof two, "%02x", b);
+            text += two;
+        }
+        return text;
+    };
+    // Stored: compression method 0.
+    EXPECT_EQ(listed_by_python(zip), "rballst.img 0 " + hex(backdrop) + "\nRBALL0.img 0 " + hex(frame) +
+                                         "\nempty.img 0 \nMTOR170.img 0 " + hex(noise) + "\n");
+}

@@ -4,7 +4,8 @@
 // pictool's words before any picture is decoded; its frames' coded pixels
 // and PNG frames decoded by the browser go to the import's core in its own
 // module (import-module.js, import.wasm), which fits them, takes the frames
-// the set shows, and makes the set and its report.  page.js loads this
+// the set shows, and makes the set and its report; and a set the page
+// plays given back by the same module, as a zip and as a GIF.  page.js loads this
 // script the first time images are given, and hands it what it needs of
 // the page.
 'use strict';
@@ -312,6 +313,24 @@ window.animImport = function ({ told, programs, catalogue, instantiate, lastProg
         for (const at of held) module._free(at);
       }
     }
+
+  // The set that run plays (its program, and its files by name in any
+  // letter case) given back as the module makes it: 'zip', its files as
+  // the program names them, or 'gif', the show as pictool export writes
+  // it.  [name, bytes, type] of the download.
+  importSet.give = async (kind, { program, files }) => {
+    const module = await instantiate();
+    const byName = new Map([...files].map(([name, bytes]) => [name.toLowerCase(), bytes]));
+    module._web_give_begin(programs.indexOf(program) + 1);
+    (await catalogue)[program].forEach(({ name, size }, i) => {
+      const bytes = (byName.get(name.toLowerCase()) || new Uint8Array(0)).subarray(0, size);
+      const room = module._web_give_room(i, bytes.length);
+      if (room !== 0) module.HEAPU8.set(bytes, room);
+    });
+    const at = module._web_give(kind === 'gif' ? 1 : 0);
+    if (at === 0) throw told(`${program} does not play these pictures: there is no set to give back`);
+    return [`${program}.${kind}`, module.HEAPU8.slice(at, at + module._web_give_length()), `image/${kind}`];
+  };
 
   return importSet;
 };

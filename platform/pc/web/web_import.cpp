@@ -2,8 +2,9 @@
 // the page walks a GIF's records itself, reading only what it needs, and
 // hands over what they tell (the size, each frame's delay) before any
 // picture is decoded, then each frame's coded pixels, which are decoded and
-// drawn here as pictool draws them; PNG frames come decoded by the browser
-// at their own size.  The fitting, the frames taken, the refusals and the
+// drawn here as pictool draws them; PNG frames are decoded here by
+// pictool's reader, so that partly transparent pixels come straight, as
+// they are in the file, not through the browser's premultiplied canvas.  The fitting, the frames taken, the refusals and the
 // report are the core's, as pictool's are.  The set's files are written to
 // a folder of the module's files, from which the page takes them as the
 // visitor's own.  A set the page plays is given back here too, as a zip of
@@ -15,6 +16,7 @@
 
 #include "import/import_core.h"
 #include "import/import_gif.h"
+#include "import/png_read.h"
 #include "import/set_export.h"
 #include "import/zip_write.h"
 #include "player/set_pictures.h"
@@ -101,6 +103,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_import_picture(const uint8_t* rgba, int
         take_source_backdrop(&g_import, rgba);
     else
         take_source_frame(&g_import, rgba);
+}
+
+// The largest PNG file the import reads.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_import_most_png_bytes() {
+    return static_cast<int>(import_most_png_bytes);
+}
+
+// A PNG file's bytes (size of them), the backdrop of its own (backdrop 1)
+// or the next frame, which its header said is width x height: decoded as
+// pictool decodes it and taken.  Null when it is; else the refusal.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_import_png(const char* name, const uint8_t* bytes, int size, int width,
+                                                           int height, int backdrop) {
+    if (!g_begun) return "the import has not begun";
+    int w = 0, h = 0;
+    const char* reason = "";
+    uint8_t* rgba = decode_png(bytes, size > 0 ? static_cast<size_t>(size) : 0, &w, &h, &reason);
+    if (rgba == nullptr) {
+        snprintf(g_message, sizeof g_message, "%s cannot be decoded as a PNG (%s)", name, reason);
+        return g_message;
+    }
+    if (w != width || h != height) {
+        free(rgba);
+        snprintf(g_message, sizeof g_message, "%s is %dx%d, the picture must be %dx%d", name, w, h, width, height);
+        return g_message;
+    }
+    if (backdrop)
+        take_source_backdrop(&g_import, rgba);
+    else
+        take_source_frame(&g_import, rgba);
+    free(rgba);
+    return nullptr;
 }
 
 // A GIF's screen of width x height in its background colour (3 bytes, or

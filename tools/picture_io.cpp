@@ -1,5 +1,5 @@
 // picture_io.cpp -- raw pictures, PNG read through libpng and written by
-// the kit's encoder, GIF read through giflib and written by the import's,
+// the kit's encoder, GIF read and written by the import's own code,
 // palette colours from the player's own palette builder, and outputs that
 // appear whole or not at all.
 #include "tools/picture_io.h"
@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <gif_lib.h>
 #include <limits.h>
 #include <png.h>
 #include <signal.h>
@@ -19,8 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
+#include "import/gif_walk.h"
 #include "import/gif_write.h"
+#include "import/import_gif.h"
 #include "import/palette_match.h"
 #include "platform/pc/kit/files.h"
 #include "platform/pc/kit/png_write.h"
@@ -199,66 +201,50 @@ bool read_png(Reading* r) {
     return ok;
 }
 
-int gif_read_bytes(GifFileType* gif, GifByteType* data, int length) {
-    int failure;
-    size_t got = read_fully(*static_cast<int*>(gif->UserData), data, static_cast<size_t>(length), &failure);
-    return failure != 0 ? 0 : static_cast<int>(got);
+long gif_read_bytes(void* context, uint8_t* data, size_t size, int* failure) {
+    size_t got = read_fully(*static_cast<int*>(context), data, size, failure);
+    return *failure != 0 ? -1 : static_cast<long>(got);
 }
 
-// The first picture of a GIF; its size is checked from its descriptor,
-// before its pixels are decoded.
-bool decode_gif(Reading* r, GifFileType* gif) {
-    for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
-        if (type == TERMINATE_RECORD_TYPE) return told(r, r->path + " holds no picture");
-        if (type == EXTENSION_RECORD_TYPE) {
-            int code;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
-            while (block != nullptr)
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
-            continue;
-        }
-        if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
-        break;
-    }
-    const GifImageDesc& desc = gif->Image;
-    std::string wrong;
-    if (desc.Width < 0 || desc.Height < 0 ||
-        !size_fits(r->path, static_cast<uint64_t>(desc.Width), static_cast<uint64_t>(desc.Height), r->want_width,
-                   r->want_height, &wrong))
-        return told(r, wrong);
-    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-    if (map == nullptr) return told(r, r->path + " has no colours");
-    Image* image = r->image;
-    image->width = desc.Width;
-    image->height = desc.Height;
-    for (int i = 0; i < map->ColorCount; ++i)
-        image->palette.insert(image->palette.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-    image->indices.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
-    // Interlaced rows come in four passes.
-    const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-    for (int pass = desc.Interlace ? 0 : 3; pass < 4; ++pass)
-        for (int y = desc.Interlace ? first[pass] : 0; y < desc.Height; y += desc.Interlace ? step[pass] : 1)
-            if (DGifGetLine(gif, &image->indices[static_cast<size_t>(y) * desc.Width], desc.Width) == GIF_ERROR)
-                return false;
-    colour_indices(image);
-    return true;
-}
-
+// The first picture of a GIF, through the import's walk of its records;
+// its size is checked from its descriptor, before its pixels are decoded.
 bool read_gif(Reading* r) {
-    int code = 0;
-    GifFileType* gif = DGifOpen(&r->fd, gif_read_bytes, &code);
-    if (gif == nullptr) {
-        r->message = gif_error_text(code);
+    std::unique_ptr<GifWalk> walk = std::make_unique<GifWalk>();
+    GifMet met = begin_gif_walk(walk.get(), {&r->fd, gif_read_bytes});
+    GifFrame frame;
+    if (met == GifMet::Frame) met = next_gif_frame(walk.get(), &frame);
+    if (met == GifMet::End) return told(r, r->path + " holds no picture");
+    if (met == GifMet::NotGif) return told(r, r->path + " is not a PNG or GIF file");
+    if (met == GifMet::Unread) {
+        r->message = walk->failure > 0 ? std::strerror(walk->failure) : "a read failed";
         return false;
     }
-    bool ok = decode_gif(r, gif);
-    if (!ok && r->message.empty()) r->message = gif_error_text(gif->Error);
-    DGifCloseFile(gif, &code);
-    return ok;
+    if (met != GifMet::Frame) {
+        r->message = "a damaged GIF file";
+        return false;
+    }
+    std::string wrong;
+    if (!size_fits(r->path, static_cast<uint64_t>(frame.width), static_cast<uint64_t>(frame.height), r->want_width,
+                   r->want_height, &wrong))
+        return told(r, wrong);
+    if (frame.colours == nullptr) return told(r, r->path + " has no colours");
+    Image* image = r->image;
+    image->width = frame.width;
+    image->height = frame.height;
+    image->palette.assign(frame.colours, frame.colours + 3 * frame.colour_count);
+    image->indices.assign(static_cast<size_t>(frame.width) * frame.height, 0);
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!gif_frame_data(walk.get(), &data, &size) ||
+        (!image->indices.empty() && !decode_gif_pixels(frame.code_size, data, size, frame.width, frame.height,
+                                                       frame.interlaced, image->indices.data()))) {
+        std::free(data);
+        r->message = walk->failure > 0 ? std::strerror(walk->failure) : "a damaged GIF file";
+        return false;
+    }
+    std::free(data);
+    colour_indices(image);
+    return true;
 }
 
 }  // namespace
@@ -272,11 +258,6 @@ bool plain_input(const std::string& path, std::string* error) {
     if (fd < 0) return false;
     close_plain(fd);
     return true;
-}
-
-std::string gif_error_text(int code) {
-    const char* text = GifErrorString(code);
-    return text != nullptr ? text : "a damaged GIF file";
 }
 
 bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pixels, std::string* error) {

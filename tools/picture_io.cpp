@@ -1,14 +1,13 @@
-// picture_io.cpp -- raw pictures, PNG read through libpng and written by
-// the kit's encoder, GIF read and written by the import's own code,
-// palette colours from the player's own palette builder, and outputs that
-// appear whole or not at all.
+// picture_io.cpp -- raw pictures, PNG read by the import's reader and
+// written by the kit's encoder, GIF read and written by the import's own
+// code, palette colours from the player's own palette builder, and
+// outputs that appear whole or not at all.
 #include "tools/picture_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <limits.h>
-#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "import/gif_walk.h"
 #include "import/gif_write.h"
 #include "import/import_gif.h"
+#include "import/png_read.h"
 #include "import/palette_match.h"
 #include "platform/pc/kit/files.h"
 #include "platform/pc/kit/png_write.h"
@@ -97,17 +97,14 @@ void colour_indices(Image* image) {
             std::memcpy(&image->rgb[p * 3], &image->palette[image->indices[p] * 3], 3);
 }
 
-// What a read in progress needs; kept out of the frame that calls setjmp.
+// What a read in progress needs.
 struct Reading {
     int fd;
     std::string path;
     int want_width, want_height;
     Image* image;
-    std::string message;  // a library's reason, or with whole the tool's own words
+    std::string message;  // a reader's reason, or with whole the tool's own words
     bool whole;
-    std::vector<png_bytep> rows;
-    std::vector<uint8_t> pixels;
-    uint8_t entry_alpha[256];  // the opacity of each palette entry
 };
 
 // Ends a read with the tool's own words.
@@ -117,88 +114,65 @@ bool told(Reading* r, const std::string& message) {
     return false;
 }
 
-void png_failed(png_structp png, png_const_charp message) {
-    static_cast<Reading*>(png_get_error_ptr(png))->message = message;
-    png_longjmp(png, 1);
-}
-
-void png_warned(png_structp, png_const_charp) {}
-
-
-void png_read_bytes(png_structp png, png_bytep data, png_size_t length) {
-    int failure;
-    size_t got = read_fully(*static_cast<int*>(png_get_io_ptr(png)), data, length, &failure);
-    if (failure != 0) png_error(png, std::strerror(failure));
-    if (got < length) png_error(png, "the file ends too early");
-}
-
-// The header first: a PNG of the wrong size is refused before anything is
-// decoded or any room is taken for its pixels.
-bool decode_png(Reading* r, png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, &r->fd, png_read_bytes);
-    // The sizes are checked here, so that the message can name them.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_read_info(png, info);
-    png_uint_32 width, height;
-    int depth, colour_type;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour_type, nullptr, nullptr, nullptr);
+// A PNG by the import's readers: the header first, so that a PNG of the
+// wrong size is refused before anything is decoded or held of its pixels;
+// then the file whole, an indexed one to its own indices and palette.
+bool read_png(Reading* r) {
+    uint8_t header[24] = {};
+    uint32_t width = 0, height = 0;
+    if (pread(r->fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        !png_header_size(header, sizeof header, &width, &height)) {
+        r->message = "the file ends too early";
+        return false;
+    }
     std::string wrong;
     if (!size_fits(r->path, width, height, r->want_width, r->want_height, &wrong)) return told(r, wrong);
+    std::vector<uint8_t> bytes;
+    int failure = 0;
+    uint8_t piece[1 << 16];
+    for (size_t got; bytes.size() <= import_most_png_bytes && (got = read_fully(r->fd, piece, sizeof piece, &failure)) > 0;)
+        bytes.insert(bytes.end(), piece, piece + got);
+    if (failure != 0) {
+        r->message = std::strerror(failure);
+        return false;
+    }
+    if (bytes.size() > import_most_png_bytes) return told(r, r->path + " is more than 96 MB, more than is read");
     Image* image = r->image;
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
-    bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
-    // Opaque past the table of opacities.
-    uint8_t* entry_alpha = r->entry_alpha;
-    std::memset(entry_alpha, 255, sizeof r->entry_alpha);
-    if (indexed) {
-        png_colorp entries = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &entries, &count);
-        for (int i = 0; i < count; ++i) image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
-        png_bytep opacity = nullptr;
-        int opacities = 0;
-        if (png_get_tRNS(png, info, &opacity, &opacities, nullptr) != 0 && opacity != nullptr)
-            for (int i = 0; i < opacities && i < 256; ++i) entry_alpha[i] = opacity[i];
-        png_set_packing(png);
-    } else {
-        png_set_strip_16(png);
-        png_set_expand(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    size_t row_bytes = png_get_rowbytes(png, info);
-    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 4)) png_error(png, "an unexpected pixel format");
-    r->pixels.resize(row_bytes * height);
-    r->rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) r->rows[y] = &r->pixels[y * row_bytes];
-    png_read_image(png, r->rows.data());
-    if (indexed) {
-        image->indices = std::move(r->pixels);
+    size_t count = static_cast<size_t>(width) * height;
+    IndexedPng indexed;
+    const char* reason = nullptr;
+    if (decode_indexed_png(bytes.data(), bytes.size(), &indexed, &reason)) {
+        image->indices.assign(indexed.indices, indexed.indices + count);
+        std::free(indexed.indices);
+        image->palette.assign(indexed.colours, indexed.colours + 3 * indexed.entries);
         colour_indices(image);
-        image->alpha.resize(image->indices.size());
-        for (size_t p = 0; p < image->indices.size(); ++p) image->alpha[p] = entry_alpha[image->indices[p]];
-    } else {
-        size_t count = static_cast<size_t>(width) * height;
-        image->rgb.resize(count * 3);
         image->alpha.resize(count);
-        for (size_t p = 0; p < count; ++p) {
-            std::memcpy(&image->rgb[p * 3], &r->pixels[p * 4], 3);
-            image->alpha[p] = r->pixels[p * 4 + 3];
-        }
+        for (size_t p = 0; p < count; ++p) image->alpha[p] = indexed.opacity[image->indices[p]];
+        return true;
+    }
+    if (reason != nullptr) {
+        r->message = reason;
+        return false;
+    }
+    int w = 0, h = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> rgba(decode_png(bytes.data(), bytes.size(), &w, &h, &reason), std::free);
+    if (rgba == nullptr) {
+        r->message = reason;
+        return false;
+    }
+    if (static_cast<uint32_t>(w) != width || static_cast<uint32_t>(h) != height) {
+        r->message = "its header and its pixels disagree on its size";
+        return false;
+    }
+    image->rgb.resize(count * 3);
+    image->alpha.resize(count);
+    for (size_t p = 0; p < count; ++p) {
+        std::memcpy(&image->rgb[p * 3], &rgba.get()[p * 4], 3);
+        image->alpha[p] = rgba.get()[p * 4 + 3];
     }
     return true;
-}
-
-bool read_png(Reading* r) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, png_failed, png_warned);
-    png_infop info = png_create_info_struct(png);
-    bool ok = png != nullptr && info != nullptr && decode_png(r, png, info);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ok;
 }
 
 long gif_read_bytes(void* context, uint8_t* data, size_t size, int* failure) {
@@ -277,13 +251,14 @@ bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pi
 
 bool read_image(const std::string& path, int width, int height, Image* image, std::string* error) {
     *image = Image();
-    Reading r{-1, path, width, height, image, "", false, {}, {}, {}};
+    Reading r{-1, path, width, height, image, "", false};
     r.fd = open_input(path, error);
     if (r.fd < 0) return false;
     uint8_t signature[8] = {};
     ssize_t got = pread(r.fd, signature, sizeof signature, 0);
     bool ok;
-    if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) {
+    static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (got == 8 && std::memcmp(signature, png_signature, 8) == 0) {
         ok = read_png(&r);
     } else if (got >= 6 && (std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0)) {
         ok = read_gif(&r);

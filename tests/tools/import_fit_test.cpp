@@ -3,10 +3,12 @@
 // what the screen then shows, which frames are taken, and the words; and
 // the decoder of a GIF's coded pixels that the page uses, against what
 // giflib encodes; the one nearest-colour search with its ties; and the
-// GIF and zip writers, against giflib and Python's zipfile.
+// GIF and zip writers, against giflib and Python's zipfile; and the PNG
+// readers, against libpng's files.
 #include "import/import_fit.h"
 
 #include <gif_lib.h>
+#include <png.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,7 +22,9 @@
 #include "import/import_gif.h"
 #include "import/gif_write.h"
 #include "import/palette_match.h"
+#include "import/png_read.h"
 #include "import/zip_write.h"
+#include "platform/pc/kit/png_write.h"
 
 namespace {
 
@@ -422,4 +426,94 @@ TEST(ZipWrite, AnUnzipTakesBackEveryEntryByteForByte) {
     // Stored: compression method 0.
     EXPECT_EQ(listed_by_python(zip), "rballst.img 0 " + hex(backdrop) + "\nRBALL0.img 0 " + hex(frame) +
                                          "\nempty.img 0 \nMTOR170.img 0 " + hex(noise) + "\n");
+}
+
+// --- the PNG readers --------------------------------------------------------------
+
+void put_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+// An indexed PNG written by libpng at depth bits an index.
+std::vector<uint8_t> indexed_by_libpng(int width, int height, int depth, bool interlaced,
+                                       const std::vector<uint8_t>& indices, int entries, int opacities) {
+    std::vector<uint8_t> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &file, put_png_bytes, nullptr);
+    png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_PALETTE,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i)
+        colours[i] = {static_cast<png_byte>(i * 3), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
+    png_set_PLTE(png, info, colours.data(), entries);
+    std::vector<png_byte> alpha(static_cast<size_t>(opacities));
+    for (int i = 0; i < opacities; ++i) alpha[i] = static_cast<png_byte>(i * 40);
+    if (opacities > 0) png_set_tRNS(png, info, alpha.data(), opacities, nullptr);
+    // Every filter in turn, so that each is undone.
+    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_write_info(png, info);
+    png_set_packing(png);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    std::vector<uint8_t> copy = indices;
+    for (int y = 0; y < height; ++y) rows[y] = &copy[static_cast<size_t>(y) * width];
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+TEST(PngRead, AnIndexedPngGivesItsOwnIndicesPaletteAndOpacities) {
+    struct Case {
+        int width, height, depth;
+        bool interlaced;
+    };
+    const Case cases[] = {{1, 1, 8, false}, {13, 7, 1, false}, {13, 7, 2, true}, {33, 17, 4, false},
+                          {33, 17, 4, true}, {320, 200, 8, true}, {9, 9, 8, false}};
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.depth) +
+                     (c.interlaced ? " bits, interlaced" : " bits"));
+        int entries = 1 << c.depth;
+        std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
+        for (size_t p = 0; p < indices.size(); ++p) {
+            seed = seed * 1103515245 + 12345;
+            indices[p] = static_cast<uint8_t>((seed >> 16) % 4 == 0 ? (seed >> 8) % entries : p / 11 % entries);
+        }
+        int opacities = entries > 2 ? entries / 2 : 1;
+        std::vector<uint8_t> file = indexed_by_libpng(c.width, c.height, c.depth, c.interlaced, indices, entries, opacities);
+        IndexedPng png;
+        const char* reason = nullptr;
+        ASSERT_TRUE(decode_indexed_png(file.data(), file.size(), &png, &reason)) << (reason ? reason : "not indexed");
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        EXPECT_TRUE(std::equal(indices.begin(), indices.end(), png.indices)) << "the indices";
+        ASSERT_EQ(png.entries, entries);
+        EXPECT_EQ(png.colours[3 * (entries - 1) + 1], 255 - (entries - 1));
+        EXPECT_EQ(png.opacity[opacities - 1], static_cast<uint8_t>((opacities - 1) * 40));
+        EXPECT_EQ(png.opacity[opacities], 255) << "past the file's opacities";
+        std::free(png.indices);
+        // Cut short, it is damaged, not another kind of PNG.
+        reason = nullptr;
+        EXPECT_FALSE(decode_indexed_png(file.data(), file.size() * 2 / 3, &png, &reason));
+        EXPECT_NE(reason, nullptr);
+    }
+    // A PNG of red, green, blue is for the other reader, and it gives it
+    // straight.
+    std::vector<uint8_t> rgb(4 * 4 * 3, 90);
+    std::vector<uint8_t> file(png_room(4, 4, 3));
+    file.resize(encode_png(4, 4, rgb.data(), nullptr, 0, file.data()));
+    IndexedPng png;
+    const char* reason = "unset";
+    EXPECT_FALSE(decode_indexed_png(file.data(), file.size(), &png, &reason));
+    EXPECT_EQ(reason, nullptr);
+    int w = 0, h = 0;
+    uint8_t* rgba = decode_png(file.data(), file.size(), &w, &h, &reason);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(rgba[0], 90);
+    EXPECT_EQ(rgba[3], 255);
+    std::free(rgba);
 }

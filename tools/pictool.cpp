@@ -264,9 +264,14 @@ std::string problem(const std::string& path, const SetFile& file, int code) {
         return "ok";
     }
     if (code == error_file_not_found) {
+#ifdef _WIN32
+        (void)why;
+        return "missing";
+#else
         struct stat link;
         if (there || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return "missing";
         return why == ELOOP ? "missing: a loop of links" : "missing: a link to nothing";
+#endif
     }
     if (code == error_short_read)
         return "short: " + (there ? std::to_string(info.st_size) : std::string("?")) + " of " +

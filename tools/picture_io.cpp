@@ -6,10 +6,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +34,71 @@
 #include "platform/pc/kit/png_write.h"
 #include "platform/pc/kit/picture.h"
 #include "player/animation_set.h"
+
+#ifdef _WIN32
+// What Windows lacks of the calls below, under their POSIX names: no
+// links, no modes beyond read-only, no flushing of a folder, no signals
+// to hold (a console's Ctrl+C comes as SIGINT all the same).
+namespace {
+
+constexpr int O_DIRECTORY = 0, O_CLOEXEC = 0;
+
+// As POSIX's, the file's offset is left where it was.
+ssize_t pread(int fd, void* data, size_t size, off_t at) {
+    off_t was = lseek(fd, 0, SEEK_CUR);
+    if (was < 0 || lseek(fd, at, SEEK_SET) != at) return -1;
+    ssize_t got = read(fd, data, static_cast<unsigned>(size));
+    if (lseek(fd, was, SEEK_SET) != was) return -1;
+    return got;
+}
+
+int lstat(const char* path, struct stat* info) {
+    return stat(path, info);
+}
+
+constexpr bool S_ISLNK(unsigned) {
+    return false;
+}
+
+char* realpath(const char* path, char*) {
+    return _fullpath(nullptr, path, 0);
+}
+
+int mkostemp(char* name, int) {
+    int fd = mkstemp(name);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+    return fd;
+}
+
+int fchmod(int, mode_t) {
+    return 0;
+}
+
+int fsync(int fd) {
+    return _commit(fd);
+}
+
+int mkdir(const char* path, mode_t) {
+    return ::mkdir(path);
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// Renames from over to, which may exist: at once, as POSIX does it.
+int replace_file(const char* from, const char* to) {
+#ifdef _WIN32
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+    return -1;
+#else
+    return rename(from, to);
+#endif
+}
+
+}  // namespace
 
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
     std::vector<uint8_t> colours(palette_bytes);
@@ -287,7 +358,11 @@ char g_made_folder[PATH_MAX];
 volatile sig_atomic_t g_made_folder_there = 0;
 char g_signal_note[PATH_MAX + 64];
 volatile sig_atomic_t g_signal_note_length = 0;
+#ifdef _WIN32
+const int ending_signals[] = {SIGINT, SIGTERM};
+#else
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
 
 void remove_temporaries(int number) {
     for (sig_atomic_t i = 0; i < g_temporary_count; ++i)
@@ -305,6 +380,9 @@ void prepare_signals() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
+#ifdef _WIN32
+    for (int number : ending_signals) signal(number, remove_temporaries);
+#else
     // Past a file size limit a write fails, rather than ending the tool.
     signal(SIGXFSZ, SIG_IGN);
     for (int number : ending_signals) {
@@ -316,15 +394,20 @@ void prepare_signals() {
         sigemptyset(&action.sa_mask);
         sigaction(number, &action, nullptr);
     }
+#endif
 }
 
 // Blocks the ending signals while the table of temporary files changes, or
 // while a set of files is renamed into place.
 void hold_signals(bool hold) {
+#ifdef _WIN32
+    (void)hold;
+#else
     sigset_t set;
     sigemptyset(&set);
     for (int number : ending_signals) sigaddset(&set, number);
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+#endif
 }
 
 // Removes every temporary file of the table and empties it.
@@ -406,12 +489,18 @@ bool find_target(const std::string& path, Target* target, std::string* error) {
 
 // A FIFO or a device takes the bytes as they come.
 bool write_straight(const Target& target, const Writer& write, std::string* error) {
+#ifdef _WIN32
+    int fd = open(target.path.c_str(), O_WRONLY | O_BINARY);
+#else
     int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
     if (fd < 0) {
         *error = "cannot write " + target.path + ": " + (errno == ENXIO ? "nobody reads from it" : reason(errno));
         return false;
     }
+#ifndef _WIN32
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     std::string why;
     bool ok = write(fd, &why);
     if (close(fd) != 0 && ok) {
@@ -493,7 +582,7 @@ bool write_output(const std::string& path, const Writer& write, std::string* err
     sig_atomic_t slot;
     if (!write_temporary(target, write, &slot, error)) return false;
     hold_signals(true);
-    bool renamed = rename(g_temporaries[slot], target.file.c_str()) == 0;
+    bool renamed = replace_file(g_temporaries[slot], target.file.c_str()) == 0;
     int saved = errno;
     hold_signals(false);
     drop_temporary(slot, !renamed);
@@ -568,10 +657,15 @@ std::string absolute(const std::string& path) {
 }
 
 void sync_folder(const std::string& folder) {
+#ifdef _WIN32
+    // Windows writes a folder's names through itself.
+    (void)folder;
+#else
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+#endif
 }
 
 // Makes folder and the folders it is in that are missing; the ones made
@@ -604,6 +698,35 @@ bool make_folders(const std::string& folder, std::vector<std::string>* made, std
     return true;
 }
 
+#ifdef _WIN32
+// Windows locks no folder: a file in it, open to one process at a time.
+constexpr char lock_name[] = ".pictool-lock";
+
+int lock_folder(const std::string& folder, std::string* error) {
+    std::string path = in_folder(folder, lock_name);
+    bool told = false;
+    for (;;) {
+        int fd = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) return fd;
+        if (errno != EACCES) {
+            *error = "cannot lock " + folder + ": " + reason(errno);
+            return -1;
+        }
+        if (!told) {
+            std::fprintf(stderr, "pictool: waiting for another import into %s to end\n", folder.c_str());
+            std::fflush(stderr);
+            told = true;
+        }
+        Sleep(50);
+    }
+}
+
+void unlock_folder(int fd, const std::string& folder) {
+    close(fd);
+    // Another writer that has it open keeps it.
+    unlink(in_folder(folder, lock_name).c_str());
+}
+#else
 // Locks folder for a set's writing; a second writer waits, saying so once.
 int lock_folder(const std::string& folder, std::string* error) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -623,6 +746,11 @@ int lock_folder(const std::string& folder, std::string* error) {
     close(fd);
     return -1;
 }
+
+void unlock_folder(int fd, const std::string&) {
+    close(fd);
+}
+#endif
 
 // Whether name is that of a set's temporary file: "." and a picture
 // file's name, "." and six characters; or of a journal being written.
@@ -663,7 +791,7 @@ bool finish_journal(const std::string& folder, Settled* settled, std::string* er
             ++settled->renamed_before;
             continue;
         }
-        if (rename(fields[i].c_str(), fields[i + 1].c_str()) != 0) {
+        if (replace_file(fields[i].c_str(), fields[i + 1].c_str()) != 0) {
             *error = "cannot finish the set in " + folder + ": " + fields[i + 1] + ": " + reason(errno);
             hold_signals(false);
             return false;
@@ -701,7 +829,7 @@ bool settle_locked(const std::string& folder, Settled* settled, std::string* err
 }
 
 void unlock(OutputSet* set) {
-    if (set->lock >= 0) close(set->lock);
+    if (set->lock >= 0) unlock_folder(set->lock, set->folder);
     set->lock = -1;
 }
 
@@ -762,7 +890,7 @@ bool commit_output_set(OutputSet* set, std::string* error) {
     }
     // Held signals wait until every file is in place.
     hold_signals(true);
-    if (rename(g_temporaries[slot], journal.c_str()) != 0) {
+    if (replace_file(g_temporaries[slot], journal.c_str()) != 0) {
         *error = "cannot write " + journal + ": " + reason(errno) + "; nothing in " + set->folder + " was replaced";
         hold_signals(false);
         abandon_output_set(set);
@@ -774,7 +902,7 @@ bool commit_output_set(OutputSet* set, std::string* error) {
     size_t renamed = 0;
     int saved = 0;
     for (; renamed < set->files.size(); ++renamed)
-        if (rename(set->files[renamed].temporary.c_str(), set->files[renamed].file.c_str()) != 0) {
+        if (replace_file(set->files[renamed].temporary.c_str(), set->files[renamed].file.c_str()) != 0) {
             saved = errno;
             break;
         }
@@ -819,7 +947,7 @@ bool settle_folder(const std::string& folder, Settled* settled, std::string* err
     int fd = lock_folder(folder, error);
     if (fd < 0) return false;
     bool ok = settle_locked(folder, settled, error);
-    close(fd);
+    unlock_folder(fd, folder);
     return ok;
 }
 
@@ -838,9 +966,24 @@ std::string settled_words(const Settled& settled, const std::string& folder, con
 }
 
 bool same_file(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    // Windows numbers no inodes in stat: the volume and the file's index.
+    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+        HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool known = GetFileInformationByHandle(file, info) != 0;
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return identity(a, &first) && identity(b, &second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+#else
     struct stat first, second;
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+#endif
 }
 
 std::string kind_of(const struct stat& info) {

@@ -52,7 +52,7 @@ size_t encode_zip(const ZipEntry* entries, int count, uint8_t* out) {
         size_t name = strlen(entry.name);
         memcpy(at, entry.name, name);
         at += name;
-        memcpy(at, entry.bytes, entry.size);
+        if (entry.size > 0) memcpy(at, entry.bytes, entry.size);  // an empty entry may have no bytes at all
         at += entry.size;
     }
     uint8_t* directory = at;

@@ -27,9 +27,11 @@ namespace {
 
 constexpr int status_usage = 2;
 
+}  // namespace
+
 // The folder the program started in, where relative folders of the command
 // line begin.
-std::string absolute(const std::string& start, const std::string& path) {
+std::string absolute_path(const std::string& start, const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
 #ifdef _WIN32
     // A drive ("C:\shots", "C:shots") or the current drive's root.
@@ -39,7 +41,15 @@ std::string absolute(const std::string& start, const std::string& path) {
     return start == "/" ? "/" + path : start + "/" + path;
 }
 
-}  // namespace
+void start_program_window(WindowOptions* options, const char* name, const std::string& capture_dir,
+                  const WindowBackend* backend) {
+    options->window.title = name;
+    options->window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
+    options->window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
+    options->window.capture_dir = capture_dir.c_str();
+    window_start_host(options->window, backend);
+}
+
 
 int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend,
                        const WindowBackend* terminal) {
@@ -61,17 +71,13 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     char start[PATH_MAX];
     if (getcwd(start, sizeof start) == nullptr) snprintf(start, sizeof start, ".");
     static std::string capture_dir;
-    capture_dir = absolute(start, options.capture_dir);
+    capture_dir = absolute_path(start, options.capture_dir);
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
         fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", name, options.dir.c_str(), strerror(errno));
         return status_usage;
     }
 
-    options.window.title = name;
-    options.window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
-    options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
-    options.window.capture_dir = capture_dir.c_str();
-    window_start_host(options.window, options.window.terminal != TerminalForm::None ? terminal : &backend);
+    start_program_window(&options, name, capture_dir, options.window.terminal != TerminalForm::None ? terminal : &backend);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     static std::string samples;

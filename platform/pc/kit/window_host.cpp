@@ -212,6 +212,17 @@ const char* window_name(const WindowHost& host) {
     return host.settings.title != nullptr ? host.settings.title : default_name;
 }
 
+void window_set_name(WindowHost* host, const char* name) {
+    host->settings.title = name;
+    show_title(host);
+}
+
+void window_show_over(WindowHost* host, uint8_t status) {
+    if (host->show_end == nullptr) return;
+    host->show_status = status;
+    longjmp(*host->show_end, 1);
+}
+
 uint64_t window_now_us(const WindowHost& host) {
     return now(host) - host.paused_us;
 }
@@ -285,6 +296,18 @@ void window_pointer_moved(WindowHost* host, uint64_t at_us) {
         show_pointer(host, true);
     }
     host->pointer.moved_us = at_us;
+}
+
+void window_clicked(WindowHost* host, int x, int y, int w, int h) {
+    if (!host->choosing || w <= 0 || h <= 0) return;
+    // The maps are large, and only the view's place is wanted of them.
+    static AxisMap columns, rows;
+    ViewLayout view;
+    lay_out_view(host->settings.scale, w, h, screen_width, screen_height, &view, &columns, &rows);
+    if (x < view.x || y < view.y || x >= view.x + view.w || y >= view.y + view.h) return;
+    host->clicked = true;
+    host->clicked_x = static_cast<int>(static_cast<int64_t>(x - view.x) * screen_width / view.w);
+    host->clicked_y = static_cast<int>(static_cast<int64_t>(y - view.y) * screen_height / view.h);
 }
 
 void window_toggle_pause(WindowHost* host) {

@@ -11,6 +11,7 @@
 // window with.
 #pragma once
 
+#include <setjmp.h>
 #include <stdint.h>
 
 #include "platform/pc/host.h"
@@ -153,6 +154,14 @@ struct WindowHost {
     uint64_t paused_us;  // all the time the PC's clock has stood still so far
     bool muted;
     uint16_t pc_divisor;  // the tone the PC asked for, which a pause or mute holds back
+    // anim's chooser (chooser.h): while it is up a click picks the show
+    // under it (clicked, at that pixel of its screen); while a show of it
+    // plays, the program's end goes back to it (show_end), with the status.
+    bool choosing;
+    bool clicked;
+    int clicked_x, clicked_y;
+    jmp_buf* show_end;
+    uint8_t show_status;
 };
 
 // A window asked for larger than the desktop, *w x *h, is made to fit its
@@ -170,6 +179,12 @@ bool window_fit_frame(WindowHost* host, uint64_t at_us);
 void window_start(WindowHost* host, const WindowSettings& settings, const WindowBackend* backend);
 // The title: the program's name.
 const char* window_name(const WindowHost& host);
+// Names the window anew (nullptr: "anim"), as a show of anim's chooser
+// begins or ends.
+void window_set_name(WindowHost* host, const char* name);
+// The program ends with status: where a show of anim's chooser plays, it
+// goes back to the chooser; otherwise this returns, and the program ends.
+void window_show_over(WindowHost* host, uint8_t status);
 
 // host.h's, over the host.
 uint64_t window_now_us(const WindowHost& host);
@@ -186,6 +201,8 @@ void window_closed(WindowHost* host);
 void window_resized(WindowHost* host);
 void window_exposed(WindowHost* host);
 void window_pointer_moved(WindowHost* host, uint64_t at_us);
+// A click at (x, y) in a window of w x h, in the same units.
+void window_clicked(WindowHost* host, int x, int y, int w, int h);
 // The page's buttons, as their keys.
 void window_toggle_pause(WindowHost* host);
 void window_capture(WindowHost* host);

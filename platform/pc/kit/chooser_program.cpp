@@ -1,7 +1,11 @@
 // chooser_program.cpp -- anim's main: its command line, the four shows
-// and their folders, and the chooser in one window.
+// and their folders, and the shows played one after the other in one
+// window, with the chooser between them.
+#include <errno.h>
 #include <limits.h>
+#include <setjmp.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +16,8 @@
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/options.h"
 #include "platform/pc/kit/program.h"
+#include "platform/pc/kit/window_host.h"
+#include "platform/pc/pc.h"
 #include "sets/sets.h"
 
 #ifndef ANIM_VERSION
@@ -42,6 +48,107 @@ std::string chooser_usage() {
 }
 
 }  // namespace
+
+namespace {
+
+// The chooser's screen, which the window shows between the shows.
+PcScreen g_chooser_screen;
+
+// Waits at the chooser until input or a click comes.
+void wait_at_chooser(WindowHost* host) {
+    const WindowBackend& backend = *host->backend;
+    for (;;) {
+        window_gather(host, backend);
+        if (input_queue_waiting(host->queue) || host->clicked) return;
+        uint64_t at = backend.now_us();
+        if (window_draw_if_due(host, at)) at = backend.now_us();
+        WaitStep step{at, host_forever, window_wake_all(*host, backend, at, host_forever), true, host->open};
+        backend.sleep(step);
+    }
+}
+
+void show_chooser(WindowHost* host, const ChooserPreview* previews, const char* const* names, int highlighted) {
+    draw_chooser(&g_chooser_screen, previews, names, highlighted);
+    window_present(host, g_chooser_screen);
+    // The PC's screen may have had this version too.
+    host->pacing.pending = true;
+}
+
+// The show picked at the chooser; -1 when the window was closed there,
+// -2 for Ctrl+Break.
+int choose(WindowHost* host, ChooserShow* shows, int* highlighted) {
+    ChooserPreview* previews = new ChooserPreview[chooser_show_count];
+    const char* names[chooser_show_count];
+    for (int i = 0; i < chooser_show_count; ++i) {
+        load_preview(shows[i].folder.c_str(), *shows[i].set, &previews[i]);
+        names[i] = shows[i].name;
+    }
+    window_set_name(host, nullptr);
+    show_chooser(host, previews, names, *highlighted);
+    host->choosing = true;
+    host->clicked = false;
+    int picked = -1;
+    while (picked == -1) {
+        wait_at_chooser(host);
+        if (host->clicked) {
+            host->clicked = false;
+            picked = chooser_show_at(host->clicked_x, host->clicked_y);
+            continue;
+        }
+        HostInput input;
+        while (picked == -1 && input_queue_pop(&host->queue, &input)) {
+            if (input.kind == HostInputKind::Close) picked = -2;
+            else if (input.kind == HostInputKind::CtrlBreak) picked = -3;
+            else {
+                int before = *highlighted;
+                picked = chooser_key(highlighted, input.character, input.scan);
+                if (*highlighted != before) show_chooser(host, previews, names, *highlighted);
+            }
+        }
+    }
+    host->choosing = false;
+    delete[] previews;
+    if (picked >= 0) *highlighted = picked;
+    return picked >= 0 ? picked : picked + 1;
+}
+
+// Plays one show on a freshly started PC, in its folder; its exit status.
+uint8_t play(WindowHost* host, const ChooserShow& show, const char* samples) {
+    if (chdir(show.folder.c_str()) != 0) {
+        fprintf(stderr, "anim: cannot play the pictures of %s: %s\n", show.folder.c_str(), strerror(errno));
+        return 2;
+    }
+    pc_power_on(conventional_heap_bytes);
+    window_set_name(host, show.name);
+    watch_for_fatal_stop(show.name, show.folder.c_str(), samples);
+    jmp_buf end;
+    if (setjmp(end) == 0) {
+        host->show_end = &end;
+        show.entry();
+        window_show_over(host, 0);
+    }
+    host->show_end = nullptr;
+    window_tone(host, 0);
+    return host->show_status;
+}
+
+}  // namespace
+
+int run_chooser(ChooserShow shows[chooser_show_count], int first, const char* samples_of[chooser_show_count]) {
+    WindowHost* host = &g_window_host;
+    int highlighted = first >= 0 ? first : 0;
+    for (int picked = first;; picked = -1) {
+        if (picked < 0) picked = choose(host, shows, &highlighted);
+        if (picked == -1) return 0;
+        if (picked == -2) return 255;
+        host->queue = InputQueue{};
+        uint8_t status = play(host, shows[picked], samples_of[picked]);
+        printf("%s: exit status %u\n", shows[picked].name, static_cast<unsigned>(status));
+        fflush(stdout);
+        // A window closed during a show ends anim with it.
+        if (host->queue.closes > 0) return status;
+    }
+}
 
 int run_chooser_program(int argc, char** argv, const WindowBackend& backend) {
     constexpr const char* name = "anim";

@@ -13,7 +13,10 @@
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/options.h"
+#include "platform/pc/kit/files.h"
 #include "platform/pc/kit/test_settings.h"
+#include "player/loader.h"
+#include "sets/sets.h"
 
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
@@ -26,6 +29,25 @@
 namespace {
 
 constexpr int status_usage = 2;
+
+// The set of the program of that name, if it is one of the four.
+const AnimationSet* set_named(const char* name) {
+    for (int n = 0; n < 4; ++n)
+        if (strcmp(name, std::string("anim" + std::to_string(n + 1)).c_str()) == 0) return program_sets[n];
+    return nullptr;
+}
+
+// Whether the current folder holds any of the set's pictures, in any case.
+bool holds_a_picture(const AnimationSet& set) {
+    char found[256];
+    if (set.backdrop_file != nullptr && find_any_case(".", set.backdrop_file, found, sizeof found)) return true;
+    for (uint16_t f = 0; f < set.frame_count; ++f)
+        for (uint8_t l = 0; l < set.layer_count; ++l)
+            if (find_any_case(".", frame_file_name(set.layers[l].file_prefix, f * set.frame_number_step).text, found,
+                              sizeof found))
+                return true;
+    return false;
+}
 
 }  // namespace
 
@@ -77,11 +99,22 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
         return status_usage;
     }
 
-    start_program_window(&options, name, capture_dir, options.window.terminal != TerminalForm::None ? terminal : &backend);
-    static std::string folder;
-    folder = options.dir.empty() ? "." : options.dir;
     static std::string samples;
     samples = installed_samples(name, ANIM_SAMPLES_FROM_BIN);
+    static std::string folder;
+    folder = options.dir.empty() ? "." : options.dir;
+    // An installed program started in a folder without a single picture of
+    // its own plays its installed samples; one with some of them plays
+    // those, and says what is missing.
+    const AnimationSet* set = set_named(name);
+    if (options.dir.empty() && !samples.empty() && set != nullptr && !holds_a_picture(*set) &&
+        chdir(samples.c_str()) == 0) {
+        fprintf(stderr, "%s: no pictures of %s here: playing the installed samples (--dir DIR plays others)\n", name,
+                name);
+        folder = samples;
+    }
+
+    start_program_window(&options, name, capture_dir, options.window.terminal != TerminalForm::None ? terminal : &backend);
     watch_for_fatal_stop(name, folder.c_str(), samples.c_str());
     return entry();
 }

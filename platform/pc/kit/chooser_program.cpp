@@ -194,5 +194,8 @@ int run_chooser_program(int argc, char** argv, const WindowBackend& backend) {
         if (show.folder.empty()) show.folder = absolute_path(start, show.name);
     }
     start_program_window(&options, name, capture_dir, &backend);
+    // The host's clock and signals, for the chooser before any show's
+    // start.
+    host_start();
     return run_chooser(shows, first, samples_of);
 }

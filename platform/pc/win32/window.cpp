@@ -9,6 +9,7 @@
 // which gathers the answers of clock.cpp, input.cpp and this file for the
 // window's rules.
 #include <windows.h>
+#include <windowsx.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -207,6 +208,12 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
             window_resized(g_window.host);
             return 0;
         case WM_MOUSEMOVE: window_pointer_moved(g_window.host, clock_now_us()); break;
+        case WM_LBUTTONDOWN: {
+            RECT client;
+            GetClientRect(handle, &client);
+            window_clicked(g_window.host, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), client.right, client.bottom);
+            return 0;
+        }
         case WM_SETCURSOR:
             if (LOWORD(lparam) != HTCLIENT) break;
             SetCursor(g_window.pointer_hidden ? nullptr : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
@@ -430,5 +437,6 @@ const WindowBackend win32_window_backend = {
 };
 
 void host_exit(uint8_t status) {
+    window_show_over(&g_window_host, status);
     end_now(status);
 }

@@ -57,3 +57,8 @@ int chooser_key(int* highlighted, uint8_t character, uint8_t scan);
 // each show its status is written on standard output.  The window is
 // g_window_host's, started before.
 int run_chooser(ChooserShow shows[chooser_show_count], int first, const char* samples_of[chooser_show_count]);
+
+// A program's show, entry, in the current folder (named so in the word on
+// a fatal stop), and in its place whatever drops on its window ask for
+// (drop.h); the exit status of the last show.
+int run_program_shows(int (*entry)(), const char* named, const char* samples);

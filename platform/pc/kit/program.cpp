@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/pc/kit/chooser.h"
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/notice.h"
@@ -115,6 +116,5 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     }
 
     start_program_window(&options, name, capture_dir, options.window.terminal != TerminalForm::None ? terminal : &backend);
-    watch_for_fatal_stop(name, folder.c_str(), samples.c_str());
-    return entry();
+    host_exit(static_cast<uint8_t>(run_program_shows(entry, folder.c_str(), samples.c_str())));
 }

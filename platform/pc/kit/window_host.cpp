@@ -298,6 +298,21 @@ void window_pointer_moved(WindowHost* host, uint64_t at_us) {
     host->pointer.moved_us = at_us;
 }
 
+void window_dropped(WindowHost* host, const char* path) {
+    if (host->drop_path != nullptr) host->drop_path(host, path);
+}
+
+void window_drop_done(WindowHost* host) {
+    if (host->drop_done == nullptr) return;
+    host->drop_done(host);
+    // The show asked for plays at once, paused or not.
+    if (host->show_switch) set_paused(host, false);
+}
+
+void window_switch_if_due(WindowHost* host) {
+    if (host->show_switch && host->show_end != nullptr) longjmp(*host->show_end, 2);
+}
+
 void window_clicked(WindowHost* host, int x, int y, int w, int h) {
     if (!host->choosing || w <= 0 || h <= 0) return;
     // The maps are large, and only the view's place is wanted of them.

@@ -162,6 +162,13 @@ struct WindowHost {
     int clicked_x, clicked_y;
     jmp_buf* show_end;
     uint8_t show_status;
+    // Files dropped on the window, for the program to make of them
+    // (drop_path for each, then drop_done; nullptr: drops are ignored);
+    // and a show asked for in place of the one that plays (show_switch),
+    // where the program's show goes next.
+    void (*drop_path)(WindowHost* host, const char* path);
+    void (*drop_done)(WindowHost* host);
+    bool show_switch;
 };
 
 // A window asked for larger than the desktop, *w x *h, is made to fit its
@@ -201,6 +208,12 @@ void window_closed(WindowHost* host);
 void window_resized(WindowHost* host);
 void window_exposed(WindowHost* host);
 void window_pointer_moved(WindowHost* host, uint64_t at_us);
+// A file or folder dropped on the window, and the end of the drop.
+void window_dropped(WindowHost* host, const char* path);
+void window_drop_done(WindowHost* host);
+// Where another show was asked for, the show that plays ends here, and the
+// program's show goes on with that one.
+void window_switch_if_due(WindowHost* host);
 // A click at (x, y) in a window of w x h, in the same units.
 void window_clicked(WindowHost* host, int x, int y, int w, int h);
 // The page's buttons, as their keys.
@@ -267,6 +280,7 @@ void window_pointer_rest(WindowHost* host, uint64_t at_us);
     backend.pump(host, at);
     if (backend.show_pointer != nullptr) window_pointer_rest(host, at);
     window_hold_while_paused(host, backend);
+    if (host->show_switch) window_switch_if_due(host);
 }
 
 // host_wait: until the deadline on the PC's clock, or until input comes.

@@ -38,6 +38,11 @@ void handle(WindowHost* host, const SDL_Event& event) {
             }
             break;
         case SDL_QUIT: window_closed(host); break;
+        case SDL_DROPFILE:
+            window_dropped(host, event.drop.file);
+            SDL_free(event.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: window_drop_done(host); break;
         case SDL_SYSWMEVENT: x11_note_event(event); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)

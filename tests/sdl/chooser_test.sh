@@ -18,6 +18,7 @@ closer=$helpers/close_window
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/x_title_checks.sh"
 
 work=$(mktemp -d)
 program_pid=""
@@ -37,35 +38,9 @@ for n in 1 2 3 4; do
   "$check" fixtures "$n" "$work/sets/anim$n"
 done
 
-# start_anim [ARG...]: anim on the fixture sets, in the background, its
-# window found (window) once it shows the chooser.
+# start_anim [ARG...]: anim on the fixture sets, in the background.
 start_anim() {
-  (cd "$work" && exec "$build/anim" --dir "$work/sets" "$@" >"$work/out" 2>"$work/err" </dev/null) &
-  program_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^anim' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "anim ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of anim"
-}
-
-title() {
-  xdotool getwindowname "$window" 2>/dev/null || echo "(no window)"
-}
-
-# expect_title TEXT: the window's title comes to be TEXT.
-expect_title() {
-  local seen=""
-  for _ in $(seq 100); do
-    seen=$(title)
-    [ "$seen" = "$1" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "anim ended, expected the title '$1'"
-    sleep 0.1
-  done
-  fail "the window's title is '$seen', expected '$1'"
+  start_in "$work" anim --dir "$work/sets" "$@"
 }
 
 # expect_show N: show N plays in the window, its frames in the first

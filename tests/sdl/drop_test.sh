@@ -19,6 +19,7 @@ dropper=$helpers/xdnd_drop
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/x_title_checks.sh"
 
 work=$(mktemp -d)
 program_pid=""
@@ -42,34 +43,9 @@ for n in 1 2 3 4; do
   "$check" fixtures "$n" "$work/sets/anim$n"
 done
 
-# start PROGRAM [ARG...]: build/PROGRAM in the folder of anim1's set, in
-# the background, its window found (window).
+# start PROGRAM [ARG...]: build/PROGRAM in the folder of anim1's set.
 start() {
-  local program=$1
-  shift
-  (cd "$work/sets/anim1" && exec "$build/$program" "$@" >"$work/out" 2>"$work/err" </dev/null) &
-  program_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^anim' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "$program ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of $program"
-}
-
-title() {
-  xdotool getwindowname "$window" 2>/dev/null || echo "(no window)"
-}
-
-expect_title() {
-  for _ in $(seq 100); do
-    [ "$(title)" = "$1" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended, expected the title '$1'"
-    sleep 0.1
-  done
-  fail "the window's title is '$(title)', expected '$1'"
+  start_in "$work/sets/anim1" "$@"
 }
 
 # drop PATH...: dropped on the window, which takes the drop.

@@ -21,13 +21,6 @@
 #include "platform/pc/pc.h"
 #include "sets/sets.h"
 
-#ifndef ANIM_VERSION
-#define ANIM_VERSION "unknown"
-#endif
-#ifndef ANIM_SAMPLES_FROM_BIN
-#define ANIM_SAMPLES_FROM_BIN "../share/anim/samples"
-#endif
-
 namespace {
 
 std::string chooser_usage() {
@@ -273,7 +266,7 @@ int run_chooser_program(int argc, char** argv, const WindowBackend& backend) {
         return 0;
     }
     if (options.version) {
-        printf("%s %s\n", name, ANIM_VERSION);
+        printf("%s %s\n", name, program_version);
         return 0;
     }
     if (options.window.terminal != TerminalForm::None)
@@ -296,7 +289,7 @@ int run_chooser_program(int argc, char** argv, const WindowBackend& backend) {
         ChooserShow& show = shows[i];
         // Installed, the samples are in the share folder; in the build
         // tree, beside the programs.
-        installed[i] = installed_samples(show.name, ANIM_SAMPLES_FROM_BIN);
+        installed[i] = installed_samples(show.name, samples_from_bin);
         samples_of[i] = installed[i].c_str();
         std::string samples = !installed[i].empty() ? installed[i] : installed_samples(show.name, "samples");
         show.folder = options.dir.empty() ? samples : absolute_path(absolute_path(start, options.dir), show.name);

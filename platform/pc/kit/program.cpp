@@ -27,6 +27,9 @@
 #define ANIM_SAMPLES_FROM_BIN "../share/anim/samples"
 #endif
 
+const char* const program_version = ANIM_VERSION;
+const char* const samples_from_bin = ANIM_SAMPLES_FROM_BIN;
+
 namespace {
 
 constexpr int status_usage = 2;
@@ -84,7 +87,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
         return 0;
     }
     if (options.version) {
-        printf("%s %s\n", name, ANIM_VERSION);
+        printf("%s %s\n", name, program_version);
         return 0;
     }
 
@@ -101,7 +104,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     }
 
     static std::string samples;
-    samples = installed_samples(name, ANIM_SAMPLES_FROM_BIN);
+    samples = installed_samples(name, samples_from_bin);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
     // An installed program started in a folder without a single picture of

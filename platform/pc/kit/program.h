@@ -27,3 +27,8 @@ std::string absolute_path(const std::string& start, const std::string& path);
 // with the window tests' lengths of time and the screenshots' folder.
 void start_program_window(WindowOptions* options, const char* name, const std::string& capture_dir,
                           const WindowBackend* backend);
+
+// The project's version, and where installing puts the sample sets, from
+// the folder of the programs.
+extern const char* const program_version;
+extern const char* const samples_from_bin;

@@ -2,16 +2,19 @@
 # wine_chooser_test.sh -- anim.exe, the four shows in one window, under
 # wine on Xvfb, in the wine prefix that wine_test.sh makes: the chooser
 # opens, a digit plays that show in the same window, Esc and a key bring
-# the chooser back, a click plays another, a close at the chooser ends it.
+# the chooser back, a click plays another, a folder of a show's pictures
+# dropped on the window (by xdnd_drop, through wine's XDND) plays that show,
+# a close at the chooser ends it.
 # The chooser and a show are known by the window's title.
 #
-# usage: wine_chooser_test.sh PREFIX WINDOWS_BUILD SCREEN_CHECK CLOSE_WINDOW
+# usage: wine_chooser_test.sh PREFIX WINDOWS_BUILD SCREEN_CHECK CLOSE_WINDOW XDND_DROP
 set -euo pipefail
 
 export WINEPREFIX=$1
 windows=$2
 check=$3
 closer=$4
+dropper=$5
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
@@ -80,5 +83,13 @@ expect_screen closing 4
 press space
 expect_title anim
 expect_status 4
+"$dropper" "$window" "$work/sets/anim3" 2>"$work/why" || fail "the drop was not taken: $(cat "$work/why")"
+expect_title anim3
+expect_screen frame 3 4
+press Escape
+expect_screen closing 3
+press space
+expect_title anim
+expect_status 3
 "$closer" "$window"
 expect_end 0

@@ -238,8 +238,10 @@ int run_chooser(ChooserShow shows[chooser_show_count], int first, const char* sa
         if (picked == -3) picked = g_dropped.program;
         host->queue = InputQueue{};
         uint8_t status = play_shows(host, picked, folder, folder, samples_of, true);
-        // A window closed during a show ends anim with it.
+        // A window closed during a show ends anim with it; keys typed
+        // after the show's end are not the chooser's.
         if (host->queue.closes > 0) return status;
+        host->queue = InputQueue{};
     }
 }
 

@@ -38,12 +38,10 @@ std::string chooser_usage() {
            "  --version           show the version and end\n"
            "\n"
            "Each show's report and, after it, its exit status are written on standard\n"
-           "output.\n";
+           "output.  Files dropped on the window play in it: a folder of a show's\n"
+           "pictures, or an animated GIF or a folder of PNG frames made a set by\n"
+           "pictool import.\n";
 }
-
-}  // namespace
-
-namespace {
 
 // The chooser's screen, which the window shows between the shows.
 PcScreen g_chooser_screen;

@@ -13,10 +13,9 @@
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/notice.h"
+#include "platform/pc/kit/drop.h"
 #include "platform/pc/kit/options.h"
-#include "platform/pc/kit/files.h"
 #include "platform/pc/kit/test_settings.h"
-#include "player/loader.h"
 #include "sets/sets.h"
 
 #ifndef ANIM_VERSION
@@ -41,18 +40,6 @@ const AnimationSet* set_named(const char* name) {
     return nullptr;
 }
 
-// Whether the current folder holds any of the set's pictures, in any case.
-bool holds_a_picture(const AnimationSet& set) {
-    char found[256];
-    if (set.backdrop_file != nullptr && find_any_case(".", set.backdrop_file, found, sizeof found)) return true;
-    for (uint16_t f = 0; f < set.frame_count; ++f)
-        for (uint8_t l = 0; l < set.layer_count; ++l)
-            if (find_any_case(".", frame_file_name(set.layers[l].file_prefix, f * set.frame_number_step).text, found,
-                              sizeof found))
-                return true;
-    return false;
-}
-
 }  // namespace
 
 // The folder the program started in, where relative folders of the command
@@ -68,14 +55,13 @@ std::string absolute_path(const std::string& start, const std::string& path) {
 }
 
 void start_program_window(WindowOptions* options, const char* name, const std::string& capture_dir,
-                  const WindowBackend* backend) {
+                          const WindowBackend* backend) {
     options->window.title = name;
     options->window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
     options->window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
     options->window.capture_dir = capture_dir.c_str();
     window_start_host(options->window, backend);
 }
-
 
 int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend,
                        const WindowBackend* terminal) {
@@ -111,13 +97,15 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     // its own plays its installed samples; one with some of them plays
     // those, and says what is missing.
     const AnimationSet* set = set_named(name);
-    if (options.dir.empty() && !samples.empty() && set != nullptr && !holds_a_picture(*set) &&
+    int needed = 0;
+    if (options.dir.empty() && !samples.empty() && set != nullptr && pictures_held(".", *set, &needed) == 0 &&
         chdir(samples.c_str()) == 0) {
         fprintf(stderr, "%s: no pictures of %s here: playing the installed samples (--dir DIR plays others)\n", name,
                 name);
         folder = samples;
     }
 
-    start_program_window(&options, name, capture_dir, options.window.terminal != TerminalForm::None ? terminal : &backend);
+    start_program_window(&options, name, capture_dir,
+                         options.window.terminal != TerminalForm::None ? terminal : &backend);
     host_exit(static_cast<uint8_t>(run_program_shows(entry, folder.c_str(), samples.c_str())));
 }

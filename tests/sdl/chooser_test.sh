@@ -6,7 +6,7 @@
 # chooser is known by the window's title, "anim", and a show by its own.
 #
 # usage: chooser_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: keys, mouse, ends, reports, close
+#   CASE: keys, mouse, ends, reports, close, settings
 set -euo pipefail
 
 test_case=$1
@@ -181,6 +181,31 @@ case $test_case in
     "$closer" "$window"
     expect_end 0
     expect_out_line "anim2: exit status 0"
+    ;;
+
+  settings)
+    # anim keeps the window's settings as the programs do, at its end and
+    # not at a show's report, after which the window goes on: the size
+    # given to the window after a show stopped is where the next start
+    # opens.
+    unset ANIM_TEST_NO_SETTINGS
+    export XDG_CONFIG_HOME=$work/config
+    rm "$work/sets/anim3/BCYL4.img"
+    start_anim
+    expect_title anim
+    press 3
+    expect_out_line "anim3: exit status 2"
+    expect_title anim
+    xdotool windowsize "$window" 800 600
+    expect_window_size 800x600
+    "$closer" "$window"
+    expect_end 0
+    grep -qx "window = 800x600" "$work/config/anim/settings" ||
+      fail "the settings kept are: $(cat "$work/config/anim/settings" 2>&1)"
+    start_anim
+    expect_window_size 800x600
+    "$closer" "$window"
+    expect_end 0
     ;;
 
   *)

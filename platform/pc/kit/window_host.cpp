@@ -395,7 +395,9 @@ void window_start_host(const WindowSettings& settings, const WindowBackend* back
 
 void window_leave(WindowHost* host) {
     if (host->backend != nullptr && host->backend->leave != nullptr) host->backend->leave();
-    if (host->ended == nullptr || !host->open) return;
+    // A show's report is not the window's end where the window goes on
+    // after the show.
+    if (host->ended == nullptr || !host->open || host->show_end != nullptr) return;
     void (*ended)(const WindowEnd&) = host->ended;
     host->ended = nullptr;
     note_windowed_size(host);

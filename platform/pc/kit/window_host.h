@@ -246,7 +246,8 @@ void window_capture(WindowHost* host);
 void window_draw_now(WindowHost* host);
 
 // Gives the environment back (the backend's leave), before the program's
-// report and end; the first call tells host->ended how the window is.
+// report and end; the first call at the window's end (not a report of a
+// show after which the window goes on) tells host->ended how it is.
 void window_leave(WindowHost* host);
 
 // A wait for a key on the text screen (the closing wait, the memory

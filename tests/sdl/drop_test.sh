@@ -110,6 +110,9 @@ case $test_case in
     expect_screen frame 1 4
     drop "$work/spin.gif"
     expect_title anim4
+    # The report is over the picture until a key, which does nothing else.
+    expect_screen notice-text "spin.gif imported for anim4"
+    press space
     expect_plays 4 "$work/cache/anim/dropped/anim4"
     grep -q "^anim4: 36 files written to $work/cache/anim/dropped/anim4" "$work/err" ||
       fail "no report of the import on standard error"
@@ -122,6 +125,8 @@ case $test_case in
     done
     drop "$work/frames"
     expect_title anim1
+    expect_screen notice-text $'frames imported for anim1\n  anim1 draws its backdrop rballst.img'
+    press space
     expect_plays 1 "$work/cache/anim/dropped/anim1"
     grep -q "^anim1: 19 files written to" "$work/err" || fail "no report of the second import"
     press Escape space

@@ -127,6 +127,24 @@ void say(WindowHost* host, const std::string& text) {
     window_draw_now(host);
 }
 
+// The import's report over the picture until a key: its first line, which
+// names the folder in the user's cache, in other words; as many lines as
+// a notice holds.
+void show_report(WindowHost* host, const std::string& first, const std::string& report) {
+    static std::string shown;
+    shown = first;
+    size_t at = report.find('\n');
+    while (at != std::string::npos && at + 1 < report.size()) {
+        size_t end = report.find('\n', at + 1);
+        std::string line = report.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (shown.size() + 1 + line.size() > static_cast<size_t>(most_notice_bytes)) break;
+        shown += "\n" + line;
+        at = end;
+    }
+    window_show_text(host, shown.c_str());
+    window_draw_now(host);
+}
+
 // What a drop asks for: another show, a set imported and played, or a
 // notice that says why not.  The words go to standard error too.
 void drop_done(WindowHost* host) {
@@ -158,7 +176,7 @@ void drop_done(WindowHost* host) {
             say(host, "No set of " + source + ": see the report");
             return;
         }
-        say(host, source + " imported as " + g_shows[plan.program].name);
+        show_report(host, source + " imported for " + g_shows[plan.program].name, report);
     }
     g_dropped.program = plan.program;
     g_dropped.folder = folder;

@@ -264,6 +264,11 @@ void show_keys(WindowHost* host, bool shown) {
 
 }  // namespace
 
+void window_show_text(WindowHost* host, const char* text) {
+    host->keys_up = true;
+    notice_keys(&host->notices, text);
+}
+
 void window_key(WindowHost* host, BiosKey key, bool repeat) {
     // The keys (F1) go with the next key pressed, which does nothing else
     // if it is the PC's (Esc puts them away without ending the show), nor

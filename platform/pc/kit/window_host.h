@@ -230,6 +230,9 @@ void window_closed(WindowHost* host);
 void window_resized(WindowHost* host);
 void window_exposed(WindowHost* host);
 void window_pointer_moved(WindowHost* host, uint64_t at_us);
+// Shows text, lines with "\n" between them, over the picture as F1's keys
+// are shown, until the next key; text stays as it is meanwhile.
+void window_show_text(WindowHost* host, const char* text);
 // A file or folder dropped on the window, and the end of the drop.
 void window_dropped(WindowHost* host, const char* path);
 void window_drop_done(WindowHost* host);

@@ -59,8 +59,8 @@ expect_out_line() {
   fail "no line '$1' on standard output"
 }
 
-# end_show N: Esc ends show N, a key its closing wait; the chooser is back.
-end_show() {
+# back_to_chooser N: Esc ends show N, a key its closing wait; the chooser is back.
+back_to_chooser() {
   press Escape
   expect_screen closing "$1"
   expect_running "the closing message waits for a key"
@@ -90,16 +90,16 @@ case $test_case in
     expect_title anim
     press 3
     expect_show 3
-    end_show 3
+    back_to_chooser 3
     press Right Return
     expect_show 4
-    end_show 4
+    back_to_chooser 4
     press Up Return
     expect_show 2
-    end_show 2
+    back_to_chooser 2
     press Left Down Down Return
     expect_show 1
-    end_show 1
+    back_to_chooser 1
     # Keys that pick nothing leave the chooser as it is.
     press 5 0 a Escape
     expect_running "keys that pick nothing"
@@ -114,7 +114,7 @@ case $test_case in
     for n in 2 4 1 3; do
       click_show "$n"
       expect_show "$n"
-      end_show "$n"
+      back_to_chooser "$n"
     done
     # A click on the bars beside the picture picks nothing.
     xdotool windowsize --sync "$window" 1000 480
@@ -136,13 +136,13 @@ case $test_case in
     expect_out_line "anim2: exit status 255"
     press 4
     expect_show 4
-    end_show 4
+    back_to_chooser 4
     press ctrl+Pause
     expect_end 255
     # A show named on the command line plays at once, then the chooser.
     start_anim anim1
     expect_show 1
-    end_show 1
+    back_to_chooser 1
     "$closer" "$window"
     expect_end 0
     ;;
@@ -161,7 +161,7 @@ case $test_case in
     grep -q "anim3: cannot load BCYL4.img" "$work/err" || fail "no word on anim3's stop on standard error"
     press 1
     expect_show 1
-    end_show 1
+    back_to_chooser 1
     "$closer" "$window"
     expect_end 0
     [ "$(grep -c . "$work/out")" -eq 3 ] || fail "standard output is not the report and two statuses"

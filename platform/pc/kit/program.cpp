@@ -10,12 +10,15 @@
 
 #include <string>
 
+#include "platform/pc/kit/chooser.h"
 #include "platform/pc/kit/command_line.h"
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/notice.h"
+#include "platform/pc/kit/drop.h"
 #include "platform/pc/kit/options.h"
 #include "platform/pc/kit/settings.h"
 #include "platform/pc/kit/test_settings.h"
+#include "sets/sets.h"
 
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
@@ -25,13 +28,25 @@
 #define ANIM_SAMPLES_FROM_BIN "../share/anim/samples"
 #endif
 
+const char* const program_version = ANIM_VERSION;
+const char* const samples_from_bin = ANIM_SAMPLES_FROM_BIN;
+
 namespace {
 
 constexpr int status_usage = 2;
 
+// The set of the program of that name, if it is one of the four.
+const AnimationSet* set_named(const char* name) {
+    for (int n = 0; n < 4; ++n)
+        if (strcmp(name, std::string("anim" + std::to_string(n + 1)).c_str()) == 0) return program_sets[n];
+    return nullptr;
+}
+
+}  // namespace
+
 // The folder the program started in, where relative folders of the command
 // line begin.
-std::string absolute(const std::string& start, const std::string& path) {
+std::string absolute_path(const std::string& start, const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
 #ifdef _WIN32
     // A drive ("C:\shots", "C:shots") or the current drive's root.
@@ -40,6 +55,8 @@ std::string absolute(const std::string& start, const std::string& path) {
     if (path.empty()) return start;
     return start == "/" ? "/" + path : start + "/" + path;
 }
+
+namespace {
 
 // --- the settings kept from the last show: what the command line does not
 // say is taken from them, and the window as it ends is kept for the next.
@@ -82,6 +99,19 @@ void take_kept_settings(const char* name, const WindowOptions& options, WindowSe
 
 }  // namespace
 
+void start_program_window(WindowOptions* options, const char* name, const std::string& capture_dir,
+                          const WindowBackend* backend) {
+    options->window.title = name;
+    options->window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
+    options->window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
+    options->window.key_hint_us = test_setting_us("ANIM_TEST_KEY_HINT_MS", key_hint_us);
+    options->window.capture_dir = capture_dir.c_str();
+    options->window.keys = keys_notice;
+    // A show in the terminal has no window to keep.
+    if (options->window.terminal == TerminalForm::None) take_kept_settings(name, *options, &options->window);
+    window_start_host(options->window, backend);
+}
+
 int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend,
                        const WindowBackend* terminal) {
     WindowOptions options;
@@ -92,7 +122,7 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
         return 0;
     }
     if (options.version) {
-        printf("%s %s\n", name, ANIM_VERSION);
+        printf("%s %s\n", name, program_version);
         return 0;
     }
 
@@ -102,25 +132,29 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     char start[PATH_MAX];
     if (getcwd(start, sizeof start) == nullptr) snprintf(start, sizeof start, ".");
     static std::string capture_dir;
-    capture_dir = absolute(start, options.capture_dir);
+    capture_dir = absolute_path(start, options.capture_dir);
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
         fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", name, options.dir.c_str(), strerror(errno));
         return status_usage;
     }
 
-    options.window.title = name;
-    options.window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
-    options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
-    options.window.key_hint_us = test_setting_us("ANIM_TEST_KEY_HINT_MS", key_hint_us);
-    options.window.capture_dir = capture_dir.c_str();
-    options.window.keys = keys_notice;
-    // A show in the terminal has no window to keep.
-    if (options.window.terminal == TerminalForm::None) take_kept_settings(name, options, &options.window);
-    window_start_host(options.window, options.window.terminal != TerminalForm::None ? terminal : &backend);
+    static std::string samples;
+    samples = installed_samples(name, samples_from_bin);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;
-    static std::string samples;
-    samples = installed_samples(name, ANIM_SAMPLES_FROM_BIN);
-    watch_for_fatal_stop(name, folder.c_str(), samples.c_str());
-    return entry();
+    // An installed program started in a folder without a single picture of
+    // its own plays its installed samples; one with some of them plays
+    // those, and says what is missing.
+    const AnimationSet* set = set_named(name);
+    int needed = 0;
+    if (options.dir.empty() && !samples.empty() && set != nullptr && pictures_held(".", *set, &needed) == 0 &&
+        chdir(samples.c_str()) == 0) {
+        fprintf(stderr, "%s: no pictures of %s here: playing the installed samples (--dir DIR plays others)\n", name,
+                name);
+        folder = samples;
+    }
+
+    start_program_window(&options, name, capture_dir,
+                         options.window.terminal != TerminalForm::None ? terminal : &backend);
+    host_exit(static_cast<uint8_t>(run_program_shows(entry, folder.c_str(), samples.c_str())));
 }

@@ -193,11 +193,18 @@ case $test_case in
     end_show 1
     expect_kept "window = 800x600" "fullscreen = no"
 
-    # An option wins over what is kept.
-    start_program 1 --window 1024x768 --scale integer
+    # An option wins over what is kept, for its own start: what it set is
+    # kept only where the window changed it afterwards.
+    start_program 1 --window 1024x768 --scale integer --mute
     expect_window_size 1024x768
     end_show 1 --scale integer
-    expect_kept "window = 1024x768" "scale = integer"
+    expect_kept "window = 800x600" "scale = sharp" "sound = on"
+    start_program 1 --window 1024x768
+    expect_window_size 1024x768
+    xdotool windowsize "$window" 720 540
+    expect_window_size 720x540
+    end_show 1
+    expect_kept "window = 720x540"
 
     # --no-settings: the defaults, and the file as it was.
     cp "$settings" "$work/kept"

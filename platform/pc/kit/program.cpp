@@ -60,16 +60,40 @@ namespace {
 
 // --- the settings kept from the last show: what the command line does not
 // say is taken from them, and the window as it ends is kept for the next.
+// An option is for its own start: what it set is kept only where the user
+// changed it in the window afterwards.
 
 struct Kept {
     const char* name;
     std::string path;  // "" for none kept
     KeptSettings loaded;
+    unsigned given;            // the options' Given* bits
+    WindowEnd started;         // the window as the options and the file began it
 };
 Kept g_kept;
 
 void keep_settings(const WindowEnd& end) {
     KeptSettings now{true, end.window_width, end.window_height, true, end.scale, true, end.muted, true, end.fullscreen};
+    const KeptSettings& old = g_kept.loaded;
+    const WindowEnd& start = g_kept.started;
+    if ((g_kept.given & GivenWindow) && end.window_width == start.window_width &&
+        end.window_height == start.window_height) {
+        now.has_window = old.has_window;
+        now.window_width = old.window_width;
+        now.window_height = old.window_height;
+    }
+    if ((g_kept.given & GivenScale) && end.scale == start.scale) {
+        now.has_scale = old.has_scale;
+        now.scale = old.scale;
+    }
+    if ((g_kept.given & GivenMute) && end.muted == start.muted) {
+        now.has_sound = old.has_sound;
+        now.muted = old.muted;
+    }
+    if ((g_kept.given & GivenFullscreen) && end.fullscreen == start.fullscreen) {
+        now.has_fullscreen = old.has_fullscreen;
+        now.fullscreen = old.fullscreen;
+    }
     std::string why;
     if (!same_settings(now, g_kept.loaded) && !save_settings(g_kept.path, now, &why))
         fprintf(stderr, "%s: cannot keep the window's settings: %s\n", g_kept.name, why.c_str());
@@ -94,6 +118,9 @@ void take_kept_settings(const char* name, const WindowOptions& options, WindowSe
     if (kept.has_scale && (options.given & GivenScale) == 0) settings->scale = kept.scale;
     if (kept.has_sound && (options.given & GivenMute) == 0) settings->muted = kept.muted;
     if (kept.has_fullscreen && (options.given & GivenFullscreen) == 0) settings->fullscreen = kept.fullscreen;
+    g_kept.given = options.given;
+    g_kept.started = WindowEnd{settings->window_width, settings->window_height, settings->fullscreen,
+                               settings->muted, settings->scale};
     g_window_host.ended = keep_settings;
 }
 

@@ -127,6 +127,9 @@ void say(WindowHost* host, const std::string& text) {
     window_draw_now(host);
 }
 
+// The most of a refusal's reason that a notice shows after its first line.
+constexpr size_t notice_reason_bytes = most_notice_bytes / 2;
+
 // The import's report over the picture until a key: its first line, which
 // names the folder in the user's cache, in other words; as many lines as
 // a notice holds.
@@ -168,14 +171,17 @@ void drop_done(WindowHost* host) {
         std::string source = plan.source.substr(plan.source.rfind('/') + 1);
         say(host, "Importing " + source + " ...");
         std::string report;
-        bool made = import_dropped(g_shows[plan.program].name, plan.source, &folder, &report);
-        fprintf(stderr, "%s", report.c_str());
-        if (!report.empty() && report.back() != '\n') fputc('\n', stderr);
+        bool made = import_dropped(g_shows[plan.program].name, *g_shows[plan.program].set, plan.source, &folder,
+                                   &report);
         if (!made) {
-            fprintf(stderr, "%s: no set could be made of %s\n", program, plan.source.c_str());
-            say(host, "No set of " + source + ": see the report");
+            // Why, over the picture until a key, and in full on standard error.
+            fprintf(stderr, "%s: no set could be made of %s: %s\n", program, plan.source.c_str(), report.c_str());
+            std::string why = report.size() > notice_reason_bytes ? report.substr(0, notice_reason_bytes - 3) + "..."
+                                                                 : report;
+            show_report(host, "No set of " + source + ":", "\n" + why);
             return;
         }
+        fprintf(stderr, "%s", report.c_str());
         show_report(host, source + " imported for " + g_shows[plan.program].name, report);
     }
     g_dropped.program = plan.program;

@@ -2,7 +2,7 @@
 // written by the kit's encoder, GIF read and written by the import's own
 // code, palette colours from the player's own palette builder, and
 // outputs that appear whole or not at all.
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "import/gif_walk.h"
@@ -376,23 +377,33 @@ void remove_temporaries(int number) {
     raise(number);
 }
 
-void prepare_signals() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
+// The handlers the signals had before, given back by end_output_signals.
+bool g_prepared = false;
 #ifdef _WIN32
-    for (int number : ending_signals) signal(number, remove_temporaries);
+void (*g_old_handlers[std::size(ending_signals)])(int);
+#else
+struct sigaction g_old_actions[std::size(ending_signals) + 1];  // and SIGXFSZ's
+#endif
+
+void prepare_signals() {
+    if (g_prepared) return;
+    g_prepared = true;
+#ifdef _WIN32
+    for (size_t i = 0; i < std::size(ending_signals); ++i) g_old_handlers[i] = signal(ending_signals[i], remove_temporaries);
 #else
     // Past a file size limit a write fails, rather than ending the tool.
-    signal(SIGXFSZ, SIG_IGN);
-    for (int number : ending_signals) {
-        struct sigaction old;
-        sigaction(number, nullptr, &old);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &g_old_actions[std::size(ending_signals)]);
+    for (size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction& old = g_old_actions[i];
+        sigaction(ending_signals[i], nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = remove_temporaries;
         sigemptyset(&action.sa_mask);
-        sigaction(number, &action, nullptr);
+        sigaction(ending_signals[i], &action, nullptr);
     }
 #endif
 }
@@ -935,6 +946,18 @@ void abandon_output_set(OutputSet* set) {
     hold_signals(false);
     set->files.clear();
     unlock(set);
+}
+
+void end_output_signals() {
+    if (!g_prepared) return;
+    g_prepared = false;
+#ifdef _WIN32
+    for (size_t i = 0; i < std::size(ending_signals); ++i) signal(ending_signals[i], g_old_handlers[i]);
+#else
+    for (size_t i = 0; i < std::size(ending_signals); ++i)
+        if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(ending_signals[i], &g_old_actions[i], nullptr);
+    sigaction(SIGXFSZ, &g_old_actions[std::size(ending_signals)], nullptr);
+#endif
 }
 
 bool half_renamed(const std::string& folder) {

@@ -176,8 +176,12 @@ void drop_done(WindowHost* host) {
         if (!made) {
             // Why, over the picture until a key, and in full on standard error.
             fprintf(stderr, "%s: no set could be made of %s: %s\n", program, plan.source.c_str(), report.c_str());
-            std::string why = report.size() > notice_reason_bytes ? report.substr(0, notice_reason_bytes - 3) + "..."
-                                                                 : report;
+            // Paths from where the drop came from, as the first line names it.
+            std::string why = report, where = plan.source.substr(0, plan.source.rfind('/') + 1);
+            for (size_t at; !where.empty() && (at = why.find(where)) != std::string::npos;) why.erase(at, where.size());
+            if (why.size() > notice_reason_bytes) why = why.substr(0, notice_reason_bytes - 3) + "...";
+            // In place of "Importing", and the reason over it until a key.
+            notice_say(&host->notices, ("No set of " + source).c_str(), host->backend->now_us());
             show_report(host, "No set of " + source + ":", "\n" + why);
             return;
         }

@@ -186,6 +186,8 @@ void drop_done(WindowHost* host) {
             return;
         }
         fprintf(stderr, "%s", report.c_str());
+        // The report in place of "Importing", which goes with it.
+        notice_say(&host->notices, "", host->backend->now_us());
         show_report(host, source + " imported for " + g_shows[plan.program].name, report);
     }
     g_dropped.program = plan.program;

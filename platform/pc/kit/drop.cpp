@@ -211,7 +211,11 @@ bool import_dropped(const char* program, const AnimationSet& set, const std::str
         *report = "no folder of the user's own to import into (LOCALAPPDATA and APPDATA are not set)";
         return false;
     }
+    // One kind of slash, as the window gives dropped paths: the report
+    // shows the folder as it is, not with each backslash escaped.
     *folder = std::string(root) + "/anim/dropped/" + program;
+    for (char& c : *folder)
+        if (c == '\\') c = '/';
 #else
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");

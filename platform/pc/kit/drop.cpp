@@ -230,6 +230,7 @@ bool import_dropped(const char* program, const AnimationSet& set, const std::str
         }
     *folder = base + "/dropped/" + program;
 #endif
+    name_output_writer(program);
     ImportDone done = import_set_files(program, set, source, *folder, ImportChoices{});
     // The window goes on: its signals are its own again.
     end_output_signals();

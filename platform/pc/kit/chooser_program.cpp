@@ -39,8 +39,8 @@ std::string chooser_usage() {
            "\n"
            "Each show's report and, after it, its exit status are written on standard\n"
            "output.  Files dropped on the window play in it: a folder of a show's\n"
-           "pictures, or an animated GIF or a folder of PNG frames made a set by\n"
-           "pictool import.\n";
+           "pictures, or an animated GIF or a folder of PNG frames made a set as\n"
+           "pictool import makes it.\n";
 }
 
 // The chooser's screen, which the window shows between the shows.

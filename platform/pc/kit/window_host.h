@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "platform/pc/host.h"
+#include "platform/pc/kit/gamepad.h"
 #include "platform/pc/kit/input_queue.h"
 #include "platform/pc/kit/keys.h"
 #include "platform/pc/kit/notice.h"
@@ -126,6 +127,9 @@ struct WindowBackend {
     void (*leave)() = nullptr;
 };
 
+// The pads a window reads at once.
+constexpr int window_most_pads = 4;
+
 struct WindowPointer {
     bool hidden;
     uint64_t moved_us;  // when it last moved, or the window last changed
@@ -153,6 +157,7 @@ struct WindowHost {
     uint64_t paused_us;  // all the time the PC's clock has stood still so far
     bool muted;
     uint16_t pc_divisor;  // the tone the PC asked for, which a pause or mute holds back
+    PadTrack pads[window_most_pads];
 };
 
 // A window asked for larger than the desktop, *w x *h, is made to fit its
@@ -179,6 +184,10 @@ void window_present(WindowHost* host, const PcScreen& screen);
 // What the backend's events say.  A key pressed on the window, repeat
 // when it is the key's own repeat while held.
 void window_key(WindowHost* host, BiosKey key, bool repeat);
+// A pad's state as the backend read it at at_us, for each of its pads
+// (slot below window_most_pads) whenever it looks; and a pad unplugged.
+void window_pad(WindowHost* host, int slot, const PadState& state, uint64_t at_us);
+void window_pad_gone(WindowHost* host, int slot);
 // The window's close button (or the window gone).
 void window_closed(WindowHost* host);
 // The window's size changed: every pixel is drawn again; or the display

@@ -185,8 +185,9 @@ void window_present(WindowHost* host, const PcScreen& screen);
 // when it is the key's own repeat while held.
 void window_key(WindowHost* host, BiosKey key, bool repeat);
 // A pad's state as the backend read it at at_us, for each of its pads
-// (slot below window_most_pads) whenever it looks; and a pad unplugged.
-void window_pad(WindowHost* host, int slot, const PadState& state, uint64_t at_us);
+// (slot below window_most_pads) whenever it looks: how many presses it
+// gave; and a pad unplugged.
+int window_pad(WindowHost* host, int slot, const PadState& state, uint64_t at_us);
 void window_pad_gone(WindowHost* host, int slot);
 // The window's close button (or the window gone).
 void window_closed(WindowHost* host);

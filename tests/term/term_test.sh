@@ -7,7 +7,8 @@
 #
 # usage: term_test.sh CASE BUILD_DIR HELPER_DIR SDL_HELPER_DIR
 #   CASE: show, indexed, resize, break, terminate, hang-up, crash, keys,
-#         bell, missing-file, not-a-terminal, sixel (in xterm on Xvfb)
+#         bell, missing-file, not-a-terminal, sixel and title (in xterm on
+#         Xvfb)
 set -euo pipefail
 
 test_case=$1
@@ -254,6 +255,30 @@ case $test_case in
     wait_for "the end" test -s "$work/status"
     [ "$(cat "$work/status")" = 0 ] || fail "status $(cat "$work/status"), expected 0"
     cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's modes were not given back"
+    ;;
+  title)
+    # The title is the program's, with the pause in it while paused, and
+    # the terminal's own again at the end.
+    source "$here/../../scripts/xvfb.sh"
+    start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
+    cd "$work/pictures"
+    xterm -T "the shell's own" -xrm 'XTerm*metaSendsEscape: true' -xrm 'XTerm*allowTitleOps: true' \
+      -geometry 100x30+0+0 -e "$here/in_pane.sh" "$work" "$build/anim1" --terminal=symbols \
+      >"$work/xterm.log" 2>&1 &
+    xterm_pid=$!
+    wait_for "the program starts" test -s "$work/pid"
+    window=$(xdotool search --sync --pid "$xterm_pid" | head -1)
+    title_is() { [ "$(xprop -id "$window" WM_NAME 2>/dev/null)" = "WM_NAME(STRING) = \"$1\"" ]; }
+    wait_for "the title anim1" title_is anim1
+    xdotool mousemove --sync 200 200
+    xdotool key alt+p
+    wait_for "the title anim1 (paused)" title_is "anim1 (paused)"
+    xdotool key alt+p
+    wait_for "the title anim1 again" title_is anim1
+    for _ in $(seq 50); do [ -s "$work/status" ] && break; xdotool key Escape; sleep 0.2; done
+    wait_for "the end" test -s "$work/status"
+    [ "$(cat "$work/status")" = 0 ] || fail "status $(cat "$work/status"), expected 0"
+    wait_for "the terminal's own title back" title_is "the shell's own"
     ;;
   not-a-terminal)
     # Without a terminal the program says so and ends with status 1.

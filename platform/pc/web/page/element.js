@@ -304,7 +304,7 @@ canvas.sharp { position: absolute; }
     }
 
     // A pad's buttons and stick, while this player has the focus.
-    pad(index, pressed, x, y) {
+    gamepad(index, pressed, x, y) {
       const run = this.run;
       if (run && !run.ended && run.module && run.module._web_pad(index, pressed, x, y) && run.waiter) hop(run.waiter);
     }
@@ -322,6 +322,6 @@ canvas.sharp { position: absolute; }
     customElements.define('anim-player', AnimPlayer);
     watchPads((index, pressed, x, y) => {
       const player = document.activeElement;
-      if (player instanceof AnimPlayer) player.pad(index, pressed, x, y);
+      if (player instanceof AnimPlayer) player.gamepad(index, pressed, x, y);
     });
   }

@@ -12,21 +12,10 @@ build=$2
 helpers=$3
 check=$build/tests/sdl/screen_check
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
-
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-  say_why_stopped $?
+cleanup_more() {
   exec 3>&- 2>/dev/null || true
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
 }
-trap cleanup EXIT
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+source "$(dirname "$0")/../support/x_test.sh"
 
 # pad WORDS...: one line of the pad's script.
 pad() {
@@ -34,22 +23,14 @@ pad() {
 }
 
 start_show() {
-  start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
-  server_log=$work/xvfb.log
+  start_x
   mkdir "$work/set"
   "$check" fixtures 1 "$work/set"
   mkfifo "$work/pad"
   (cd "$work/set" && exec "$helpers/pad_show" "$work/pad" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
   exec 3>"$work/pad"
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^anim1$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of anim1"
+  find_window 1
 }
 
 case $test_case in

@@ -11,41 +11,23 @@ export WINEPREFIX=$1
 windows=$2
 check=$3
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+cleanup_more() {
+  wineserver --kill 2>/dev/null || true
+}
+source "$(dirname "$0")/../support/x_test.sh"
 
 # As wine_test.sh has it, and the program's own xinput1_4.dll before wine's.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=;xinput1_4=n"
 
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  wineserver --kill 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 [ -f "$windows/pad/xinput1_4.dll" ] || fail "no stand-in $windows/pad/xinput1_4.dll"
-start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
+start_x
 mkdir "$work/program" "$work/set"
 cp "$windows/anim1.exe" "$windows/pad/xinput1_4.dll" "$work/program/"
 "$check" fixtures 1 "$work/set"
 (cd "$work/set" && exec wine "$work/program/anim1.exe" >"$work/out" 2>"$work/err" </dev/null) &
 program_pid=$!
-
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --name '^anim1$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window anim1"
+find_window 1
 
 # pad BUTTONS [X Y]: the pad's next state (XInput's bits), held until the
 # program has read it.

@@ -43,8 +43,7 @@ void input_pump(WindowHost*, uint64_t at_us) {
     if (!g_input.look_now && at_us - g_input.last_look_us < look_interval_us) return;
     g_input.last_look_us = at_us;
     g_input.look_now = false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    messages_take();
 }
 
 void input_looked(bool messages_waiting) {

@@ -185,6 +185,48 @@ case $test_case in
     expect_end 0
     ;;
 
+  long-names)
+    # Folders whose names are longer than 260 characters: the pictures of
+    # a --dir of 300 characters play, and screenshots go into a capture
+    # folder of as many (both given relative to where the program starts,
+    # with slashes).  A screenshot that cannot be written names its path in
+    # Windows' own form, backslashes only.
+    start_xvfb 1024x768 "$work/xvfb.log" || fail "no X server"
+    part=$(printf 'a%.0s' $(seq 60))
+    relative="$part/${part/a/b}/${part/a/c}/${part/a/d}/${part/a/e}"
+    pictures="$work/$relative"
+    shots="$work/shots/$relative"
+    mkdir -p "$pictures" "$shots"
+    ((${#relative} >= 300)) || fail "cannot judge: a folder of only ${#relative} characters"
+    "$check" fixtures 2 "$pictures"
+    windows_shots="Z:${shots//\//\\}"
+    start_program 2 "$work" --dir "$relative" --capture-dir "shots/$relative"
+    find_window anim2
+    expect_screen frame 2 4
+    press ctrl+F5
+    for _ in $(seq 100); do
+      [ -s "$shots/anim2_0001.png" ] && "$check" saved-png "$shots/anim2_0001.png" 2>/dev/null && break
+      sleep 0.1
+    done
+    "$check" saved-frame 2 4 "$shots/anim2_0001.png" >/dev/null 2>"$work/why" ||
+      fail "no screenshot of the frame in the long folder: $(cat "$work/why")"
+    rm -r "$shots"
+    press ctrl+F5
+    for _ in $(seq 100); do
+      grep -q "no screenshot" "$work/err" && break
+      sleep 0.1
+    done
+    said=$(grep "^anim2: no screenshot: cannot write " "$work/err" || true)
+    [ -n "$said" ] || fail "no line for a screenshot into a folder that is gone"
+    case $said in
+      *"cannot write $windows_shots\anim2_0001.png: "*) ;;
+      *) fail "the screenshot's path is not in Windows' own form: $said" ;;
+    esac
+    press Escape
+    press space
+    expect_end 0
+    ;;
+
   *)
     echo "wine_window_test.sh: no case $test_case" >&2
     exit 2

@@ -7,8 +7,9 @@
 //
 //   kwin_shot OUT.png
 //
-// Exit status 0 with the picture written, 2 when KWin gives none (with the
-// reason on standard error).
+// Exit status 0 with the picture written; 1 while KWin offers no
+// screenshots on the bus yet (it starts its effects after its socket);
+// 2 when it gives none (with the reason on standard error).
 #include <dbus/dbus.h>
 #include <stdio.h>
 #include <string.h>
@@ -106,7 +107,14 @@ int main(int argc, char** argv) {
     dbus_message_unref(call);
     close(pipe_ends[1]);
     reader.join();
-    if (reply == nullptr) return refuse(std::string("KWin gives no screenshot: ") + error.message);
+    if (reply == nullptr) {
+        bool not_yet = dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
+                       dbus_error_has_name(&error, DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+                       dbus_error_has_name(&error, DBUS_ERROR_UNKNOWN_OBJECT) ||
+                       dbus_error_has_name(&error, DBUS_ERROR_UNKNOWN_METHOD);
+        refuse(std::string("KWin gives no screenshot: ") + error.message);
+        return not_yet ? 1 : 2;
+    }
     Results r = read_results(reply);
     if (r.type != "raw" || r.width == 0 || r.height == 0 || r.stride < r.width * 4)
         return refuse("not a raw picture: type '" + r.type + "', " + std::to_string(r.width) + " x " +

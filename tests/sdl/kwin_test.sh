@@ -13,16 +13,12 @@ helpers=$3
 check=$helpers/screen_check
 
 source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/kwin.sh"
 
 work=$(mktemp -d)
 server_log=$work/kwin.log
 program_pid=""
-kwin_pid=""
 bus_pid=""
-stop_kwin() {
-  [ -n "$kwin_pid" ] && { kill "$kwin_pid" 2>/dev/null || true; wait "$kwin_pid" 2>/dev/null || true; }
-  kwin_pid=""
-}
 cleanup() {
   say_why_stopped $?
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
@@ -36,35 +32,12 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LANG=C.UTF-8
 unset DISPLAY SDL_VIDEODRIVER
 
-# A session bus of the test's own, where KWin offers its screenshots.
+# A session bus of the test's own, where KWin offers its screenshots to
+# any client.
+export KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null) || fail "no session bus"
 export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
 bus_pid=${bus##*$'\n'}
-
-# start_kwin WxH SCALE: KWin's virtual output of that size in its units and
-# of that scale, no XWayland, answering screenshots for any client.
-# Debian's kwin_wayland carries a file capability, which a container may
-# refuse to start: a copy of it (which has none) starts in its place, under
-# its own name, which KWin looks for.
-start_kwin() {
-  local mode=$1
-  mkdir -p "$work/kwin"
-  cp /usr/bin/kwin_wayland "$work/kwin/kwin_wayland"
-  rm -rf "$work/kwin-runtime"
-  mkdir -m 700 "$work/kwin-runtime"
-  export XDG_RUNTIME_DIR=$work/kwin-runtime
-  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/kwin/kwin_wayland" --virtual --no-lockscreen \
-    --no-global-shortcuts --no-kactivities --width "${mode%x*}" --height "${mode#*x}" --scale "$2" \
-    --socket wayland-test >"$work/kwin.log" 2>&1 </dev/null &
-  kwin_pid=$!
-  for _ in $(seq 150); do
-    [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break
-    kill -0 "$kwin_pid" 2>/dev/null || fail "KWin did not start: $(tail -3 "$work/kwin.log")"
-    sleep 0.1
-  done
-  [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || fail "KWin did not start"
-  export WAYLAND_DISPLAY=wayland-test
-}
 
 # A PNG's width and height.
 png_size() {
@@ -88,7 +61,10 @@ case $test_case in
       judged=""
       for _ in $(seq 100); do
         kill -0 "$program_pid" 2>/dev/null || fail "anim3 ended on KWin at scale $scale"
-        "$helpers/kwin_shot" "$work/shot.png" 2>"$work/why" || fail "at scale $scale: $(cat "$work/why")"
+        status=0
+        "$helpers/kwin_shot" "$work/shot.png" 2>"$work/why" || status=$?
+        [ "$status" -le 1 ] || fail "at scale $scale: $(cat "$work/why")"
+        [ "$status" -eq 0 ] || { sleep 0.1; continue; }
         size=$(png_size "$work/shot.png")
         [ "$size" = "$device" ] || fail "KWin's picture at scale $scale is $size, not the output's $device pixels"
         if judge_shot frame 3 4 --scale integer "$work/shot.png" &&

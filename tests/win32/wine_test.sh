@@ -22,6 +22,7 @@ closer=$6
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/wine_windows.sh"
 
 # No message of wine's own; no installer of .NET or of the HTML engine;
 # and wine's sound drivers left out, as a machine without a sound card
@@ -75,19 +76,6 @@ start_program() {
   fi
   (cd "$work/set" && exec wine "$windows/anim$n.exe" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
-}
-
-# find_window TITLE: sets window to the id of the mapped window of that
-# title.
-find_window() {
-  window=""
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window $1 showed"
-    sleep 0.1
-  done
-  fail "no window $1"
 }
 
 # run_bare N [OPTION...]: program N in the folder set to its end, sets status.

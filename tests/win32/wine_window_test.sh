@@ -18,6 +18,8 @@ check=$4
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/wine_windows.sh"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
@@ -42,17 +44,6 @@ start_program() {
   program_pid=$!
 }
 
-find_window() {
-  window=""
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window $1 showed"
-    sleep 0.1
-  done
-  fail "no window $1"
-}
-
 # Sets x, y, w, h to the window's place and size on the screen.
 window_geometry() {
   eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^X=/x=/p; s/^Y=/y=/p; s/^WIDTH=/w=/p;
@@ -69,21 +60,6 @@ pixels_of() {
   header=$(od -An -tu4 --endian=big -j0 -N4 "$1")
   colours=$(od -An -tu4 --endian=big -j76 -N4 "$1")
   tail -c +$((header + colours * 12 + 1)) "$1"
-}
-
-# expect_screen WHAT ARGS...: screenshots of the window until screen_check
-# agrees.
-expect_screen() {
-  for _ in $(seq 100); do
-    shoot "$work/shot.xwd" && judge_shot "$@" "$work/shot.xwd" && return 0
-    sleep 0.1
-  done
-  fail "the window never showed $*: $(cat "$work/why")"
-}
-
-press() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key "$@"
 }
 
 case $test_case in

@@ -155,6 +155,53 @@ TEST(Notices, TheLineLiesInsideTheViewNearItsCornerInGlyphsThatGrowWithIt) {
     EXPECT_LE(cut.x + cut.w, 320);
 }
 
+TEST(Notices, ANoticeOfSeveralLinesIsAsWideAsItsLongestAndLosesTheLinesBelowTheView) {
+    struct Case {
+        const char* what;
+        ViewLayout view;
+        int dot;
+        int rows;  // lines shown
+    };
+    // The band: 8 dots from the view's corner, 6 dots of room left and
+    // right of the glyphs and 3 above and below them, 8 x 16 dots a glyph.
+    const Case cases[] = {
+        {"the default window", {0, 0, 640, 480, 640, 400}, 1, 4},
+        {"a large one", {160, 0, 1600, 1200, 1600, 1200}, 2, 4},
+        {"a view too low for all", {0, 0, 320, 60, 320, 60}, 1, 2},
+        {"too low for one", {0, 0, 320, 29, 320, 29}, 1, 0},
+    };
+    const char* text = "one\nthe longest\n\nend";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rect r = notice_rect(text, c.view, 120);
+        if (c.rows == 0) {
+            EXPECT_EQ(r.w, 0);
+            continue;
+        }
+        EXPECT_EQ(notice_dot(c.view, 120), c.dot);
+        EXPECT_EQ(r.x, c.view.x + 8 * c.dot);
+        EXPECT_EQ(r.y, c.view.y + 8 * c.dot);
+        EXPECT_EQ(r.w, (11 * 8 + 12) * c.dot);
+        EXPECT_EQ(r.h, (c.rows * 16 + 6) * c.dot);
+    }
+    // Each line is drawn below the one before: the glyphs of "end" on the
+    // fourth row, none of "one" there.
+    const ViewLayout view{0, 0, 640, 480, 640, 400};
+    std::vector<uint32_t> pixels(640 * 480, opaque);
+    Rect r = notice_rect(text, view, 120);
+    draw_notice(text, r, 1, pixels.data(), 640);
+    auto inked = [&](int row) {
+        int count = 0;
+        for (int y = r.y + 3 + row * 16; y < r.y + 3 + (row + 1) * 16; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) count += pixels[y * 640 + x] == text_colours[15];
+        return count;
+    };
+    EXPECT_GT(inked(0), 0);
+    EXPECT_GT(inked(1), inked(0)) << "the longest line has the most ink";
+    EXPECT_EQ(inked(2), 0) << "an empty line";
+    EXPECT_GT(inked(3), 0);
+}
+
 }  // namespace
 
 namespace {

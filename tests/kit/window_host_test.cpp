@@ -234,6 +234,7 @@ protected:
         g_script.left = g_script.right = g_script.bottom = 4;
         g_script.pointer_shown = true;
         settings.title = "t";
+        if (settings.keys == nullptr) settings.keys = keys_notice;
         g_screen.mode = graphics_mode;
         host = WindowHost{};
         window_start(&host, settings, &scripted);
@@ -455,6 +456,200 @@ TEST_F(WindowRules, TheSoundIsHeldBackWhileOffOrPausedUnlessTheEnvironmentKeepsI
     bool said = false;
     for (const Drawn& d : g_script.drawn) said = said || d.notice == "Sound off";
     EXPECT_TRUE(said) << "the notice says what the environment did";
+}
+
+// F1's keys over the picture: up until the next key, which does nothing
+// else if it is the PC's (nor do its repeats); the window's own keys put
+// them away and act; Ctrl+Break acts as ever.
+struct Press {
+    KeyAction action;
+    uint8_t character, scan;
+    bool repeat;
+};
+constexpr Press f1{KeyAction::ShowKeys, 0, 0, false};
+constexpr Press f1_held{KeyAction::ShowKeys, 0, 0, true};
+constexpr Press esc{KeyAction::Type, 27, 0x01, false};
+constexpr Press down{KeyAction::Type, 0, 0x50, false};
+constexpr Press down_held{KeyAction::Type, 0, 0x50, true};
+constexpr Press up{KeyAction::Type, 0, 0x48, false};
+constexpr Press mute{KeyAction::ToggleMute, 0, 0, false};
+constexpr Press ctrl_break{KeyAction::Break, 0, 0, false};
+constexpr Press shift{KeyAction::None, 0, 0, false};
+
+struct KeysCase {
+    const char* what;
+    std::vector<Press> presses;
+    bool keys_up;                  // after them
+    std::vector<uint16_t> typed;   // the key words the PC gets; 0xFFFF: Ctrl+Break
+    const char* notice;            // after them, "" for none
+};
+
+TEST_F(WindowRules, F1ShowsTheKeysUntilAKeyThatDoesNothingElse) {
+    const KeysCase cases[] = {
+        {"F1", {f1}, true, {}, keys_notice},
+        {"F1 again", {f1, f1}, false, {}, ""},
+        {"F1 held", {f1, f1_held, f1_held}, true, {}, keys_notice},
+        {"Esc puts them away, and the show goes on", {f1, esc}, false, {}, ""},
+        {"then Esc ends it", {f1, esc, esc}, false, {0x011B}, ""},
+        {"the repeats of the key that put them away", {f1, down, down_held, down_held}, false, {}, ""},
+        {"a key after it", {f1, down, down_held, up}, false, {0x4800}, ""},
+        {"a key held from before", {down, f1, down_held, down_held}, true, {0x5000}, keys_notice},
+        {"a window key puts them away and acts", {f1, mute}, false, {}, "Sound off"},
+        {"Ctrl+Break", {f1, ctrl_break}, true, {0xFFFF}, keys_notice},
+        {"a lone modifier", {f1, shift}, true, {}, keys_notice},
+    };
+    for (const KeysCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({});
+        for (const Press& p : c.presses) window_key(&host, {p.action, p.character, p.scan}, p.repeat);
+        EXPECT_EQ(host.keys_up, c.keys_up);
+        std::vector<uint16_t> typed;
+        for (const HostInput& input : taken())
+            typed.push_back(input.kind == HostInputKind::CtrlBreak ? 0xFFFF
+                                                                   : static_cast<uint16_t>(input.scan << 8 | input.character));
+        EXPECT_EQ(typed, c.typed);
+        EXPECT_STREQ(notice_text(host.notices, g_script.now_us), c.notice);
+        wait_until(50);
+        ASSERT_FALSE(g_script.drawn.empty());
+        EXPECT_EQ(g_script.drawn.back().notice, c.notice) << "the window draws it";
+    }
+}
+
+std::vector<bool> g_keys_shown;
+bool page_show_keys(bool shown) {
+    g_keys_shown.push_back(shown);
+    return true;
+}
+
+TEST_F(WindowRules, AnEnvironmentThatShowsTheKeysItselfIsToldToAndGetsNoNoticeOfThem) {
+    WindowBackend own = scripted;
+    own.show_keys = page_show_keys;
+    g_keys_shown.clear();
+    start({key(100, KeyAction::ShowKeys), key(200, KeyAction::Type)});
+    host.backend = &own;
+    window_wait(&host, own, 300 * ms, false);
+    EXPECT_EQ(g_keys_shown, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(taken().empty()) << "the key that put them away is not typed";
+    for (const Drawn& d : g_script.drawn) EXPECT_EQ(d.notice, "");
+}
+
+// The first draw that showed text, and the last one before it that did not.
+struct NoticeDrawn {
+    uint64_t first_us = host_forever;
+    bool later_without = false;
+};
+NoticeDrawn when_drawn(const std::string& text) {
+    NoticeDrawn seen;
+    for (const Drawn& d : g_script.drawn) {
+        if (d.notice == text && seen.first_us == host_forever) seen.first_us = d.at_us;
+        if (d.notice != text && seen.first_us != host_forever) seen.later_without = true;
+    }
+    return seen;
+}
+
+TEST_F(WindowRules, AWaitForAKeyOnTheTextScreenSaysAfterItsTimeThatAKeyEndsIt) {
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        bool forever;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"the closing wait", 3, true, true},
+        {"a timed wait on the text screen", 3, false, false},
+        {"a wait in graphics", graphics_mode, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({key(5000, KeyAction::Type)});
+        g_screen.mode = c.mode;
+        window_present(&host, g_screen);
+        window_wait(&host, scripted, c.forever ? host_forever : 8000 * ms, true);
+        EXPECT_EQ(g_script.now_us, 5000 * ms) << "a key ends the wait";
+        NoticeDrawn hint = when_drawn(key_hint_notice);
+        if (c.hint) {
+            EXPECT_GE(hint.first_us, key_hint_us);
+            EXPECT_LT(hint.first_us, key_hint_us + 100 * ms) << "drawn when due";
+        } else {
+            EXPECT_EQ(hint.first_us, host_forever);
+        }
+        EXPECT_STREQ(notice_text(host.notices, g_script.now_us), "") << "the key takes it away";
+        EXPECT_EQ(taken().size(), 1u);
+    }
+    // F1 at the closing wait: the key that puts the keys away does not end
+    // the wait, and the hint comes when it is due.
+    start({key(1000, KeyAction::ShowKeys), key(2000, KeyAction::Type), key(5000, KeyAction::Type)});
+    g_screen.mode = 3;
+    window_present(&host, g_screen);
+    window_wait(&host, scripted, host_forever, true);
+    EXPECT_EQ(g_script.now_us, 5000 * ms) << "the key that put the keys away is not the key waited for";
+    NoticeDrawn keys = when_drawn(keys_notice);
+    EXPECT_EQ(keys.first_us, 1000 * ms);
+    EXPECT_TRUE(keys.later_without);
+    EXPECT_GE(when_drawn(key_hint_notice).first_us, key_hint_us);
+    EXPECT_EQ(taken().size(), 1u);
+}
+
+std::vector<WindowEnd> g_ends;
+void note_end(const WindowEnd& end) {
+    g_ends.push_back(end);
+}
+bool scripted_window_size(int* w, int* h) {
+    if (g_script.full_screen) return false;
+    *w = g_script.inside.w;
+    *h = g_script.inside.h;
+    return true;
+}
+
+TEST_F(WindowRules, TheWindowsEndTellsItsSizeBeforeFullScreenItsSoundAndScaling) {
+    WindowBackend sized = scripted;
+    sized.window_size = scripted_window_size;
+    struct Case {
+        const char* what;
+        bool full_at_start;
+        std::vector<ScriptEvent> events;
+        int w, h;  // told at the end
+        bool full, muted;
+    };
+    const Case cases[] = {
+        {"as opened", false, {}, 800, 600, false, false},
+        {"resized, then full screen and sound off", false,
+         {key(100, KeyAction::ToggleFullscreen), key(200, KeyAction::ToggleMute)}, 900, 675, true, true},
+        {"full screen and back", false,
+         {key(100, KeyAction::ToggleFullscreen), key(200, KeyAction::ToggleFullscreen)}, 900, 675, false, false},
+        {"started in full screen", true, {}, 800, 600, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowSettings settings;
+        settings.window_width = 800;
+        settings.window_height = 600;
+        settings.fullscreen = c.full_at_start;
+        settings.scale = ScaleMode::Integer;
+        start(c.events, settings);
+        host.backend = &sized;
+        host.ended = note_end;
+        g_ends.clear();
+        if (!c.events.empty()) g_script.inside.w = 900, g_script.inside.h = 675;
+        window_wait(&host, sized, 300 * ms, false);
+        // In full screen the window is as large as the desktop.
+        if (g_script.full_screen) g_script.inside = {0, 0, 1024, 768};
+        window_leave(&host);
+        window_leave(&host);
+        ASSERT_EQ(g_ends.size(), 1u) << "told once";
+        EXPECT_EQ(g_ends[0].window_width, c.w);
+        EXPECT_EQ(g_ends[0].window_height, c.h);
+        EXPECT_EQ(g_ends[0].fullscreen, c.full);
+        EXPECT_EQ(g_ends[0].muted, c.muted);
+        EXPECT_EQ(g_ends[0].scale, ScaleMode::Integer);
+    }
+    // A program that ends before its window opens tells nothing.
+    host = WindowHost{};
+    window_start(&host, WindowSettings{}, &sized);
+    host.ended = note_end;
+    g_ends.clear();
+    window_leave(&host);
+    EXPECT_TRUE(g_ends.empty());
 }
 
 }  // namespace

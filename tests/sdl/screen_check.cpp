@@ -9,7 +9,11 @@
 //                                 it, with black bars around it?
 //   screen_check notice N S TEXT SHOT   does SHOT show TEXT in white VGA
 //                                 glyphs near the top-left corner of the
-//                                 picture, and elsewhere such a frame?
+//                                 picture (its lines, "\n" between them,
+//                                 one below the other), and elsewhere such
+//                                 a frame?
+//   screen_check closing-notice N TEXT SHOT   the same over the closing
+//                                 text screen
 //   screen_check titled N S WxH SHOT   does SHOT, a whole desktop, show a
 //                                 title bar of the client's own over a
 //                                 WxH window showing such a frame?  Prints
@@ -308,27 +312,67 @@ bool find_text(const Shot& shot, const Box& region, const std::string& text, int
 // The pixels a dot of a notice's glyphs must take (--dot), 0 for any.
 int g_notice_dot = 0;
 
-int check_notice(int program, int scheme, const std::string& text, const char* shot_path) {
-    Shot shot;
-    std::string why;
-    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
-    Box view = view_box(shot.width, shot.height, screen_width, screen_height);
+// Finds text, its lines ("\n" between them) one below the other, near the
+// top-left corner of view; the band around it, which is not looked at
+// further, into band.  0 when it is there, 1 (with the reason) when not.
+int find_notice(const Shot& shot, const Box& view, const std::string& text, Box* band) {
+    std::vector<std::string> lines;
+    for (size_t at = 0;;) {
+        size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
     // Near the corner: within the view's top eighth, from its left edge.
     Box corner{view.x, view.y, view.w, view.h / 8};
     int x = 0, y = 0, dot = 0;
     for (int k = 1; k <= 8 && dot == 0; ++k)
-        if (find_text(shot, corner, text, k, &x, &y)) dot = k;
-    if (dot == 0) return std::fprintf(stderr, "no '%s' near the picture's top-left corner\n", text.c_str()), 1;
+        if (find_text(shot, corner, lines[0], k, &x, &y)) dot = k;
+    if (dot == 0) return std::fprintf(stderr, "no '%s' near the picture's top-left corner\n", lines[0].c_str()), 1;
     if (g_notice_dot != 0 && dot != g_notice_dot)
-        return std::fprintf(stderr, "'%s' is in glyphs of %d pixels a dot, not %d\n", text.c_str(), dot, g_notice_dot),
+        return std::fprintf(stderr, "'%s' is in glyphs of %d pixels a dot, not %d\n", lines[0].c_str(), dot,
+                            g_notice_dot),
                1;
     if (x - view.x > view.w / 8)
-        return std::fprintf(stderr, "'%s' is %d pixels from the picture's left edge\n", text.c_str(), x - view.x), 1;
-    // The rest of the picture is a frame; the band around the text is not
-    // looked at.
-    Box band{view.x, view.y, x - view.x + static_cast<int>(text.size()) * cell_width * dot + 16 * dot,
-             y - view.y + cell_height * dot + 8 * dot};
+        return std::fprintf(stderr, "'%s' is %d pixels from the picture's left edge\n", lines[0].c_str(), x - view.x),
+               1;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        int line_y = y + static_cast<int>(i) * cell_height * dot, at_x = 0, at_y = 0;
+        Box place{x, line_y, static_cast<int>(lines[i].size()) * cell_width * dot, cell_height * dot};
+        if (!find_text(shot, place, lines[i], dot, &at_x, &at_y))
+            return std::fprintf(stderr, "line %zu, '%s', is not under the one before it\n", i + 1, lines[i].c_str()),
+                   1;
+    }
+    *band = {view.x, view.y, x - view.x + static_cast<int>(longest) * cell_width * dot + 16 * dot,
+             y - view.y + static_cast<int>(lines.size()) * cell_height * dot + 8 * dot};
+    return 0;
+}
+
+// Reads the shot and finds text over the view of a w x h picture.
+int read_notice(const char* shot_path, int w, int h, const std::string& text, Shot* shot, Box* band) {
+    std::string why;
+    if (!read_shot(shot_path, *shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    return find_notice(*shot, view_box(shot->width, shot->height, w, h), text, band);
+}
+
+int check_notice(int program, int scheme, const std::string& text, const char* shot_path) {
+    Shot shot;
+    Box band;
+    if (read_notice(shot_path, screen_width, screen_height, text, &shot, &band) != 0) return 1;
+    // The rest of the picture is a frame.
     return check_frame_in(shot, program, scheme, band);
+}
+
+int check_closing_in(const Shot& shot, int program, const Box& skipped);
+
+// The notice over the closing text screen, and the screen around it.
+int check_closing_notice(int program, const std::string& text, const char* shot_path) {
+    Shot shot;
+    Box band;
+    if (read_notice(shot_path, text_width, text_height, text, &shot, &band) != 0) return 1;
+    return check_closing_in(shot, program, band);
 }
 
 int check_frame_in(const Shot& shot, int program, int scheme, const Box& skipped) {
@@ -427,11 +471,9 @@ std::vector<uint32_t> closing_picture(const AnimationSet& set, bool cursor_on) {
 // Mean brightness of each text cell's area in the shot, and in the picture
 // the PC should show, which must agree cell by cell: blank cells stay
 // black and each character covers its own amount of ink.
-int check_closing(int program, const char* shot_path) {
+// Cells under skipped (a notice's band) are not looked at.
+int check_closing_in(const Shot& shot, int program, const Box& skipped) {
     const AnimationSet& set = expected_set(program);
-    Shot shot;
-    std::string why;
-    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
     std::vector<uint32_t> picture = closing_picture(set, false);
 
     Box view = view_box(shot.width, shot.height, text_width, text_height);
@@ -439,6 +481,12 @@ int check_closing(int program, const char* shot_path) {
     for (int row = 0; row < text_rows; ++row) {
         for (int column = 0; column < text_columns; ++column) {
             if (row == 24 && column == 0) continue;  // the blinking cursor
+            int left = view.x + column * cell_width * view.w / text_width;
+            int top = view.y + row * cell_height * view.h / text_height;
+            if (left < skipped.x + skipped.w && top < skipped.y + skipped.h &&
+                left + cell_width * view.w / text_width > skipped.x &&
+                top + cell_height * view.h / text_height > skipped.y)
+                continue;
             double want = 0, got = 0;
             for (int y = 0; y < cell_height; ++y)
                 for (int x = 0; x < cell_width; ++x)
@@ -459,6 +507,13 @@ int check_closing(int program, const char* shot_path) {
         }
     }
     return bad == 0 ? 0 : 1;
+}
+
+int check_closing(int program, const char* shot_path) {
+    Shot shot;
+    std::string why;
+    if (!read_shot(shot_path, shot, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    return check_closing_in(shot, program, {0, 0, 0, 0});
 }
 
 // The closing message is crisp when each window column shows one column of
@@ -637,6 +692,8 @@ int main(int argc, char** argv) {
         if (read_saved_png(argv[2], &png, &why)) return 0;
         return std::fprintf(stderr, "%s\n", why.c_str()), 1;
     }
+    if (program != 0 && command == "closing-notice" && argc == 5)
+        return check_closing_notice(program, argv[3], argv[4]);
     if (program != 0 && argc == 4) {
         if (command == "closing") return check_closing(program, argv[3]);
         if (command == "crisp") return check_crisp(program, argv[3]);
@@ -645,7 +702,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | notice N SCHEME TEXT SHOT |\n"
                  "       titled N SCHEME WxH SHOT |\n"
-                 "       closing N SHOT | crisp N SHOT | unblended N SCHEME SHOT |\n"
+                 "       closing N SHOT | closing-notice N TEXT SHOT | crisp N SHOT | unblended N SCHEME SHOT |\n"
                  "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE] [--dot K]\n");
     return 2;
 }

@@ -88,6 +88,20 @@ TEST(TerminalCells, NoticeOverThePicture) {
     EXPECT_EQ(shown, "   Sound o          ");  // cut at the picture's edge
     EXPECT_NE(grid->cells[1][2].bg, grid->cells[1][0].bg);
     EXPECT_EQ(grid->cells[1][10].bg, grid->cells[1][0].bg);
+
+    // Lines one below the other in a band as wide as the longest, cut
+    // below the picture's last row.
+    clear_cells(grid.get());
+    notice_cells("Keys\n  Up slower\nEsc\nmore", {1, 1, 18, 3}, grid.get());
+    const char* rows[] = {"                    ", "  Keys              ", "    Up slower       ",
+                          "  Esc               ", "                    "};
+    for (int y = 0; y < 5; ++y) {
+        std::string line;
+        for (int x = 0; x < 20; ++x) line += static_cast<char>(grid->cells[y][x].code);
+        EXPECT_EQ(line, rows[y]) << "row " << y;
+    }
+    EXPECT_NE(grid->cells[3][13].bg, grid->cells[3][0].bg) << "the band reaches past the short line";
+    EXPECT_EQ(grid->cells[3][14].bg, grid->cells[3][0].bg);
 }
 
 TEST(TerminalCells, NearestOf256) {

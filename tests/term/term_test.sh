@@ -185,7 +185,7 @@ case $test_case in
     ;;
   keys)
     # The window's own keys where a terminal sends them: Alt+P pauses and
-    # goes on, Alt+M mutes; the PC sees none of them.
+    # goes on, Alt+M mutes, F1 shows the keys; the PC sees none of them.
     start 160x50 COLORTERM=truecolor -- --terminal=symbols
     expect_frame 4
     keys M-p
@@ -194,6 +194,11 @@ case $test_case in
     wait_for "the pause's end" eval '! pane_has "Paused"'
     keys M-m
     wait_for "the sound's notice" pane_has "Sound off"
+    # F1's keys over the picture; Esc puts them away, and the show goes on.
+    keys F1
+    wait_for "the keys" pane_has "Ctrl+Break    end at once"
+    keys Escape
+    wait_for "the keys to go" eval '! pane_has "Ctrl+Break"'
     keys Right
     expect_frame 3
     # A lone Esc, then another key straight after it: Esc, then the key.

@@ -132,3 +132,23 @@ test('a player whose set is not there says so in its own box, and the page goes 
   assert.ok(drawn.frame >= 0, 'the others play on');
   assert.deepEqual(page.errors, []);
 });
+
+test('F1 in a player tells its keys on its status line until a key, which does nothing else', async () => {
+  const page = await h.openPage(s.browser, `${s.server.url}embed/two.html`);
+  const anim1 = h.expected.frames('anim1');
+  const drawn = await untilFrameOf(page, 'first', anim1, 4);
+  assert.ok(drawn.frame >= 0, `the first plays its set (closest differs in ${drawn.wrong} pixels)`);
+  await (await screenOf(page, 'first')).click();
+  await h.press(page, 'F1');
+  await h.until(page, () => document.getElementById('first').record.keysShown === true);
+  assert.match(await status(page, 'first'), /^Keys: .*Esc end/);
+  await h.press(page, 'Escape');
+  await h.until(page, () => document.getElementById('first').record.keysShown === false);
+  assert.equal(await status(page, 'first'), 'anim1 is playing the set in /fixtures/anim1/.');
+  const first = await record(page, 'first');
+  await h.until(page, (n) => document.getElementById('first').record.frames > n + 20, first.frames);
+  const after = await record(page, 'first');
+  assert.equal(after.text, '', 'Esc put the keys away and did not end the show');
+  assert.equal(after.status, null);
+  assert.deepEqual(page.errors, []);
+});

@@ -12,7 +12,7 @@ const fixture = '?program=anim1&set=/fixtures/anim1/';
 
 // Plain and extended keys that are no command of the show.
 const ignored = [
-  ['KeyQ'], ['Space'], ['Enter'], ['Digit5'], ['Backspace'], ['Home'], ['PageUp'], ['PageDown'], ['End'], ['F1'],
+  ['KeyQ'], ['Space'], ['Enter'], ['Digit5'], ['Backspace'], ['Home'], ['PageUp'], ['PageDown'], ['End'], ['F2'],
   ['Insert'], ['Delete'], ['Numpad5'], ['KeyE', ['Shift']], ['KeyA', ['Alt']], ['ArrowUp', ['Control']],
   ['ContextMenu'], ['ShiftLeft'],
 ];
@@ -47,6 +47,30 @@ test('keys the page takes do not scroll it; without a program the browser has th
   for (const key of ['Space', 'PageDown', 'ArrowDown', 'End', 'ArrowUp']) await h.press(page, key);
   await h.until(page, () => window.animPage.run.waits.length > 20);
   assert.equal(await scrolled(page), 0, 'no key scrolled the page');
+});
+
+test('F1 marks the keys beside the screen until a key, which does nothing else', async () => {
+  const page = await h.openPage(s.browser, `${s.server.url}${fixture}`);
+  await h.untilFrameIn(page, frames, 4);
+  const marked = () => page.evaluate(() => [window.animPage.run.keysShown, !!document.querySelector('.keys.shown')]);
+  await h.press(page, 'F1');
+  await h.until(page, () => window.animPage.run.keysShown === true);
+  assert.deepEqual(await marked(), [true, true]);
+  // Esc puts them away and does not end the show.
+  await h.press(page, 'Escape');
+  await h.until(page, () => window.animPage.run.keysShown === false);
+  assert.deepEqual(await marked(), [false, false]);
+  const before = await h.run(page);
+  await h.until(page, (n) => window.animPage.run.frames > n + 2 * 18, before.frames);
+  const after = await h.run(page);
+  assert.equal(after.status, null, 'still playing');
+  assert.equal(after.awaitingKey, false, 'no closing message');
+  // F1 again, and F1 puts them away too.
+  await h.press(page, 'F1');
+  await h.until(page, () => window.animPage.run.keysShown === true);
+  await h.press(page, 'F1');
+  await h.until(page, () => window.animPage.run.keysShown === false);
+  assert.deepEqual(page.errors, []);
 });
 
 test('Ctrl+Pause ends the program at once with status 255', async () => {

@@ -114,6 +114,7 @@ BiosKey translate_key(PcKey pressed, uint8_t modifiers) {
     if ((pressed == PcKey::Pause || pressed == PcKey::P) && alt && !ctrl) return {KeyAction::TogglePause, 0, 0};
     if (((pressed == PcKey::F8 && ctrl) || (pressed == PcKey::M && alt)) && ctrl != alt)
         return {KeyAction::ToggleMute, 0, 0};
+    if (pressed == PcKey::F1 && (modifiers & (ModShift | ModCtrl | ModAlt)) == 0) return {KeyAction::ShowKeys, 0, 0};
 
     if (pressed >= PcKey::A && pressed <= PcKey::Z) {
         uint8_t index = static_cast<uint8_t>(static_cast<uint8_t>(pressed) - static_cast<uint8_t>(PcKey::A));

@@ -46,6 +46,7 @@ enum class KeyAction : uint8_t {
     Capture,      // Ctrl+F5: a screenshot
     TogglePause,  // Alt+Pause, or Alt+P where there is no Pause key
     ToggleMute,   // Ctrl+F8, or Alt+M
+    ShowKeys,     // F1: the keys over the picture, until a key
 };
 struct BiosKey {
     KeyAction action;

@@ -8,9 +8,42 @@ namespace {
 
 constexpr const char* paused_text = "Paused - Alt+P to go on";
 
-// Window pixels for each dot of the font: the view's height in units in
-// 480ths, in pixels.
-int dot_size(const ViewLayout& view, int scale_120) {
+// The band around the glyphs, and its distance from the view's corner, in
+// dots.
+constexpr int margin_dots = 8;
+constexpr int pad_x_dots = 6;
+constexpr int pad_y_dots = 3;
+
+// The notice's lines: how many, and the longest.
+void measure_lines(const char* text, int* lines, int* longest) {
+    *lines = 0;
+    *longest = 0;
+    for (int length = 0; *text != '\0'; ++text) {
+        if (length == 0) ++*lines;
+        length = *text == '\n' ? 0 : length + 1;
+        if (length > *longest) *longest = length;
+    }
+}
+
+}  // namespace
+
+const char* const keys_notice =
+    "Keys of the show\n"
+    "  Up    Ctrl+E  slower\n"
+    "  Down  Ctrl+X  faster\n"
+    "  Left  Ctrl+S  recolour\n"
+    "  Right Ctrl+D  recolour back\n"
+    "  Esc           end the show\n"
+    "Keys of the window\n"
+    "  Alt+Enter     full screen\n"
+    "  Ctrl+F5       screenshot\n"
+    "  Alt+P         pause\n"
+    "  Alt+M Ctrl+F8 sound off, on\n"
+    "  Ctrl+Break    end at once\n"
+    "Any key or F1 closes this";
+const char* const key_hint_notice = "Press any key to end";
+
+int notice_dot(const ViewLayout& view, int scale_120) {
     if (scale_120 < 1) scale_120 = 120;
     int units = static_cast<int>(static_cast<int64_t>(view.h) * 120 / scale_120) / 480;
     if (units < 1) units = 1;
@@ -18,30 +51,26 @@ int dot_size(const ViewLayout& view, int scale_120) {
     return k < 1 ? 1 : k;
 }
 
-// The band around the glyphs, and its distance from the view's corner, in
-// dots.
-constexpr int margin_dots = 8;
-constexpr int pad_x_dots = 6;
-constexpr int pad_y_dots = 3;
-
-int fitting_characters(const char* text, const ViewLayout& view, int k) {
-    int room = (view.w - 2 * margin_dots * k - 2 * pad_x_dots * k) / (cell_width * k);
-    int length = static_cast<int>(strlen(text));
-    if (room < 0) room = 0;
-    return length < room ? length : room;
-}
-
-}  // namespace
-
-void notice_copy(char out[most_notice_characters + 1], const char* text) {
+void notice_copy(char out[most_notice_bytes + 1], const char* text) {
     int n = 0;
-    for (; n < most_notice_characters && text[n] != '\0'; ++n) out[n] = text[n];
+    for (; n < most_notice_bytes && text[n] != '\0'; ++n) out[n] = text[n];
     out[n] = '\0';
 }
 
 void notice_say(Notices* notices, const char* text, uint64_t at_us) {
-    notice_copy(notices->passing, text);
+    int n = 0;
+    for (; n < most_notice_characters && text[n] != '\0' && text[n] != '\n'; ++n) notices->passing[n] = text[n];
+    notices->passing[n] = '\0';
     notices->passing_until_us = at_us + (notices->shown_us != 0 ? notices->shown_us : notice_shown_us);
+}
+
+void notice_keys(Notices* notices, const char* keys) {
+    notices->keys = keys;
+}
+
+void notice_key_hint(Notices* notices, bool waiting, uint64_t at_us) {
+    notices->key_hint = waiting;
+    notices->key_hint_us = at_us;
 }
 
 void notice_paused(Notices* notices, bool paused) {
@@ -51,44 +80,59 @@ void notice_paused(Notices* notices, bool paused) {
 }
 
 const char* notice_text(const Notices& notices, uint64_t at_us) {
+    if (notices.keys != nullptr) return notices.keys;
     if (notices.passing[0] != '\0' && at_us < notices.passing_until_us) return notices.passing;
-    return notices.paused ? paused_text : "";
+    if (notices.paused) return paused_text;
+    return notices.key_hint && at_us >= notices.key_hint_us ? key_hint_notice : "";
 }
 
 uint64_t notice_change_us(const Notices& notices, uint64_t at_us) {
-    if (notices.passing[0] != '\0' && at_us < notices.passing_until_us) return notices.passing_until_us;
-    return UINT64_MAX;
+    uint64_t change = UINT64_MAX;
+    if (notices.passing[0] != '\0' && at_us < notices.passing_until_us) change = notices.passing_until_us;
+    if (notices.key_hint && at_us < notices.key_hint_us && notices.key_hint_us < change) change = notices.key_hint_us;
+    return change;
 }
 
 Rect notice_rect(const char* text, const ViewLayout& view, int scale_120) {
-    int k = dot_size(view, scale_120);
-    int characters = fitting_characters(text, view, k);
-    if (characters == 0) return {0, 0, 0, 0};
-    Rect r{view.x + margin_dots * k, view.y + margin_dots * k, (characters * cell_width + 2 * pad_x_dots) * k,
-           (cell_height + 2 * pad_y_dots) * k};
-    if (r.y + r.h > view.y + view.h) return {0, 0, 0, 0};
-    return r;
+    int k = notice_dot(view, scale_120);
+    int lines = 0, longest = 0;
+    measure_lines(text, &lines, &longest);
+    int room = (view.w - 2 * margin_dots * k - 2 * pad_x_dots * k) / (cell_width * k);
+    int rows = (view.h - margin_dots * k - 2 * pad_y_dots * k) / (cell_height * k);
+    int characters = longest < room ? longest : room;
+    if (rows > lines) rows = lines;
+    if (characters <= 0 || rows <= 0) return {0, 0, 0, 0};
+    return {view.x + margin_dots * k, view.y + margin_dots * k, (characters * cell_width + 2 * pad_x_dots) * k,
+            (rows * cell_height + 2 * pad_y_dots) * k};
 }
 
-void draw_notice(const char* text, Rect rect, uint32_t* pixels, int pitch) {
-    if (rect.w <= 0 || rect.h <= 0) return;
-    int k = rect.h / (cell_height + 2 * pad_y_dots);
+void draw_notice(const char* text, Rect rect, int dot, uint32_t* pixels, int pitch) {
+    if (rect.w <= 0 || rect.h <= 0 || dot < 1) return;
+    int k = dot;
     int characters = (rect.w / k - 2 * pad_x_dots) / cell_width;
+    int rows = (rect.h / k - 2 * pad_y_dots) / cell_height;
     // The band: what is under it at a quarter of its brightness.
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         uint32_t* row = pixels + static_cast<int64_t>(y) * pitch;
         for (int x = rect.x; x < rect.x + rect.w; ++x) row[x] = opaque | ((row[x] >> 2) & 0x3F3F3Fu);
     }
     uint32_t ink = text_colours[15];
-    int top = rect.y + pad_y_dots * k, left = rect.x + pad_x_dots * k;
-    for (int c = 0; c < characters && text[c] != '\0'; ++c) {
-        const uint8_t* glyph = vga_font[static_cast<uint8_t>(text[c])];
+    int row = 0, column = 0;
+    for (const char* c = text; *c != '\0' && row < rows; ++c) {
+        if (*c == '\n') {
+            ++row;
+            column = 0;
+            continue;
+        }
+        if (column >= characters) continue;
+        const uint8_t* glyph = vga_font[static_cast<uint8_t>(*c)];
+        int top = rect.y + (pad_y_dots + row * cell_height) * k, left = rect.x + (pad_x_dots + column * cell_width) * k;
+        ++column;
         for (int line = 0; line < cell_height; ++line) {
-            for (int dot = 0; dot < cell_width; ++dot) {
-                if ((glyph[line] & (0x80 >> dot)) == 0) continue;
+            for (int d = 0; d < cell_width; ++d) {
+                if ((glyph[line] & (0x80 >> d)) == 0) continue;
                 for (int dy = 0; dy < k; ++dy) {
-                    uint32_t* out = pixels + static_cast<int64_t>(top + line * k + dy) * pitch + left +
-                                    (c * cell_width + dot) * k;
+                    uint32_t* out = pixels + static_cast<int64_t>(top + line * k + dy) * pitch + left + d * k;
                     for (int dx = 0; dx < k; ++dx) out[dx] = ink;
                 }
             }

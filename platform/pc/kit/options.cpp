@@ -9,13 +9,13 @@
 
 namespace {
 
-enum OptionId { Help, Version, Fullscreen, Window, Scale, Mute, CaptureDir, Dir, Terminal };
+enum OptionId { Help, Version, Fullscreen, Window, Scale, Mute, CaptureDir, Dir, Terminal, NoSettings };
 
 constexpr LongOption window_options[] = {
     {"help", false, Help, 'h'},        {"version", false, Version},   {"fullscreen", false, Fullscreen},
     {"window", true, Window},          {"scale", true, Scale},        {"mute", false, Mute},
     {"capture-dir", true, CaptureDir}, {"dir", true, Dir},
-    {"terminal", false, Terminal, '\0', true},
+    {"terminal", false, Terminal, '\0', true}, {"no-settings", false, NoSettings},
 };
 
 // A decimal number of at most five digits, no sign.
@@ -33,6 +33,7 @@ bool parse_size(const std::string& text, int* width, int* height) {
 
 bool take_option(int id, const std::string& value, WindowOptions* options, std::string* error) {
     switch (id) {
+        case NoSettings: options->no_settings = true; return true;
         case Help: options->help = true; return true;
         case Version: options->version = true; return true;
         case Fullscreen: options->window.fullscreen = true; return true;
@@ -82,6 +83,8 @@ bool parse_window_options(int argc, const char* const* argv, WindowOptions* opti
     // The programs take no operands: the first one is refused, and nothing
     // after it is read.
     auto take = [options](int id, const std::string& value, std::string* why) {
+        options->given |= id == Window ? GivenWindow : id == Scale ? GivenScale : id == Mute ? GivenMute
+                          : id == Fullscreen ? GivenFullscreen : 0;
         return take_option(id, value, options, why);
     };
     if (!parse_command_line(argc, argv, 1, window_options, OperandOrder::StopAtFirst, take, &operands, error))
@@ -109,6 +112,9 @@ std::string window_usage(const char* program) {
            "                        not given\n"
            "  --capture-dir=DIR   where Ctrl+F5 saves its screenshots (default: the\n"
            "                        folder the program was started in)\n"
+           "  --no-settings       start as if no show had run before, and keep\n"
+           "                        nothing for the next (the window's size, scaling,\n"
+           "                        sound and full screen are kept otherwise)\n"
            "  --help              show this help and end\n"
            "  --version           show the version and end\n"
            "\n"
@@ -116,7 +122,7 @@ std::string window_usage(const char* program) {
            "(Ctrl+S/Ctrl+D) the colour of the main object, Esc ends the show.\n"
            "Window keys: Alt+Enter full screen, Ctrl+F5 screenshot (" + p + "_0001.png ...),\n"
            "Alt+Pause or Alt+P pause, Ctrl+F8 or Alt+M sound off and on,\n"
-           "Ctrl+Break end at once.\n"
+           "Ctrl+Break end at once, F1 all of these over the picture.\n"
            "\n"
            "If the pictures cannot be loaded, 'pictool check " + p + " DIR' tells what\n"
            "is wrong with each file.\n";

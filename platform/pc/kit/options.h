@@ -20,6 +20,8 @@ constexpr int least_window_height = 240;
 constexpr int largest_window_side = 16384;
 // How long the pointer rests over a window before it goes.
 constexpr uint64_t pointer_rest_us = 3000000;
+// How long the closing message waits before a notice says what it waits for.
+constexpr uint64_t key_hint_us = 3000000;
 
 // How a show in a terminal draws its picture (term/): not there at all (a
 // window), the best the terminal shows, or one form asked for.
@@ -39,12 +41,24 @@ struct WindowSettings {
     // window tests set other lengths (test_settings.h).
     uint64_t notice_us = notice_shown_us;
     uint64_t pointer_rest_us = ::pointer_rest_us;
+    // How long a wait for a key on the text screen lasts before a notice
+    // says that a key ends it.
+    uint64_t key_hint_us = ::key_hint_us;
+    // What F1 shows over the picture (keys_notice), nullptr for nothing: an
+    // environment that shows the keys itself carries no text of them.
+    const char* keys = nullptr;
     TerminalForm terminal = TerminalForm::None;
 };
+
+// The options of the command line that the kept settings give way to
+// (settings.h), as bits of WindowOptions::given.
+enum OptionGiven : uint8_t { GivenWindow = 1, GivenScale = 2, GivenMute = 4, GivenFullscreen = 8 };
 
 struct WindowOptions {
     bool help = false;
     bool version = false;
+    bool no_settings = false;  // start from the defaults, and keep nothing
+    uint8_t given = 0;         // OptionGiven bits
     WindowSettings window;    // but for its title and capture folder
     std::string capture_dir;  // empty: the folder the program was started in
     std::string dir;          // empty: the current folder

@@ -17,8 +17,7 @@ bool same_rect(const Rect& a, const Rect& b) {
 }
 
 void remember_notice(WindowPicture* wp, const char* notice, Rect where) {
-    strncpy(wp->notice, notice, most_notice_characters);
-    wp->notice[most_notice_characters] = '\0';
+    notice_copy(wp->notice, notice);
     wp->notice_rect = where;
 }
 
@@ -57,10 +56,11 @@ int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, 
         picture = colour_picture(wp->text, text_width);
     }
     Rect note = notice_rect(notice, wp->view, canvas.scale_120);
+    int dot = notice_dot(wp->view, canvas.scale_120);
     if (whole) {
         scale_window(picture, wp->view, wp->columns, wp->rows, canvas.pixels, canvas.w, canvas.h, canvas.pitch,
                      wp->row_cache);
-        draw_notice(notice, note, canvas.pixels, canvas.pitch);
+        draw_notice(notice, note, dot, canvas.pixels, canvas.pitch);
         remember_notice(wp, notice, note);
         drawn[0] = {0, 0, canvas.w, canvas.h};
         return 1;
@@ -85,7 +85,7 @@ int present_screen(WindowPicture* wp, const PcScreen& screen, bool blink_phase, 
     }
     if (note.w > 0 && (changed || under_notice)) {
         scale_rect(picture, wp->view, wp->columns, wp->rows, note, canvas.pixels, canvas.pitch, wp->row_cache);
-        draw_notice(notice, note, canvas.pixels, canvas.pitch);
+        draw_notice(notice, note, dot, canvas.pixels, canvas.pitch);
         drawn[count++] = note;
     }
     remember_notice(wp, notice, note);

@@ -36,7 +36,7 @@ struct WindowPicture {
     uint32_t text[text_width * text_height];  // the text screen in colours
     uint32_t row_cache[row_cache_pixels(max_view_side)];
     // The notice drawn over the picture, and where.
-    char notice[most_notice_characters + 1];
+    char notice[most_notice_bytes + 1];
     Rect notice_rect;
 };
 

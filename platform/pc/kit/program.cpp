@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/pc/kit/diagnosis.h"
 #include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/options.h"
+#include "platform/pc/kit/settings.h"
 #include "platform/pc/kit/test_settings.h"
 #ifdef _WIN32
 #include "platform/pc/kit/wide_files.h"
@@ -65,6 +67,45 @@ std::string start_folder() {
 #endif
 }
 
+// --- the settings kept from the last show: what the command line does not
+// say is taken from them, and the window as it ends is kept for the next.
+
+struct Kept {
+    const char* name;
+    std::string path;  // "" for none kept
+    KeptSettings loaded;
+};
+Kept g_kept;
+
+void keep_settings(const WindowEnd& end) {
+    KeptSettings now{true, end.window_width, end.window_height, true, end.scale, true, end.muted, true, end.fullscreen};
+    std::string why;
+    if (!same_settings(now, g_kept.loaded) && !save_settings(g_kept.path, now, &why))
+        fprintf(stderr, "%s: cannot keep the window's settings: %s\n", g_kept.name, why.c_str());
+}
+
+// --no-settings, or the tests' ANIM_TEST_NO_SETTINGS, starts from the
+// defaults and leaves what is kept as it is.
+void take_kept_settings(const char* name, const WindowOptions& options, WindowSettings* settings) {
+    const char* none = getenv("ANIM_TEST_NO_SETTINGS");
+    if (options.no_settings || (none != nullptr && none[0] != '\0')) return;
+    g_kept.name = name;
+    g_kept.path = settings_path();
+    if (g_kept.path.empty()) return;
+    std::string why;
+    KeptSettings& kept = g_kept.loaded;
+    if (!load_settings(g_kept.path, &kept, &why))
+        fprintf(stderr, "%s: passing over the settings in %s: %s\n", name, g_kept.path.c_str(), why.c_str());
+    if (kept.has_window && (options.given & GivenWindow) == 0) {
+        settings->window_width = kept.window_width;
+        settings->window_height = kept.window_height;
+    }
+    if (kept.has_scale && (options.given & GivenScale) == 0) settings->scale = kept.scale;
+    if (kept.has_sound && (options.given & GivenMute) == 0) settings->muted = kept.muted;
+    if (kept.has_fullscreen && (options.given & GivenFullscreen) == 0) settings->fullscreen = kept.fullscreen;
+    g_window_host.ended = keep_settings;
+}
+
 }  // namespace
 
 int run_window_program(const char* name, int (*entry)(), int argc, char** argv, const WindowBackend& backend,
@@ -94,7 +135,11 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     options.window.title = name;
     options.window.notice_us = test_setting_us("ANIM_TEST_NOTICE_MS", notice_shown_us);
     options.window.pointer_rest_us = test_setting_us("ANIM_TEST_POINTER_REST_MS", pointer_rest_us);
+    options.window.key_hint_us = test_setting_us("ANIM_TEST_KEY_HINT_MS", key_hint_us);
     options.window.capture_dir = capture_dir.c_str();
+    options.window.keys = keys_notice;
+    // A show in the terminal has no window to keep.
+    if (options.window.terminal == TerminalForm::None) take_kept_settings(name, options, &options.window);
     window_start_host(options.window, options.window.terminal != TerminalForm::None ? terminal : &backend);
     static std::string folder;
     folder = options.dir.empty() ? "." : options.dir;

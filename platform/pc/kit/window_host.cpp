@@ -90,6 +90,9 @@ void open_window(WindowHost* host) {
     backend.open(host, window_name(*host), w, h, centred, host->settings.fullscreen);
     host->opened_us = now(*host);
     host->open = true;
+    host->full_screen = host->settings.fullscreen;
+    host->windowed_w = w;
+    host->windowed_h = h;
     pointer_changed(host, host->settings.fullscreen, host->opened_us, false);
 }
 
@@ -146,9 +149,19 @@ namespace {
 
 // --- the input.
 
+// The window's size is kept from before it goes to full screen.
+void note_windowed_size(WindowHost* host) {
+    int w = 0, h = 0;
+    if (host->full_screen || host->backend->window_size == nullptr || !host->backend->window_size(&w, &h)) return;
+    host->windowed_w = w;
+    host->windowed_h = h;
+}
+
 void toggle_full_screen(WindowHost* host) {
     if (!host->open) return;
+    note_windowed_size(host);
     bool full = host->backend->toggle_full_screen();
+    host->full_screen = full;
     pointer_changed(host, full, now(*host), true);
 }
 
@@ -230,7 +243,32 @@ void window_present(WindowHost* host, const PcScreen& screen) {
     }
 }
 
+namespace {
+
+void show_keys(WindowHost* host, bool shown) {
+    host->keys_up = shown;
+    bool own = host->backend->show_keys != nullptr && host->backend->show_keys(shown);
+    notice_keys(&host->notices, shown && !own ? host->settings.keys : nullptr);
+}
+
+}  // namespace
+
 void window_key(WindowHost* host, BiosKey key, bool repeat) {
+    // The keys (F1) go with the next key pressed, which does nothing else
+    // if it is the PC's (Esc puts them away without ending the show), nor
+    // do its repeats; one of the window's own keys does what it does too.
+    // Ctrl+Break is answered as ever.
+    uint16_t word = static_cast<uint16_t>(key.scan << 8 | key.character);
+    if (host->keys_up && key.action != KeyAction::None && key.action != KeyAction::Break) {
+        if (repeat) return;
+        show_keys(host, false);
+        if (key.action == KeyAction::Type) host->keys_closer = word;
+        if (key.action == KeyAction::Type || key.action == KeyAction::ShowKeys) return;
+    } else if (key.action == KeyAction::Type && repeat && host->keys_closer == word) {
+        return;
+    } else if (!repeat && key.action != KeyAction::None) {
+        host->keys_closer = 0;
+    }
     // The window's own keys act once for each press, however long the key
     // is held; the PC's keys repeat as its keyboard would.
     switch (key.action) {
@@ -254,6 +292,9 @@ void window_key(WindowHost* host, BiosKey key, bool repeat) {
             break;
         case KeyAction::ToggleMute:
             if (!repeat) toggle_mute(host);
+            break;
+        case KeyAction::ShowKeys:
+            if (!repeat && host->open) show_keys(host, true);
             break;
         case KeyAction::None: break;
     }
@@ -316,4 +357,14 @@ void window_start_host(const WindowSettings& settings, const WindowBackend* back
 
 void window_leave(WindowHost* host) {
     if (host->backend != nullptr && host->backend->leave != nullptr) host->backend->leave();
+    if (host->ended == nullptr || !host->open) return;
+    void (*ended)(const WindowEnd&) = host->ended;
+    host->ended = nullptr;
+    note_windowed_size(host);
+    ended({host->windowed_w, host->windowed_h, host->full_screen, host->muted, host->settings.scale});
+}
+
+void window_key_wait(WindowHost* host, bool begins) {
+    bool text = host->pacing.screen != nullptr && host->pacing.screen->mode != graphics_mode;
+    notice_key_hint(&host->notices, begins && text, now(*host) + host->settings.key_hint_us);
 }

@@ -103,6 +103,12 @@ struct WindowBackend {
     void (*set_title)(const char* title) = nullptr;
     // Toggles full screen; whether the window is in full screen now.
     bool (*toggle_full_screen)() = nullptr;
+    // Optional: the window's inside, in the desktop's units (as --window
+    // gives it), while it is not in full screen.
+    bool (*window_size)(int* w, int* h) = nullptr;
+    // Optional: the environment shows the keys (F1) its own way (the
+    // page, beside its screen): true when it does, and they are no notice.
+    bool (*show_keys)(bool shown) = nullptr;
     // The speaker: sounds pit_hz / divisor Hz, 0 for silence.
     void (*tone)(uint16_t divisor) = nullptr;
     // Optional: the environment keeps the sound off and on itself (the
@@ -126,6 +132,14 @@ struct WindowBackend {
     void (*leave)() = nullptr;
 };
 
+// The window as it is at the program's end, for the settings kept.
+struct WindowEnd {
+    int window_width, window_height;  // in a window, before any full screen
+    bool fullscreen;
+    bool muted;
+    ScaleMode scale;
+};
+
 struct WindowPointer {
     bool hidden;
     uint64_t moved_us;  // when it last moved, or the window last changed
@@ -140,7 +154,7 @@ struct WindowHost {
     PresentPacing pacing;
     uint32_t presents;  // host_present calls: one for each frame of a show
     Notices notices;
-    char notice_shown[most_notice_characters + 1];  // the notice of the last picture
+    char notice_shown[most_notice_bytes + 1];  // the notice of the last picture
     WindowPointer pointer;
     bool open;
     bool redraw_all;
@@ -153,6 +167,14 @@ struct WindowHost {
     uint64_t paused_us;  // all the time the PC's clock has stood still so far
     bool muted;
     uint16_t pc_divisor;  // the tone the PC asked for, which a pause or mute holds back
+    bool full_screen;
+    int windowed_w, windowed_h;  // the window's size before it went to full screen
+    bool keys_up;  // F1's keys are shown
+    // The key that put the keys away, whose repeats the PC does not get
+    // either.
+    uint16_t keys_closer;
+    // Optional: told once how the window was at its end (window_leave).
+    void (*ended)(const WindowEnd& end);
 };
 
 // A window asked for larger than the desktop, *w x *h, is made to fit its
@@ -194,8 +216,13 @@ void window_capture(WindowHost* host);
 void window_draw_now(WindowHost* host);
 
 // Gives the environment back (the backend's leave), before the program's
-// report and end.
+// report and end; the first call tells host->ended how the window is.
 void window_leave(WindowHost* host);
+
+// A wait for a key on the text screen (the closing wait, the memory
+// message's) begins or ends: after settings.key_hint_us a notice says that
+// a key ends it.
+void window_key_wait(WindowHost* host, bool begins);
 
 // The window's own: the one the program's main started (window_start_host).
 extern WindowHost g_window_host;
@@ -259,19 +286,22 @@ void window_pointer_rest(WindowHost* host, uint64_t at_us);
         uint64_t at = window_now_us(*host);
         backend.wait_begins(pc_deadline_us > at ? static_cast<double>(pc_deadline_us - at) / 1000.0 : 0.0);
     }
+    bool key_wait = pc_deadline_us == host_forever && until_input;
+    if (key_wait) window_key_wait(host, true);
     // A sleep that was the wait's end is followed by one more look for
     // input.
     for (bool over = false;; ) {
         window_gather(host, backend);
-        if (over || (until_input && input_queue_waiting(host->queue))) return;
+        if (over || (until_input && input_queue_waiting(host->queue))) break;
         // The deadline is on the PC's clock, which a pause holds back.
         uint64_t deadline_us = pc_deadline_us == host_forever ? host_forever : pc_deadline_us + host->paused_us;
         uint64_t at = backend.now_us();
         if (window_draw_if_due(host, at)) at = backend.now_us();
-        if (at >= deadline_us) return;
+        if (at >= deadline_us) break;
         WaitStep step{at, deadline_us, window_wake_all(*host, backend, at, deadline_us), until_input, host->open};
         over = backend.sleep(step);
     }
+    if (key_wait) window_key_wait(host, false);
 }
 
 // host_take_input: the oldest input, looked for when there is none left.

@@ -189,6 +189,12 @@ bool toggle_full_screen() {
     return full;
 }
 
+bool window_size(int* w, int* h) {
+    if (g_sdl.window == nullptr || window_full_screen(g_sdl.window)) return false;
+    SDL_GetWindowSize(g_sdl.window, w, h);
+    return *w > 0 && *h > 0;
+}
+
 // SDL hides the pointer over its windows only.
 void show_pointer(bool shown) {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
@@ -209,7 +215,7 @@ const WindowBackend sdl_window_backend = {
     // The sound device opens once the first picture is up, in the background.
     .first_drawn = speaker_open,
     .frame = frame, .place = place, .fit_opening = window_fit_opening, .fit_frame = window_fit_frame,
-    .set_title = set_title, .toggle_full_screen = toggle_full_screen,
+    .set_title = set_title, .toggle_full_screen = toggle_full_screen, .window_size = window_size,
     .tone = speaker_tone, .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
 };
 

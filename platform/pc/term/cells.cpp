@@ -115,15 +115,26 @@ bool text_cursor_cell(const PcScreen& screen, const TermGrid& grid, int* column,
 }
 
 void notice_cells(const char* text, Rect picture, TermGrid* grid) {
-    if (text[0] == '\0' || picture.y >= grid->rows) return;
-    int x = picture.x;
+    if (text[0] == '\0') return;
     int end = picture.x + picture.w;
     if (end > grid->columns) end = grid->columns;
-    // A space either side, as the window's band has a margin.
-    if (x < end) grid->cells[picture.y][x++] = {' ', notice_fg, notice_bg};
-    for (const char* c = text; *c != '\0' && x < end; ++c)
-        grid->cells[picture.y][x++] = {static_cast<uint8_t>(*c), notice_fg, notice_bg};
-    if (x < end) grid->cells[picture.y][x] = {' ', notice_fg, notice_bg};
+    // A band as wide as the longest line, a space either side, as the
+    // window's band has a margin; its lines one below the other.
+    int longest = 0;
+    for (const char* line = text; *line != '\0';) {
+        int length = static_cast<int>(strcspn(line, "\n"));
+        if (length > longest) longest = length;
+        line += line[length] == '\n' ? length + 1 : length;
+    }
+    int row = picture.y;
+    for (const char* line = text; *line != '\0' && row < picture.y + picture.h && row < grid->rows; ++row) {
+        int length = static_cast<int>(strcspn(line, "\n"));
+        for (int i = -1, x = picture.x; i <= longest && x < end; ++i, ++x) {
+            uint8_t c = i >= 0 && i < length ? static_cast<uint8_t>(line[i]) : ' ';
+            grid->cells[row][x] = {c, notice_fg, notice_bg};
+        }
+        line += line[length] == '\n' ? length + 1 : length;
+    }
 }
 
 int block_quarters(uint32_t code) {

@@ -48,7 +48,8 @@ void clear_cells(TermGrid* grid);
 // left of it.
 void text_cells(const PcScreen& screen, TermGrid* grid);
 // The notice over the picture at its top-left cell, light on dark grey,
-// cut at the picture's right edge.
+// its lines one below the other, cut at the picture's right edge and below
+// its last row.
 void notice_cells(const char* text, Rect picture, TermGrid* grid);
 
 // Where the text screen's cursor is on the terminal; false when it is off

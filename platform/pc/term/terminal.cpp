@@ -331,6 +331,7 @@ bool draw(const WindowDraw& d) {
     g_want.rows = g_term.rows;
     bool graphics = screen.mode == graphics_mode;
     bool send_image = false;
+    bool keys_over = false;
     Rect rect = picture_rect();
     if (graphics) {
         clear_cells(&g_want);
@@ -345,11 +346,17 @@ bool draw(const WindowDraw& d) {
         } else {
             for (int y = rect.y; y < rect.y + rect.h; ++y)
                 for (int x = rect.x; x < rect.x + rect.w; ++x) g_want.cells[y][x] = {0, 0, 0};
+            // A notice of one line goes below the image; the keys (F1) go
+            // over its cells, and the image is sent again once they are
+            // gone.
+            keys_over = strchr(d.notice, '\n') != nullptr;
             Rect below{rect.x, rect.y + rect.h, rect.w, 1};
-            if (below.y < g_term.rows) notice_cells(d.notice, below, &g_want);
-            send_image = !g_term.image_up || g_term.image_version != screen.version || g_term.image_rect.x != rect.x ||
-                         g_term.image_rect.y != rect.y || g_term.image_rect.w != rect.w ||
-                         g_term.image_rect.h != rect.h;
+            if (keys_over) notice_cells(d.notice, rect, &g_want);
+            else if (below.y < g_term.rows) notice_cells(d.notice, below, &g_want);
+            send_image = !keys_over && (!g_term.image_up || g_term.image_version != screen.version ||
+                                        g_term.image_rect.x != rect.x || g_term.image_rect.y != rect.y ||
+                                        g_term.image_rect.w != rect.w || g_term.image_rect.h != rect.h);
+            if (keys_over) g_term.image_up = false;
         }
     } else {
         text_cells(screen, &g_want);
@@ -358,7 +365,7 @@ bool draw(const WindowDraw& d) {
         notice_cells(d.notice, text, &g_want);
     }
     // A kitty image lies over the text: it goes before anything else shows.
-    if (g_term.kitty_shown && (!graphics || send_image)) {
+    if (g_term.kitty_shown && (!graphics || send_image || keys_over)) {
         g_out += kitty_delete;
         g_term.kitty_shown = 0;
     }

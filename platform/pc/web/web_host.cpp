@@ -46,6 +46,8 @@ void web_fullscreen();
 void web_paused(int paused);
 // Sound off, or on again; whether it is off now.
 int web_toggle_mute();
+// The keys (F1) shown or put away: 1 when the page shows them itself.
+int web_show_keys(int shown);
 // A screenshot: the bytes of a PNG file, as the window saves it; the
 // number the page gave its file.
 int web_screenshot(const uint8_t* png, size_t length);
@@ -100,7 +102,7 @@ bool page_draw(const WindowDraw& d) {
     // The page scales the picture as a whole: the notice goes into it at
     // its own size.  Its colours are the same in RGBA bytes.
     ViewLayout whole{0, 0, picture.width, picture.height, picture.width, picture.height};
-    draw_notice(d.notice, notice_rect(d.notice, whole, 120), g_rgba, picture.width);
+    draw_notice(d.notice, notice_rect(d.notice, whole, 120), notice_dot(whole, 120), g_rgba, picture.width);
     g_text[0] = '\0';
     if (screen.mode != graphics_mode) write_web_text(screen, g_text);
     web_show(rgba, picture.width, picture.height, screen.mode, g_text);
@@ -122,6 +124,10 @@ bool page_toggle_mute() {
 
 void page_paused(bool paused) {
     web_paused(paused ? 1 : 0);
+}
+
+bool page_show_keys(bool shown) {
+    return web_show_keys(shown ? 1 : 0) != 0;
 }
 
 // The page saves the file and numbers it as the window numbers its own.
@@ -150,7 +156,8 @@ constexpr WindowBackend web_window_backend = {
     .busy = page_busy, .wait_begins = web_wait_begins,
     // The page has no desktop to fit, no title of the window's (the page
     // shows the pause in its own) and no pointer to hide.
-    .open = page_open, .draw = page_draw, .toggle_full_screen = page_toggle_full_screen, .tone = page_tone,
+    .open = page_open, .draw = page_draw, .toggle_full_screen = page_toggle_full_screen,
+    .show_keys = page_show_keys, .tone = page_tone,
     .toggle_mute = page_toggle_mute, .paused = page_paused, .capture = page_capture,
 };
 
@@ -169,10 +176,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
     uint8_t modifiers = modifiers_from_dom(shift != 0, ctrl != 0, alt != 0, caps_lock != 0, num_lock != 0);
     BiosKey bios = translate_dom_key(g_key_names[0], g_key_names[1], modifiers);
     window_key(&g_window_host, bios, repeat != 0);
-    // For None, Type, Break, ToggleFullscreen, Capture, TogglePause and
-    // ToggleMute, in that order.
-    constexpr uint8_t taken[] = {0, 1, 1, 1, 2, 2, 2};
-    static_assert(static_cast<int>(KeyAction::ToggleMute) == 6, "one answer for each KeyAction");
+    // For None, Type, Break, ToggleFullscreen, Capture, TogglePause,
+    // ToggleMute and ShowKeys, in that order.
+    constexpr uint8_t taken[] = {0, 1, 1, 1, 2, 2, 2, 2};
+    static_assert(static_cast<int>(KeyAction::ShowKeys) == 7, "one answer for each KeyAction");
     return taken[static_cast<uint8_t>(bios.action)];
 }
 

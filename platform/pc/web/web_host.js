@@ -28,6 +28,10 @@ mergeInto(LibraryManager.library, {
   web_paused: function (paused) {
     Module['host']['paused'](paused !== 0);
   },
+  web_show_keys: function (shown) {
+    var keys = Module['host']['keys'];
+    return keys && keys(shown !== 0) ? 1 : 0;
+  },
   web_toggle_mute: function () {
     return Module['host']['toggleMute']() ? 1 : 0;
   },

@@ -420,6 +420,16 @@ bool toggle_full_screen() {
     return g_window.full_screen;
 }
 
+// The inside in the desktop's units, as --window gives them.
+bool window_size(int* w, int* h) {
+    RECT r;
+    if (g_window.full_screen || IsIconic(g_window.handle) || !GetClientRect(g_window.handle, &r)) return false;
+    int dpi = static_cast<int>(window_dpi(g_window.handle));
+    *w = MulDiv(r.right - r.left, static_cast<int>(unscaled_dpi), dpi);
+    *h = MulDiv(r.bottom - r.top, static_cast<int>(unscaled_dpi), dpi);
+    return *w > 0 && *h > 0;
+}
+
 // The pointer goes over the window's inside only, as WM_SETCURSOR asks.
 void show_pointer(bool shown) {
     g_window.pointer_hidden = !shown;
@@ -447,10 +457,11 @@ const WindowBackend win32_window_backend = {
     // The sound device opens once the first picture is up, in the background.
     .first_drawn = speaker_open, .frame = frame, .place = place, .fit_opening = window_fit_opening,
     .fit_frame = window_fit_frame,
-    .set_title = set_title, .toggle_full_screen = toggle_full_screen, .tone = speaker_tone,
-    .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
+    .set_title = set_title, .toggle_full_screen = toggle_full_screen, .window_size = window_size,
+    .tone = speaker_tone, .capture = capture_into_folder, .show_pointer = show_pointer, .pointer_place = pointer_place,
 };
 
 void host_exit(uint8_t status) {
+    window_leave(&g_window_host);
     end_now(status);
 }

@@ -264,6 +264,14 @@ canvas.sharp { position: absolute; }
           this.speaker.apply();
           this.tellState();
         },
+        // F1: the keys on the status line, until a key.
+        keys: (shown) => {
+          record.keysShown = shown;
+          if (shown) this.setStatus('Keys: \u2191 \u2193 slower, faster; \u2190 \u2192 colour; Esc end; Alt+P pause; '
+            + 'Alt+M sound; Ctrl+F5 screenshot; Alt+Enter full screen');
+          else this.tellState();
+          return true;
+        },
         // Whether the sound is off now.
         toggleMute: () => {
           this.speaker.muted = !this.speaker.muted;

@@ -33,6 +33,13 @@
     return speaker.muted;
   }
 
+  // F1's keys: the table beside the screen, marked and in view.
+  function markKeys(shown) {
+    const keys = document.querySelector('.keys');
+    keys.classList.toggle('shown', shown);
+    if (shown) keys.scrollIntoView({ block: 'nearest' });
+  }
+
   // ---- one run of a program ------------------------------------------------
 
   const record = {
@@ -101,6 +108,12 @@
         end: (status) => self.end(status),
         fullscreen: () => toggleFullscreen(),
         paused: (paused) => self.paused(paused),
+        // F1: the keys beside the screen, marked, until a key.
+        keys: (shown) => {
+          markKeys(shown);
+          self.info.keysShown = shown;
+          return true;
+        },
         toggleMute: () => toggleMute(),
         screenshot: (png) => self.screenshot(png),
       };
@@ -230,6 +243,7 @@
       setStatus(`${this.program} ended with exit status ${status}${why}.`);
       controlsFor(null);
       markPlaying(null);
+      markKeys(false);
     }
 
     // Another run takes the screen: this one is left asleep for good.
@@ -368,6 +382,7 @@
     controlsFor(null);
     $('again').disabled = true;
     markPlaying(null);
+    markKeys(false);
     document.title = program;
     setStatus(`${program}: loading ${source.label} …`);
     bringIntoView();

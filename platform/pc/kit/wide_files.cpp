@@ -145,6 +145,23 @@ int wide_rename_new(const char* from, const char* to) {
     return MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0) ? 0 : failed();
 }
 
+int wide_replace(const char* from, const char* to) {
+    return MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : failed();
+}
+
+FILE* wide_fopen(const char* path, const char* mode) {
+    return _wfopen(long_path(path).c_str(), wide(mode).c_str());
+}
+
+int wide_make_folder(const char* path) {
+    return CreateDirectoryW(long_path(path).c_str(), nullptr) ? 0 : failed();
+}
+
+std::string wide_environment(const char* name) {
+    const wchar_t* value = _wgetenv(wide(name).c_str());
+    return value != nullptr ? narrow(value) : "";
+}
+
 int wide_remove(const char* path) {
     return DeleteFileW(long_path(path).c_str()) ? 0 : failed();
 }

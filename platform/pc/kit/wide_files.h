@@ -8,6 +8,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -32,6 +33,14 @@ bool wide_on_disk(int fd);
 int wide_create_new(const char* path);
 // Gives from the name to, which must be free (EEXIST): 0, or an errno.
 int wide_rename_new(const char* from, const char* to);
+// Gives from the name to, replacing a file of that name: 0, or an errno.
+int wide_replace(const char* from, const char* to);
+// Opens a file as fopen does (mode "rb", "wb" ...); nullptr with errno.
+FILE* wide_fopen(const char* path, const char* mode);
+// Makes a folder: 0, or an errno (EEXIST when it is there).
+int wide_make_folder(const char* path);
+// An environment variable's value, "" when it is not set.
+std::string wide_environment(const char* name);
 // Removes a file: 0, or an errno.
 int wide_remove(const char* path);
 // Calls each(name, context) for each entry of folder but "." and "..";

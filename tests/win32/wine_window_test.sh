@@ -93,22 +93,26 @@ case $test_case in
     # shellcheck disable=SC2086
     expect_screen frame 4 4 $frame
 
-    # keeps_showing WHAT: while the mouse is held, a picture of the window
-    # other than the first shows (its pixels: a window dump's header holds
-    # the window's place), and it is a frame.
+    # keeps_showing WHAT: while the mouse is held, the picture of the
+    # window changes again and again (three times, each a frame; its
+    # pixels are compared, as a window dump's header holds the window's
+    # place).
     keeps_showing() {
-      shoot "$work/first.xwd" || fail "$1: no screenshot"
-      pixels_of "$work/first.xwd" >"$work/first.pixels"
-      for _ in $(seq 100); do
+      local changes=0
+      shoot "$work/before.xwd" || fail "$1: no screenshot"
+      pixels_of "$work/before.xwd" >"$work/before.pixels"
+      for _ in $(seq 150); do
         shoot "$work/now.xwd" || fail "$1: no screenshot"
+        pixels_of "$work/now.xwd" >"$work/now.pixels"
         # shellcheck disable=SC2086
-        if ! pixels_of "$work/now.xwd" | cmp -s "$work/first.pixels" - &&
-          judge_shot frame 4 4 $frame "$work/now.xwd"; then
-          return 0
+        if ! cmp -s "$work/before.pixels" "$work/now.pixels" && judge_shot frame 4 4 $frame "$work/now.xwd"; then
+          mv "$work/now.pixels" "$work/before.pixels"
+          changes=$((changes + 1))
+          ((changes < 3)) || return 0
         fi
         sleep 0.1
       done
-      fail "the show stood still while the window was $1"
+      fail "the show stood still while the window was $1 (the picture changed $changes times)"
     }
 
     window_geometry

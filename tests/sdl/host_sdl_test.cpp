@@ -2,7 +2,9 @@
 // SDL's keys into BIOS keys and the keyboard buffer, the window's close,
 // and the sound off and on through SDL's speaker.
 #include <gtest/gtest.h>
+#if ANIM_WAYLAND_BUILT
 #include <xkbcommon/xkbcommon-keysyms.h>
+#endif
 
 #include <dirent.h>
 #include <signal.h>
@@ -22,7 +24,9 @@
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/kit/scaler.h"
 #include "platform/pc/sdl/sdl_keys.h"
+#if ANIM_WAYLAND_BUILT
 #include "platform/pc/sdl/wayland_keys.h"
+#endif
 #include "platform/pc/kit/tone.h"
 #include "platform/pc/kit/view.h"
 #include "platform/pc/kit/program.h"
@@ -125,6 +129,7 @@ TEST(HostSdlKeys, HostKeysWithModifiersBecomeBiosKeys) {
     }
 }
 
+#if ANIM_WAYLAND_BUILT
 // Wayland's keys come as keysyms of the key's first level, which must name
 // the PC key on that place of the keyboard.
 struct KeysymCase {
@@ -162,6 +167,11 @@ TEST(HostSdlKeys, WaylandKeysymsNameThePcKeys) {
     EXPECT_EQ(sdl_key_from_keysym(XKB_KEY_XF86AudioLowerVolume), SDLK_UNKNOWN);
     EXPECT_EQ(sdl_key_from_keysym(XKB_KEY_Shift_L), SDLK_LSHIFT);
 }
+#else
+TEST(HostSdlKeys, WaylandKeysymsNameThePcKeys) {
+    GTEST_SKIP() << "the window on Wayland is not built (ANIM_WAYLAND, libwayland-dev, libxkbcommon-dev)";
+}
+#endif
 
 SDL_Event key_down(SDL_Keycode sym, uint16_t mod) {
     SDL_Event event{};

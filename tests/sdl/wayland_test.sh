@@ -21,6 +21,7 @@ check=$helpers/screen_check
 
 source "$(dirname "$0")/../../scripts/sway.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/window_cases.sh"
 source "$(dirname "$0")/../support/kwin.sh"
 
 work=$(mktemp -d)
@@ -47,7 +48,8 @@ unset DISPLAY SDL_VIDEODRIVER
 # start_sway_for_test [WIDTHxHEIGHT [SCALE]]: the private compositor,
 # 1920x1080 at scale 1 unless told.
 start_sway_for_test() {
-  start_sway "${1:-1920x1080}" "${2:-1}" "$work/sway.log" || fail "no compositor"
+  screen_size=${1:-1920x1080}
+  start_sway "$screen_size" "${2:-1}" "$work/sway.log" || fail "no compositor"
 }
 
 # start_program N [OPTION...]: program N on its fixture set, in the
@@ -64,12 +66,14 @@ start_program() {
 }
 
 # window_geometry: "X,Y WxH" of the program's window in the compositor's
-# units, empty while it has none.
+# units, empty while it has none; its title is the program's name, with
+# "(paused)" after it in a pause.
 window_geometry() {
   swaymsg -t get_tree 2>/dev/null | python3 -c '
 import json, sys
 def walk(node):
-    if node.get("name") == sys.argv[1] and node.get("pid"):
+    name = node.get("name") or ""
+    if name in (sys.argv[1], sys.argv[1] + " (paused)") and node.get("pid"):
         r = node["rect"]
         print("%d,%d %dx%d" % (r["x"], r["y"], r["width"], r["height"]))
         sys.exit(0)
@@ -78,8 +82,8 @@ def walk(node):
 walk(json.load(sys.stdin))' "$program" || true
 }
 
-# find_window: waits for the program's window; it goes to the top left
-# corner, where nothing else lies.
+# find_window [N]: waits for the window of the program started last; it
+# goes to the top left corner, where nothing else lies.
 find_window() {
   for _ in $(seq 100); do
     [ -n "$(window_geometry)" ] && break
@@ -90,38 +94,42 @@ find_window() {
   swaymsg -q "[pid=$program_pid] move position 0 0" || true
 }
 
-# expect_window_size WxH: the window comes to that size.
-expect_window_size() {
-  local geometry=""
-  for _ in $(seq 100); do
-    geometry=$(window_geometry)
-    [ "${geometry#* }" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is ${geometry#* }, expected $1"
+# The window's primitives (window_checks.sh, window_cases.sh).
+window_size() {
+  local geometry
+  geometry=$(window_geometry)
+  echo "${geometry#* }"
 }
 
-# expect_screen WHAT ARGS...: screenshots of the window until screen_check
-# WHAT agrees.
-expect_screen() {
-  for _ in $(seq 100); do
-    if grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null && judge_shot "$@" "$work/shot.png"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the window never showed $*: $(cat "$work/why")"
+shoot_window() {
+  grim -g "$(window_geometry)" "$work/shot.png" 2>/dev/null && echo "$work/shot.png"
 }
 
-# expect_screen_whole WHAT ARGS...: the same for the whole output.
-expect_screen_whole() {
-  for _ in $(seq 100); do
-    if grim "$work/shot.png" 2>/dev/null && judge_shot "$@" "$work/shot.png"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the screen never showed $*: $(cat "$work/why")"
+shoot_screen() {
+  grim "$work/shot.png" 2>/dev/null && echo "$work/shot.png"
+}
+
+# sway resizes a floating window about its middle: back to the corner.
+resize_window() {
+  swaymsg -q "[pid=$program_pid] resize set $1 $2, move position 0 0"
+}
+
+close_window() {
+  swaymsg -q "[pid=$program_pid] kill"
+}
+
+# hold_key SECONDS MOD+KEY: one wtype holds the keys, after the pause its
+# keyboard needs (see press); the program repeats a held key itself, at
+# the compositor's rate.
+held_pid=""
+hold_key() {
+  local mod=${2%%+*} key=${2#*+}
+  wtype -s 250 -M "$mod" -P "$key" -s "$(($1 * 1000))" -p "$key" -m "$mod" &
+  held_pid=$!
+}
+
+held_done() {
+  wait "$held_pid" || fail "wtype could not hold the keys"
 }
 
 # press KEY...: each wtype makes a keyboard of its own, which the
@@ -144,116 +152,29 @@ expect_quiet() {
 }
 
 case $test_case in
+  # The cases every window runs (window_cases.sh); a clean start and end
+  # of each program print nothing.
   show)
-    # Each program in its window: its frames, a key, the closing text
-    # screen, the key that ends it; a clean start and end print nothing.
     start_sway_for_test
     for n in 1 2 3 4; do
-      start_program "$n"
-      find_window
-      expect_screen frame "$n" 4
-      press Left
-      expect_screen frame "$n" 5
-      press Escape
-      expect_screen closing "$n"
-      expect_running "the closing message waits for a key"
-      press space
-      expect_end 0
+      case_show "$n"
       expect_quiet
     done
     ;;
 
   resize)
-    # A wider window gets bars left and right, a taller one above and below.
     start_sway_for_test
-    start_program 1
-    find_window
-    expect_screen frame 1 4
-    for size in "800 480" "640 600" "1000 700"; do
-      # sway resizes a floating window about its middle: back to the corner.
-      swaymsg -q "[pid=$program_pid] resize set $size, move position 0 0"
-      expect_window_size "${size/ /x}"
-      expect_screen frame 1 4
-    done
-    press Escape
-    expect_screen closing 1
-    press Return
-    expect_end 0
+    case_resize
     ;;
 
-  fullscreen)
-    # Alt+Enter covers the whole output with the whole 4:3 picture and gives
-    # the window back as it was; --fullscreen starts that way.
+  fullscreen | held-keys)
     start_sway_for_test 1280x1024
-    start_program 1
-    find_window
-    expect_screen frame 1 4
-    press alt+Return
-    expect_window_size 1280x1024
-    expect_screen_whole frame 1 4
-    press alt+Return
-    expect_window_size 640x480
-    expect_screen frame 1 4
-    press Escape
-    expect_screen closing 1
-    press space
-    expect_end 0
-    start_program 3 --fullscreen
-    find_window
-    expect_window_size 1280x1024
-    expect_screen_whole frame 3 4
-    press Escape
-    expect_screen_whole closing 3
-    press space
-    expect_end 0
-    ;;
-
-  held-keys)
-    # A held Alt+Enter goes to full screen once and stays there while it is
-    # held: on Wayland the program repeats a held key itself, at the
-    # compositor's rate.
-    start_sway_for_test 1280x1024
-    start_program 1
-    find_window
-    expect_screen frame 1 4
-    wtype -s 250 -M alt -P Return -s 2000 -p Return -m alt &
-    typist=$!
-    expect_window_size 1280x1024
-    sleep 0.8
-    sizes=""
-    for _ in $(seq 6); do
-      sleep 0.1
-      geometry=$(window_geometry)
-      sizes+=" ${geometry#* }"
-    done
-    wait "$typist" || fail "wtype could not hold the keys"
-    [ "$sizes" = " 1280x1024 1280x1024 1280x1024 1280x1024 1280x1024 1280x1024" ] ||
-      fail "a held Alt+Enter gave the window the sizes$sizes"
-    expect_window_size 1280x1024
-    press alt+Return
-    expect_window_size 640x480
-    press Escape
-    expect_screen closing 1
-    press space
-    expect_end 0
+    case_"${test_case/-/_}"
     ;;
 
   close)
-    # Closing the window ends the show like Esc and ends the closing wait; a
-    # second close, during the beep, ends it at once.
     start_sway_for_test
-    start_program 2
-    find_window
-    expect_screen frame 2 4
-    swaymsg -q "[pid=$program_pid] kill"
-    expect_end 0
-    start_program 3
-    find_window
-    expect_screen frame 3 4
-    swaymsg -q "[pid=$program_pid] kill"
-    sleep 0.1
-    swaymsg -q "[pid=$program_pid] kill"
-    expect_end 255
+    case_close
     ;;
 
   scale2)

@@ -23,6 +23,7 @@ pointer=$helpers/pointer_shown
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/window_cases.sh"
 
 work=$(mktemp -d)
 program_pid=""
@@ -76,30 +77,6 @@ start_program() {
   program_pid=$!
 }
 
-# find_window N: sets window to the id of program N's mapped window.
-find_window() {
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "^anim$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "anim$1 ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of anim$1"
-}
-
-# expect_pointer shown|hidden: the X server shows the pointer so within
-# ten seconds.
-expect_pointer() {
-  local seen=""
-  for _ in $(seq 100); do
-    seen=$("$pointer" | cut -d' ' -f1)
-    [ "$seen" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the pointer is $seen, expected $1"
-}
-
 # line_written FILE: FILE holds a line, written to its end.
 line_written() {
   [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ]
@@ -121,19 +98,38 @@ wait_for_line() {
 }
 
 case $test_case in
+  # The cases every window runs (window_cases.sh), on screens of two
+  # shapes, with a window manager and without one.
   anim[1-4])
-    n=${test_case#anim}
     start_x
-    start_program "$n"
-    find_window "$n"
-    expect_screen frame "$n" 4
-    press Left
-    expect_screen frame "$n" 5
-    press Escape
-    expect_screen closing "$n"
-    expect_running "the closing message waits for a key"
-    press space
-    expect_end 0
+    case_show "${test_case#anim}"
+    ;;
+  close)
+    start_x
+    case_close
+    ;;
+  resize)
+    start_x
+    case_resize
+    ;;
+  fullscreen-bare)
+    start_x 1920x1200
+    case_fullscreen
+    ;;
+  fullscreen-wm)
+    start_x 1280x1024
+    start_wm
+    case_fullscreen
+    ;;
+  held-keys)
+    start_x 1280x1024
+    start_wm
+    case_held_keys
+    ;;
+  pointer-bare | pointer-wm | fit-bare | fit-wm)
+    start_x 1280x1024
+    [ "${test_case#*-}" = wm ] && start_wm
+    case_"${test_case%-*}"
     ;;
 
   missing-file)
@@ -177,25 +173,6 @@ case $test_case in
     expect_end 143
     ;;
 
-  close)
-    start_x
-    # Closing the window ends the show like Esc and ends the closing wait:
-    # a normal end after the beep.
-    start_program 2
-    find_window 2
-    expect_screen frame 2 4
-    "$closer" "$window"
-    expect_end 0
-    # A second close, during the beep, ends it at once.
-    start_program 3
-    find_window 3
-    expect_screen frame 3 4
-    "$closer" "$window"
-    sleep 0.1
-    "$closer" "$window"
-    expect_end 255
-    ;;
-
   close-full)
     start_x
     # The window's close is no key: at the longest pause, with the 15-key
@@ -220,22 +197,6 @@ case $test_case in
     "$closer" "$window"
     "$closer" "$window"
     expect_end 255 3
-    ;;
-
-  resize)
-    start_x
-    # A wider window gets bars left and right, a taller one above and below.
-    start_program 1
-    find_window 1
-    for size in "800 480" "640 600" "1000 700"; do
-      # shellcheck disable=SC2086
-      xdotool windowsize "$window" $size
-      expect_screen frame 1 4
-    done
-    press Escape
-    expect_screen closing 1
-    press Return
-    expect_end 0
     ;;
 
   silent-sound)
@@ -411,84 +372,6 @@ while True:
       status=$?
     exec {pipe}>&-
     [ "$status" -eq 2 ] || fail "status $status, expected 2"
-    ;;
-
-  fullscreen-bare | fullscreen-wm)
-    # Alt+Enter covers the whole screen with the whole 4:3 picture and
-    # gives the window back as it was, with a window manager and without
-    # one, on screens of two shapes; --fullscreen starts that way.
-    if [ "$test_case" = fullscreen-wm ]; then
-      start_x 1280x1024
-      start_wm
-    else
-      start_x 1920x1200
-    fi
-    start_program 1
-    find_window 1
-    expect_screen frame 1 4
-    press alt+Return
-    expect_window_size "$screen_size"
-    expect_screen_whole frame 1 4
-    press alt+Return
-    expect_window_size 640x480
-    expect_screen frame 1 4
-    press alt+Return
-    expect_window_size "$screen_size"
-    press Escape
-    expect_screen_whole closing 1
-    press space
-    expect_end 0
-
-    start_program 3 --fullscreen
-    find_window 3
-    expect_window_size "$screen_size"
-    expect_screen_whole frame 3 4
-    press alt+Return
-    expect_window_size 640x480
-    expect_screen frame 3 4
-    press Escape
-    expect_screen closing 3
-    press space
-    expect_end 0
-    ;;
-
-  held-keys)
-    # A window key held down acts once, however fast the server repeats it:
-    # a held Alt+Enter goes to full screen and stays there while it is held
-    # and after; a held Alt+P pauses and stays paused.
-    start_x 1280x1024
-    start_wm
-    xset r rate 200 40 2>/dev/null || fail "the X server repeats no keys"
-    start_program 1
-    find_window 1
-    expect_screen frame 1 4
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool keydown alt+Return
-    expect_window_size "$screen_size"
-    sizes=""
-    for _ in $(seq 8); do
-      sleep 0.1
-      sizes+=" $(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
-    done
-    xdotool keyup Return alt
-    [ "$sizes" = "$(printf " %s" "$screen_size" "$screen_size" "$screen_size" "$screen_size" "$screen_size" \
-      "$screen_size" "$screen_size" "$screen_size")" ] || fail "a held Alt+Enter gave the window the sizes$sizes"
-    sleep 0.3
-    expect_window_size "$screen_size"
-    press alt+Return
-    expect_window_size 640x480
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool keydown alt+p
-    sleep 1
-    xdotool keyup p alt
-    expect_screen notice 1 4 "Paused - Alt+P to go on"
-    xdotool search --name '^anim1 \(paused\)$' >/dev/null 2>&1 || fail "a held Alt+P did not leave the show paused"
-    press alt+p
-    expect_screen frame 1 4
-    press Escape
-    expect_screen closing 1
-    press space
-    expect_end 0
     ;;
 
   crisp)
@@ -723,84 +606,6 @@ while True:
     press space
     expect_end 0
     [ ! -s "$work/err" ] || fail "something on standard error"
-    ;;
-
-  pointer-bare | pointer-wm)
-    # The pointer over the window goes after a few seconds at rest and comes
-    # back when it moves; going to full screen it goes at once, and back in
-    # the window it is there again; with a window manager and without one.
-    # Asked of the X server through XFixes.
-    start_x 1280x1024
-    [ "$test_case" = pointer-wm ] && start_wm
-    start_program 1
-    find_window 1
-    expect_screen frame 1 4
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 200)) $((Y + 150))
-    expect_pointer shown
-    expect_pointer hidden
-    xdotool mousemove_relative 7 5
-    expect_pointer shown
-    expect_pointer hidden
-    press Escape
-    press space
-    expect_end 0
-    # With a rest of an hour, the pointer that goes in full screen went
-    # for going there, and never for resting.
-    ANIM_TEST_POINTER_REST_MS=3600000 start_program 1
-    find_window 1
-    expect_screen frame 1 4
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 200)) $((Y + 150))
-    expect_pointer shown
-    press alt+Return
-    expect_window_size "$screen_size"
-    expect_pointer hidden
-    xdotool mousemove_relative -- -9 4
-    expect_pointer shown
-    press alt+Return
-    expect_window_size 640x480
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 100)) $((Y + 100))
-    expect_pointer shown
-    press alt+Return
-    expect_window_size "$screen_size"
-    expect_pointer hidden
-    press Escape
-    expect_screen_whole closing 1
-    press space
-    expect_end 0
-    ;;
-
-  fit-bare | fit-wm)
-    # A --window larger than the desktop comes up fitted into its usable
-    # area, frame and title bar and all, in the shape asked for (4:3 here)
-    # and nearly as large as the area; with a window manager and without.
-    start_x 1280x1024
-    [ "$test_case" = fit-wm ] && start_wm
-    start_program 1 --window 3000x2250
-    find_window 1
-    placed=""
-    for _ in $(seq 100); do
-      eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
-        /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
-      # The frame's sides as the window manager sets them, if there is one.
-      extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
-      read -r left right top bottom <<<"${extents:-0 0 0 0}"
-      placed="a ${w}x$h window at $x,$y, its frame $left $right $top $bottom"
-      if ((x - left >= 0 && y - top >= 0 && x + w + right <= 1280 && y + h + bottom <= 1024)); then
-        placed=""
-        break
-      fi
-      sleep 0.1
-    done
-    [ -z "$placed" ] || fail "not within the 1280x1024 desktop: $placed"
-    ((w * 3 == h * 4 && w >= 1200)) || fail "a ${w}x$h window, not the largest 4:3 one"
-    expect_screen frame 1 4
-    press Escape
-    expect_screen closing 1
-    press space
-    expect_end 0
     ;;
 
   options)

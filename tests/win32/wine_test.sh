@@ -7,9 +7,10 @@
 # build tree, made once by the "prefix" case (a fixture of the others);
 # they take turns at it (one wine server, and its desktop, at a time).
 #
-# usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW
+# usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW POINTER_SHOWN
 #   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, speaker,
-#         binary, fullscreen, dpi, capture-full, names
+#         binary, window-rules, fullscreen, held-keys, close, resize, fit,
+#         pointer, dpi, capture-full, names
 set -euo pipefail
 
 test_case=$1
@@ -18,11 +19,12 @@ windows=$3
 check=$4
 wine_check=$5
 closer=$6
+pointer=$7
 
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 source "$(dirname "$0")/../support/x_window_checks.sh"
-source "$(dirname "$0")/wine_windows.sh"
+source "$(dirname "$0")/../support/window_cases.sh"
 
 # No message of wine's own; no installer of .NET or of the HTML engine;
 # and wine's sound drivers left out, as a machine without a sound card
@@ -65,14 +67,17 @@ windows_path() {
   winepath --windows "$1" 2>/dev/null
 }
 
-# start_program N [OPTION...]: program N in the folder set (fixtures unless
-# the folder is there already), in the background.
+# start_program N [OPTION...]: program N in the background, in the folder
+# set as the case made it, or on program N's fixtures (made afresh for
+# another program).
 start_program() {
   local n=$1
   shift
-  if [ ! -d "$work/set" ]; then
+  if [ ! -d "$work/set" ] || { [ -f "$work/fixtures" ] && [ "$(cat "$work/fixtures")" != "$n" ]; }; then
+    rm -rf "$work/set"
     mkdir "$work/set"
     "$check" fixtures "$n" "$work/set"
+    echo "$n" >"$work/fixtures"
   fi
   (cd "$work/set" && exec wine "$windows/anim$n.exe" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
@@ -102,7 +107,7 @@ case $test_case in
     start_x
     mkdir "$work/shots"
     start_program "$n" --capture-dir "$(windows_path "$work/shots")"
-    find_window "anim$n"
+    find_window "$n"
     expect_window_size 640x480
     expect_screen frame "$n" 4
     press Left
@@ -189,7 +194,7 @@ case $test_case in
     (cd "$work/set" && WINEDEBUG=-all,trace+win exec wine "$windows/start_detached.exe" "$(windows_path "$windows/anim2.exe")" \
       >"$work/out" 2>"$work/trace" </dev/null) &
     program_pid=$!
-    find_window anim2
+    find_window 2
     grep -q 'set_window_text L"Runtime error 002 at [0-9A-F:]*\.\\r\\nanim2: cannot load .*: there is no such file; ' \
       "$work/trace" || fail "the message box does not tell the report and the diagnosis"
     press Return
@@ -198,25 +203,11 @@ case $test_case in
 
   break)
     # Ctrl+Break (Ctrl+Pause) in the window ends the program at once: 255.
-    # Closing the window ends the show as Esc does, and a second close
-    # during the beep ends the program as Ctrl+Break does.
     start_x
     start_program 1
-    find_window anim1
+    find_window 1
     expect_screen frame 1 4
     press ctrl+Pause
-    expect_end 255
-    start_program 1
-    find_window anim1
-    expect_screen frame 1 4
-    "$closer" "$window"
-    expect_end 0
-    start_program 1
-    find_window anim1
-    expect_screen frame 1 4
-    "$closer" "$window"
-    sleep 0.1
-    "$closer" "$window"
     expect_end 255
     ;;
 
@@ -226,7 +217,7 @@ case $test_case in
     start_x
     mkdir "$work/shots"
     start_program 4 --capture-dir "$(windows_path "$work/shots")"
-    find_window anim4
+    find_window 4
     expect_screen frame 4 4
     for keys in alt+p alt+Pause; do
       rm -f "$work/shots/"*
@@ -245,7 +236,7 @@ case $test_case in
       cmp -s "$work/shots/anim4_0001.png" "$work/shots/anim4_0002.png" || fail "$keys: the show went on while paused"
       "$check" saved-frame 4 4 "$work/shots/anim4_0002.png" >/dev/null 2>&1 || fail "$keys: a key reached the paused show"
       press "$keys"
-      find_window anim4
+      find_window 4
       differs=""
       for i in $(seq 3 20); do
         press ctrl+F5
@@ -275,7 +266,7 @@ case $test_case in
       rm -f "$work/sound.raw"
       # shellcheck disable=SC2086
       start_program 1 $options
-      find_window anim1
+      find_window 1
       expect_screen frame 1 4
       press Escape
       expect_screen closing 1
@@ -295,7 +286,7 @@ case $test_case in
     mkdir "$work/set" "$work/shots"
     "$wine_check" binary-set 2 "$work/set"
     start_program 2 --capture-dir "$(windows_path "$work/shots")"
-    find_window anim2
+    find_window 2
     press ctrl+F5
     expect_file "$work/shots/anim2_0001.png"
     "$wine_check" saved-from 2 "$work/set" "$work/shots/anim2_0001.png" >/dev/null 2>"$work/why" ||
@@ -306,25 +297,12 @@ case $test_case in
     ;;
 
   window-rules)
-    # The window's rules are those of the Linux window: a --window larger
-    # than the desktop opens fitted into it, frame and all, in the shape
-    # asked for; the window's keys say what they did over the picture; a
-    # held Alt+Enter goes to full screen once (the server repeats the held
-    # key fast), and the pause is marked at once, in place of a notice up.
+    # The window's keys say what they did over the picture, and the pause
+    # is marked at once, in place of a notice up.
     start_x 1024x768
-    xset r rate 200 40 2>/dev/null || fail "the X server repeats no keys"
     mkdir "$work/shots"
-    start_program 1 --window 4000x3000 --capture-dir "$(windows_path "$work/shots")"
-    find_window anim1
-    placed=""
-    for _ in $(seq 100); do
-      eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
-        /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
-      placed="a ${w}x$h window at $x,$y"
-      ((x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 768)) && { placed=""; break; }
-      sleep 0.1
-    done
-    [ -z "$placed" ] || fail "not within the 1024x768 desktop: $placed"
+    start_program 1 --capture-dir "$(windows_path "$work/shots")"
+    find_window 1
     expect_screen frame 1 4
     press ctrl+F5
     expect_file "$work/shots/anim1_0001.png"
@@ -335,46 +313,25 @@ case $test_case in
     expect_screen notice 1 4 "Paused - Alt+P to go on"
     press alt+p
     expect_screen frame 1 4
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool keydown alt+Return
-    sleep 1
-    xdotool keyup Return alt
-    expect_window_size 1024x768
-    sleep 0.5
-    expect_window_size 1024x768
-    expect_screen_whole frame 1 4
-    press Escape
-    expect_screen_whole closing 1
-    press space
-    expect_end 0
+    end_show 1
     ;;
 
+  # The cases every window runs (window_cases.sh), as on Linux; full
+  # screen with whole factors, and the rest on a screen of the Windows
+  # programs' usual desktop.
   fullscreen)
-    # Alt+Enter covers the whole screen with the 4:3 picture between bars
-    # and gives the window back; --fullscreen starts that way.
     start_x 1280x1024
-    start_program 1
-    find_window anim1
-    expect_screen frame 1 4
-    press alt+Return
-    expect_window_size 1280x1024
-    expect_screen_whole frame 1 4
-    press alt+Return
-    expect_window_size 640x480
-    expect_screen frame 1 4
-    press Escape
-    expect_screen closing 1
-    press space
-    expect_end 0
-    rm -rf "$work/set"
-    start_program 3 --fullscreen --scale integer
-    find_window anim3
-    expect_window_size 1280x1024
-    expect_screen_whole frame 3 4 --scale integer
-    press Escape
-    expect_screen_whole closing 3 --scale integer
-    press space
-    expect_end 0
+    case_fullscreen integer
+    ;;
+
+  held-keys | fit | pointer)
+    start_x 1024x768
+    case_"${test_case/-/_}"
+    ;;
+
+  close | resize)
+    start_x
+    case_"$test_case"
     ;;
 
   names)
@@ -387,7 +344,7 @@ case $test_case in
     mkdir "$pictures" "$shots" "$work/set"
     "$check" fixtures 4 "$pictures"
     start_program 4 --dir "$(windows_path "$pictures")" --capture-dir "$(windows_path "$shots")"
-    find_window anim4
+    find_window 4
     expect_screen frame 4 4
     press ctrl+F5
     expect_file "$shots/anim4_0001.png"
@@ -413,7 +370,7 @@ case $test_case in
     trap 'umount "$mounted" 2>/dev/null || true; cleanup' EXIT
     start_x
     start_program 2 --capture-dir "$(windows_path "$work/shots")"
-    find_window anim2
+    find_window 2
     expect_screen frame 2 4
     press ctrl+F5
     expect_file "$work/shots/anim2_0001.png"
@@ -451,7 +408,7 @@ case $test_case in
     wineserver --wait
     start_x 1920x1200
     start_program 1 --scale integer --window 400x300
-    find_window anim1
+    find_window 1
     expect_window_size 800x600
     expect_screen frame 1 4 --scale integer
     expect_screen unblended 1 4 --scale integer

@@ -19,7 +19,6 @@ check=$4
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 source "$(dirname "$0")/../support/x_window_checks.sh"
-source "$(dirname "$0")/wine_windows.sh"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
@@ -78,7 +77,7 @@ case $test_case in
     mkdir "$work/set"
     "$check" fixtures 4 "$work/set"
     start_program 4 "$work/set"
-    find_window anim4
+    find_window 4
     # The frame's widths, from the window's size and the 640 x 480 inside:
     # its sides and bottom are alike, the title bar is the rest.
     for _ in $(seq 100); do
@@ -159,7 +158,7 @@ case $test_case in
     mkdir "$work/set"
     "$check" fixtures 1 "$work/set"
     start_program 1 "$work/set"
-    find_window anim1
+    find_window 1
     expect_screen frame 1 4
     wine "$windows/destroy_window.exe" anim1 2>"$work/why" || fail "the window was not destroyed: $(cat "$work/why")"
     expect_end 0
@@ -181,7 +180,7 @@ case $test_case in
     "$check" fixtures 2 "$pictures"
     windows_shots="Z:${shots//\//\\}"
     start_program 2 "$work" --dir "$relative" --capture-dir "shots/$relative"
-    find_window anim2
+    find_window 2
     expect_screen frame 2 4
     press ctrl+F5
     for _ in $(seq 100); do

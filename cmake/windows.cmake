@@ -24,7 +24,7 @@ endif()
 
 include(ExternalProject)
 set(windows_build ${PROJECT_BINARY_DIR}/windows)
-set(windows_programs)
+set(windows_programs ${windows_build}/pictool.exe)
 foreach(n 1 2 3 4)
   list(APPEND windows_programs ${windows_build}/anim${n}.exe)
 endforeach()
@@ -48,14 +48,14 @@ ExternalProject_Add(windows_programs
 set(ANIM_WINDOWS_PROGRAMS ${windows_build})
 
 # The zip: anim-VERSION-windows/animN/animN.exe with the pictures of its
-# sample set, KEYS.txt and the LICENSE.
+# sample set and pictool.exe, README.txt and the LICENSE.
 set(zip ${PROJECT_BINARY_DIR}/anim-${PROJECT_VERSION}-windows.zip)
 add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${windows_build} -DSAMPLES=${PROJECT_BINARY_DIR}/samples
-          -DKEYS=${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DKEYS=${PROJECT_SOURCE_DIR}/platform/pc/win32/README.txt -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
           -DNAME=anim-${PROJECT_VERSION}-windows
           -DZIP=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake
-  DEPENDS windows_programs ${windows_programs} sample_pictures ${PROJECT_SOURCE_DIR}/platform/pc/win32/KEYS.txt
+  DEPENDS windows_programs ${windows_programs} sample_pictures ${PROJECT_SOURCE_DIR}/platform/pc/win32/README.txt
           ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake ${PROJECT_BINARY_DIR}/samples/rendered
   COMMENT "Packing the Windows programs with their samples")

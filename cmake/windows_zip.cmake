@@ -1,7 +1,10 @@
 # windows_zip.cmake -- lays out the zip of the Windows programs and packs
 # it (cmake -P, from cmake/windows.cmake):
-#   NAME/KEYS.txt and NAME/LICENSE, which travels with every copy
-#   NAME/animN/animN.exe and the pictures (*.img) of animN's sample set
+#   NAME/README.txt (the keys, and how to make a set) and NAME/LICENSE,
+#   which travels with every copy
+#   NAME/animN/animN.exe, the pictures (*.img) of animN's sample set and
+#   pictool.exe, so that "pictool check animN ." works in the folder the
+#   program's message names
 # A program plays the pictures of the folder it starts in, which is the
 # folder of the .exe when it is double-clicked.
 set(stage ${ZIP}.stage)
@@ -11,7 +14,7 @@ file(COPY ${KEYS} ${LICENSE} DESTINATION ${stage}/${NAME})
 foreach(n 1 2 3 4)
   set(folder ${stage}/${NAME}/anim${n})
   file(MAKE_DIRECTORY ${folder})
-  file(COPY ${PROGRAMS}/anim${n}.exe DESTINATION ${folder})
+  file(COPY ${PROGRAMS}/anim${n}.exe ${PROGRAMS}/pictool.exe DESTINATION ${folder})
   file(GLOB pictures ${SAMPLES}/anim${n}/*.img)
   file(COPY ${pictures} DESTINATION ${folder})
 endforeach()

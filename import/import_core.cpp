@@ -1,14 +1,14 @@
 // import_core.cpp -- the screens cut into a set's pictures and reduced to
-// the palette; inside the layers, where a colour is as near to the
-// recolourable ramp (entries 108 to 143) as to a fixed one, the ramp wins,
+// the palette; inside the layers, where a colour is as near to a
+// recolourable entry (109 to 143) as to a fixed one, the recolourable wins,
 // so that the arrow keys recolour the main object.
 #include "import/import_core.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/pc/kit/picture.h"
 #include "import/import_text.h"
+#include "import/palette_match.h"
 
 namespace {
 
@@ -66,11 +66,6 @@ struct Nearest {
     bool exact;
 };
 
-// The ramp's first entry is black in every scheme: it never recolours.
-bool recolourable(int entry) {
-    return entry > scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
-}
-
 // The hue of a colour in degrees, or -1 for one too grey or too dark to
 // have one worth keeping.
 int hue_of(const uint8_t* rgb) {
@@ -92,26 +87,19 @@ bool near_ramp_hue(int hue, int ramp_hue) {
     return apart < 30;
 }
 
-// The lowest entry of the least distance; in a layer the recolourable ramp
-// before any other at the same distance, and alone for a colour of its hue,
+// The nearest entry; in a layer a recolourable one before any other at
+// the same distance, and the scheme's ramp alone for a colour of its hue,
 // so that a soft edge of the main object recolours with it.  Entries 252 to
 // 255 are never drawn by the palette and are left out.
 Nearest nearest(const Reduction& reduction, const uint8_t* rgb, bool in_layer) {
-    const uint8_t* colours = reduction.colours;
-    int best = -1, best_distance = 1 << 30;
-    auto consider = [&](int entry) {
-        int distance = 0;
-        for (int c = 0; c < 3; ++c) {
-            int d = rgb[c] - colours[entry * 3 + c];
-            distance += d * d;
-        }
-        if (distance < best_distance) best = entry, best_distance = distance;
-    };
-    if (in_layer)
-        for (int entry = scheme_ramp_first; entry < scheme_ramp_first + ramp_length; ++entry) consider(entry);
-    if (!in_layer || !near_ramp_hue(hue_of(rgb), reduction.ramp_hue))
-        for (int entry = 0; entry < ramp_count * ramp_length; ++entry) consider(entry);
-    return {static_cast<uint8_t>(best), best_distance == 0};
+    NearestEntry near;
+    if (in_layer && near_ramp_hue(hue_of(rgb), reduction.ramp_hue))
+        near = nearest_entry(reduction.colours, rgb, scheme_ramp_first, scheme_ramp_first + ramp_length,
+                             TiesTo::Lowest);
+    else
+        near = nearest_entry(reduction.colours, rgb, 0, drawn_entries,
+                             in_layer ? TiesTo::Recolourable : TiesTo::Lowest);
+    return {near.entry, near.distance == 0};
 }
 
 uint32_t colour_key(const uint8_t* rgb) {
@@ -178,13 +166,6 @@ void cut(Import* import, int file_index, const uint8_t* screen) {
         size_t x = file.x0 + i % file.width, y = file.y0 + i / file.width;
         file.picture[i] = reduced(&import->reduction, &screen[(y * width + x) * 3], file.frame >= 0);
     }
-}
-
-ImportFile file_of(const char* name, uint16_t size, const ScreenRect& rect, int frame) {
-    uint16_t file_width = static_cast<uint16_t>(rect.x1 - rect.x0 + 1);
-    ImportFile file = {plain_file_name(name), size, file_width, static_cast<uint16_t>(size / file_width),
-                       rect.x0, rect.y0, frame, nullptr};
-    return file;
 }
 
 // --- the report -----------------------------------------------------------------
@@ -431,17 +412,12 @@ void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) 
     import->screen = static_cast<uint8_t*>(malloc(import_screen_pixels * 3));
     import->under = nullptr;
     if (import->scratch == nullptr || import->screen == nullptr) abort();
-    import->file_count = 0;
-    if (set.backdrop_file != nullptr)
-        import->files[import->file_count++] = file_of(set.backdrop_file, set.backdrop_size, set.backdrop_rect, -1);
-    for (uint16_t frame = 0; frame < set.frame_count; ++frame) {
-        uint16_t number = static_cast<uint16_t>(frame * set.frame_number_step);
-        for (uint8_t layer = 0; layer < set.layer_count; ++layer) {
-            const FrameLayer& frame_layer = set.layers[layer];
-            ImportFile file = file_of("", frame_layer.byte_size, frame_layer.rect, frame);
-            file.name = frame_file_name(frame_layer.file_prefix, number);
-            import->files[import->file_count++] = file;
-        }
+    import->file_count = set_picture_count(set);
+    for (uint16_t i = 0; i < import->file_count; ++i) {
+        SetPicture picture = set_picture(set, i);
+        uint16_t file_width = static_cast<uint16_t>(picture.rect.x1 - picture.rect.x0 + 1);
+        import->files[i] = {picture.name, picture.size, file_width, static_cast<uint16_t>(picture.size / file_width),
+                            picture.rect.x0, picture.rect.y0, picture.frame, nullptr};
     }
     size_t total = 0;
     for (int i = 0; i < import->file_count; ++i) total += import->files[i].size;
@@ -454,10 +430,7 @@ void begin_import(Import* import, const AnimationSet& set, ColourScheme scheme) 
     }
 
     Reduction* reduction = &import->reduction;
-    Palette palette;
-    clear_palette(&palette);
-    build_palette(&palette, scheme);
-    for (uint16_t i = 0; i < palette_bytes; ++i) reduction->colours[i] = dac_to_8bit(palette.rgb[i]);
+    scheme_colours(scheme, reduction->colours);
     reduction->ramp_hue = hue_of(&reduction->colours[(scheme_ramp_first + ramp_length - 1) * 3]);
     reduction->nearest = reduction->moved_colours = reduction->inexact_colours = KeyTable{};
     reduction->inexact_pixels = reduction->ramp_pixels = 0;

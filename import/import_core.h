@@ -15,7 +15,7 @@
 
 #include "platform/platform.h"
 #include "player/animation_set.h"
-#include "player/loader.h"
+#include "player/set_pictures.h"
 #include "player/palette.h"
 #include "import/import_fit.h"
 

@@ -1,5 +1,6 @@
 // driver.cpp -- the life of a player around the show: the memory test,
-// one block per picture loaded before the show, the release after it.
+// one block per picture loaded before the show in the set's load order,
+// the release after it.
 #include "player/loader.h"
 #include "player/player.h"
 #include "platform/platform.h"
@@ -26,21 +27,25 @@ uint32_t frame_block_bytes(const AnimationSet& set) {
     end_program(memory_message_status);
 }
 
-void load_frames(const AnimationSet& set) {
-    uint16_t last = static_cast<uint16_t>(set.frame_count - 1);
+// Every picture in the set's load order; every block of a frame exists
+// before the frame's first file is opened.
+void load_pictures(const AnimationSet& set) {
+    blocks.backdrop = nullptr;
     frame_index = 0;
-    for (;;) {
-        // Every block of a frame exists before the frame's first file is opened.
-        for (uint8_t layer = set.layer_count; layer-- > 0;)
-            blocks.layers[frame_index][layer] = allocate_block(set.layers[layer].byte_size);
-        uint16_t number = static_cast<uint16_t>(frame_index * set.frame_number_step);
-        for (uint8_t layer = 0; layer < set.layer_count; ++layer) {
-            const FrameLayer& frame_layer = set.layers[layer];
-            load_image(blocks.layers[frame_index][layer],
-                       frame_file_name(frame_layer.file_prefix, number), frame_layer.byte_size);
+    uint16_t count = set_picture_count(set);
+    for (uint16_t index = 0; index < count; ++index) {
+        SetPicture picture = set_picture(set, index);
+        uint8_t* block;
+        if (picture.frame < 0) {
+            block = blocks.backdrop = allocate_block(picture.size);
+        } else {
+            frame_index = static_cast<uint8_t>(picture.frame);
+            if (picture.layer == 0)
+                for (uint8_t layer = set.layer_count; layer-- > 0;)
+                    blocks.layers[frame_index][layer] = allocate_block(set.layers[layer].byte_size);
+            block = blocks.layers[frame_index][picture.layer];
         }
-        if (frame_index == last) break;
-        ++frame_index;
+        load_image(block, picture.name, picture.size);
     }
 }
 
@@ -70,12 +75,7 @@ void run_player(const AnimationSet& set) {
     if (total > needed) needed = total;
     if (free_memory() < needed) refuse_to_start();
 
-    blocks.backdrop = nullptr;
-    if (set.backdrop_file != nullptr) {
-        blocks.backdrop = allocate_block(set.backdrop_size);
-        load_image(blocks.backdrop, plain_file_name(set.backdrop_file), set.backdrop_size);
-    }
-    load_frames(set);
+    load_pictures(set);
 
     run_animation(set, blocks);
 

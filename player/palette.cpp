@@ -1,4 +1,4 @@
-// palette.cpp -- builds the seven 36-shade ramps and loads them into the DAC.
+// palette.cpp -- builds the seven 36-shade ramps of the palette.
 #include "player/palette.h"
 
 #include "platform/platform.h"
@@ -49,10 +49,4 @@ void build_palette(Palette* palette, ColourScheme scheme) {
             fill_ramp(palette, first_entry, block_colours[block]);
         }
     }
-}
-
-void upload_palette(const Palette* palette) {
-    // The display service gets a snapshot taken on entry.
-    Palette table = *palette;
-    load_dac_block(0, palette_entries, table.rgb);
 }

@@ -1,9 +1,16 @@
-// screen.cpp -- mode 13h with its first palette, and the one drawing
-// operation: a packed rectangle copied row by row into the frame buffer.
+// screen.cpp -- mode 13h with its first palette, the palette's upload, and
+// the one drawing operation: a packed rectangle copied row by row into the
+// frame buffer.
 #include "player/screen.h"
 
 #include "player/palette.h"
 #include "platform/platform.h"
+
+void upload_palette(const Palette* palette) {
+    // The display service gets a snapshot taken on entry.
+    Palette table = *palette;
+    load_dac_block(0, palette_entries, table.rgb);
+}
 
 void enter_graphics() {
     set_video_mode(graphics_mode);

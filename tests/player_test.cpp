@@ -1,5 +1,5 @@
 // player_test.cpp -- the engine's pieces on their own: the palette, the
-// blitter, key commands and frame file names.
+// blitter, key commands, frame file names and the load order.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "player/palette.h"
 #include "player/player.h"
 #include "player/screen.h"
+#include "player/set_pictures.h"
 
 namespace {
 
@@ -200,3 +201,53 @@ TEST(FileNames, FrameNumbersHaveNoLeadingZerosOrSigns) {
 }
 
 }  // namespace
+
+// --- load order -------------------------------------------------------------
+
+// The backdrop (where there is one) first, then each frame's layers in
+// drawing order, frames numbered by the step.
+TEST(LoadOrder, BackdropThenEachFramesLayersInDrawingOrder) {
+    const AnimationSet two_layers = {
+        .backdrop_file = "BACK.img",
+        .backdrop_size = 640,
+        .backdrop_rect = {.x0 = 0, .y0 = 10, .x1 = 319, .y1 = 11},
+        .layer_count = 2,
+        .layers = {{.file_prefix = "A", .byte_size = 4, .rect = {.x0 = 1, .y0 = 2, .x1 = 2, .y1 = 3}},
+                   {.file_prefix = "bb", .byte_size = 9, .rect = {.x0 = 5, .y0 = 6, .x1 = 7, .y1 = 8}}},
+        .frame_count = 3,
+        .frame_number_step = 5,
+        .first_pause_ms = 20,
+        .memory_threshold = 0,
+        .closing_message = "",
+    };
+    AnimationSet no_backdrop = two_layers;
+    no_backdrop.backdrop_file = nullptr;
+    no_backdrop.layer_count = 1;
+    no_backdrop.frame_count = 256;
+    no_backdrop.frame_number_step = 1;
+    struct Case {
+        const AnimationSet* set;
+        uint16_t index;
+        const char* name;
+        uint16_t size, x0;
+        int16_t frame;
+        uint8_t layer;
+    };
+    const Case cases[] = {
+        {&two_layers, 0, "BACK.img", 640, 0, -1, 0}, {&two_layers, 1, "A0.img", 4, 1, 0, 0},
+        {&two_layers, 2, "bb0.img", 9, 5, 0, 1},     {&two_layers, 3, "A5.img", 4, 1, 1, 0},
+        {&two_layers, 6, "bb10.img", 9, 5, 2, 1},    {&no_backdrop, 0, "A0.img", 4, 1, 0, 0},
+        {&no_backdrop, 255, "A255.img", 4, 1, 255, 0},
+    };
+    EXPECT_EQ(set_picture_count(two_layers), 7);
+    EXPECT_EQ(set_picture_count(no_backdrop), 256);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.index));
+        SetPicture picture = set_picture(*c.set, c.index);
+        EXPECT_STREQ(picture.name.text, c.name);
+        EXPECT_EQ(picture.size, c.size);
+        EXPECT_EQ(picture.rect.x0, c.x0);
+        EXPECT_EQ(picture.frame, c.frame);
+        EXPECT_EQ(picture.layer, c.layer);
+    }
+}

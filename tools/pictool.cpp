@@ -16,6 +16,8 @@
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "import/import_core.h"
+#include "import/set_export.h"
+#include "import/palette_match.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -194,10 +196,6 @@ int to_png(const Options& options) {
     return 0;
 }
 
-bool recolourable(int entry) {
-    return entry > scheme_ramp_first && entry < scheme_ramp_first + ramp_length;
-}
-
 // The scheme whose palette an indexed picture has, entry for entry, as
 // to-png writes it; 0 when it has no such palette or uses an index past
 // it.  The scheme asked for is tried first.
@@ -212,28 +210,6 @@ int palette_scheme(const Image& image, int asked) {
         if (std::equal(image.palette.begin(), image.palette.end(), colours.begin())) return scheme;
     }
     return 0;
-}
-
-// The entry nearest a colour.  Of equally near ones a recolourable entry of
-// the object goes first, or with shared_fixed last; else the lowest.
-int nearest_entry(const uint8_t* rgb, const std::vector<uint8_t>& colours, bool shared_fixed, int* distance) {
-    int best = 0, best_distance = 1 << 30;
-    for (int entry = 0; entry < palette_entries; ++entry) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c) {
-            int step = rgb[c] - colours[entry * 3 + c];
-            d += step * step;
-        }
-        bool better = d < best_distance ||
-                      (d == best_distance && recolourable(entry) != recolourable(best) &&
-                       recolourable(entry) != shared_fixed);
-        if (better) {
-            best = entry;
-            best_distance = d;
-        }
-    }
-    *distance = best_distance;
-    return best;
 }
 
 int from_png(const Options& options) {
@@ -253,10 +229,13 @@ int from_png(const Options& options) {
         pixels = image.indices;
     } else {
         std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
+        // Of equally near entries one of the object's, or with --shared
+        // fixed one of a fixed ramp.
+        TiesTo ties = options.shared_fixed ? TiesTo::Fixed : TiesTo::Recolourable;
         for (size_t p = 0; p < pixels.size(); ++p) {
-            int distance;
-            pixels[p] = static_cast<uint8_t>(nearest_entry(&image.rgb[p * 3], colours, options.shared_fixed, &distance));
-            if (distance > 0) ++inexact;
+            NearestEntry near = nearest_entry(colours.data(), &image.rgb[p * 3], 0, drawn_entries, ties);
+            pixels[p] = near.entry;
+            if (near.distance > 0) ++inexact;
         }
     }
     if (!write_picture(output, pixels, &message)) return fail(status_failed, message);
@@ -285,9 +264,14 @@ std::string problem(const std::string& path, const SetFile& file, int code) {
         return "ok";
     }
     if (code == error_file_not_found) {
+#ifdef _WIN32
+        (void)why;
+        return "missing";
+#else
         struct stat link;
         if (there || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return "missing";
         return why == ELOOP ? "missing: a loop of links" : "missing: a link to nothing";
+#endif
     }
     if (code == error_short_read)
         return "short: " + (there ? std::to_string(info.st_size) : std::string("?")) + " of " +
@@ -407,7 +391,7 @@ int export_animation(const Options& options) {
         for (std::vector<uint8_t>& frame : frames) frame = stretched(frame);
     }
     std::vector<uint8_t> colours = palette_colours(static_cast<ColourScheme>(options.scheme));
-    bool written = gif ? write_gif(output, screen_width, height, frames, gif_frame_time(*set), colours,
+    bool written = gif ? write_gif(output, screen_width, height, frames, export_frame_delay(*set), colours,
                                    &message)
                        : write_png(output, screen_width, height, frames.front(), colours, &message);
     return written ? 0 : fail(status_failed, message);

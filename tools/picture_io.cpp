@@ -1,16 +1,21 @@
-// picture_io.cpp -- raw pictures, PNG through libpng, GIF through giflib,
-// palette colours from the player's own palette builder, and outputs that
-// appear whole or not at all.
+// picture_io.cpp -- raw pictures, PNG read by the import's reader and
+// written by the kit's encoder, GIF read and written by the import's own
+// code, palette colours from the player's own palette builder, and
+// outputs that appear whole or not at all.
 #include "tools/picture_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <gif_lib.h>
 #include <limits.h>
-#include <png.h>
 #include <signal.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -18,17 +23,86 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
+#include "import/gif_walk.h"
+#include "import/gif_write.h"
+#include "import/import_gif.h"
+#include "import/png_read.h"
+#include "import/palette_match.h"
 #include "platform/pc/kit/files.h"
+#include "platform/pc/kit/png_write.h"
 #include "platform/pc/kit/picture.h"
 #include "player/animation_set.h"
 
+#ifdef _WIN32
+// What Windows lacks of the calls below, under their POSIX names: no
+// links, no modes beyond read-only, no flushing of a folder, no signals
+// to hold (a console's Ctrl+C comes as SIGINT all the same).
+namespace {
+
+constexpr int O_DIRECTORY = 0, O_CLOEXEC = 0;
+
+// As POSIX's, the file's offset is left where it was.
+ssize_t pread(int fd, void* data, size_t size, off_t at) {
+    off_t was = lseek(fd, 0, SEEK_CUR);
+    if (was < 0 || lseek(fd, at, SEEK_SET) != at) return -1;
+    ssize_t got = read(fd, data, static_cast<unsigned>(size));
+    if (lseek(fd, was, SEEK_SET) != was) return -1;
+    return got;
+}
+
+int lstat(const char* path, struct stat* info) {
+    return stat(path, info);
+}
+
+constexpr bool S_ISLNK(unsigned) {
+    return false;
+}
+
+char* realpath(const char* path, char*) {
+    return _fullpath(nullptr, path, 0);
+}
+
+int mkostemp(char* name, int) {
+    int fd = mkstemp(name);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+    return fd;
+}
+
+int fchmod(int, mode_t) {
+    return 0;
+}
+
+int fsync(int fd) {
+    return _commit(fd);
+}
+
+int mkdir(const char* path, mode_t) {
+    return ::mkdir(path);
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// Renames from over to, which may exist: at once, as POSIX does it.
+int replace_file(const char* from, const char* to) {
+#ifdef _WIN32
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+    return -1;
+#else
+    return rename(from, to);
+#endif
+}
+
+}  // namespace
+
 std::vector<uint8_t> palette_colours(ColourScheme scheme) {
-    Palette palette;
-    clear_palette(&palette);
-    build_palette(&palette, scheme);
     std::vector<uint8_t> colours(palette_bytes);
-    for (uint16_t i = 0; i < palette_bytes; ++i) colours[i] = dac_to_8bit(palette.rgb[i]);
+    scheme_colours(scheme, colours.data());
     return colours;
 }
 
@@ -94,17 +168,14 @@ void colour_indices(Image* image) {
             std::memcpy(&image->rgb[p * 3], &image->palette[image->indices[p] * 3], 3);
 }
 
-// What a read in progress needs; kept out of the frame that calls setjmp.
+// What a read in progress needs.
 struct Reading {
     int fd;
     std::string path;
     int want_width, want_height;
     Image* image;
-    std::string message;  // a library's reason, or with whole the tool's own words
+    std::string message;  // a reader's reason, or with whole the tool's own words
     bool whole;
-    std::vector<png_bytep> rows;
-    std::vector<uint8_t> pixels;
-    uint8_t entry_alpha[256];  // the opacity of each palette entry
 };
 
 // Ends a read with the tool's own words.
@@ -114,150 +185,111 @@ bool told(Reading* r, const std::string& message) {
     return false;
 }
 
-void png_failed(png_structp png, png_const_charp message) {
-    static_cast<Reading*>(png_get_error_ptr(png))->message = message;
-    png_longjmp(png, 1);
-}
-
-void png_warned(png_structp, png_const_charp) {}
-
-
-void png_read_bytes(png_structp png, png_bytep data, png_size_t length) {
-    int failure;
-    size_t got = read_fully(*static_cast<int*>(png_get_io_ptr(png)), data, length, &failure);
-    if (failure != 0) png_error(png, std::strerror(failure));
-    if (got < length) png_error(png, "the file ends too early");
-}
-
-// The header first: a PNG of the wrong size is refused before anything is
-// decoded or any room is taken for its pixels.
-bool decode_png(Reading* r, png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, &r->fd, png_read_bytes);
-    // The sizes are checked here, so that the message can name them.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_read_info(png, info);
-    png_uint_32 width, height;
-    int depth, colour_type;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour_type, nullptr, nullptr, nullptr);
+// A PNG by the import's readers: the header first, so that a PNG of the
+// wrong size is refused before anything is decoded or held of its pixels;
+// then the file whole, an indexed one to its own indices and palette.
+bool read_png(Reading* r) {
+    uint8_t header[24] = {};
+    uint32_t width = 0, height = 0;
+    if (pread(r->fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        !png_header_size(header, sizeof header, &width, &height)) {
+        r->message = "the file ends too early";
+        return false;
+    }
     std::string wrong;
     if (!size_fits(r->path, width, height, r->want_width, r->want_height, &wrong)) return told(r, wrong);
+    std::vector<uint8_t> bytes;
+    int failure = 0;
+    uint8_t piece[1 << 16];
+    for (size_t got; bytes.size() <= import_most_png_bytes && (got = read_fully(r->fd, piece, sizeof piece, &failure)) > 0;)
+        bytes.insert(bytes.end(), piece, piece + got);
+    if (failure != 0) {
+        r->message = std::strerror(failure);
+        return false;
+    }
+    if (bytes.size() > import_most_png_bytes) return told(r, r->path + " is more than 96 MB, more than is read");
     Image* image = r->image;
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
-    bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
-    // Opaque past the table of opacities.
-    uint8_t* entry_alpha = r->entry_alpha;
-    std::memset(entry_alpha, 255, sizeof r->entry_alpha);
-    if (indexed) {
-        png_colorp entries = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &entries, &count);
-        for (int i = 0; i < count; ++i) image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
-        png_bytep opacity = nullptr;
-        int opacities = 0;
-        if (png_get_tRNS(png, info, &opacity, &opacities, nullptr) != 0 && opacity != nullptr)
-            for (int i = 0; i < opacities && i < 256; ++i) entry_alpha[i] = opacity[i];
-        png_set_packing(png);
-    } else {
-        png_set_strip_16(png);
-        png_set_expand(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    size_t row_bytes = png_get_rowbytes(png, info);
-    if (row_bytes != static_cast<size_t>(width) * (indexed ? 1 : 4)) png_error(png, "an unexpected pixel format");
-    r->pixels.resize(row_bytes * height);
-    r->rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) r->rows[y] = &r->pixels[y * row_bytes];
-    png_read_image(png, r->rows.data());
-    if (indexed) {
-        image->indices = std::move(r->pixels);
+    size_t count = static_cast<size_t>(width) * height;
+    IndexedPng indexed;
+    const char* reason = nullptr;
+    if (decode_indexed_png(bytes.data(), bytes.size(), &indexed, &reason)) {
+        image->indices.assign(indexed.indices, indexed.indices + count);
+        std::free(indexed.indices);
+        image->palette.assign(indexed.colours, indexed.colours + 3 * indexed.entries);
         colour_indices(image);
-        image->alpha.resize(image->indices.size());
-        for (size_t p = 0; p < image->indices.size(); ++p) image->alpha[p] = entry_alpha[image->indices[p]];
-    } else {
-        size_t count = static_cast<size_t>(width) * height;
-        image->rgb.resize(count * 3);
         image->alpha.resize(count);
-        for (size_t p = 0; p < count; ++p) {
-            std::memcpy(&image->rgb[p * 3], &r->pixels[p * 4], 3);
-            image->alpha[p] = r->pixels[p * 4 + 3];
-        }
+        for (size_t p = 0; p < count; ++p) image->alpha[p] = indexed.opacity[image->indices[p]];
+        return true;
     }
-    return true;
-}
-
-bool read_png(Reading* r) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, png_failed, png_warned);
-    png_infop info = png_create_info_struct(png);
-    bool ok = png != nullptr && info != nullptr && decode_png(r, png, info);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ok;
-}
-
-int gif_read_bytes(GifFileType* gif, GifByteType* data, int length) {
-    int failure;
-    size_t got = read_fully(*static_cast<int*>(gif->UserData), data, static_cast<size_t>(length), &failure);
-    return failure != 0 ? 0 : static_cast<int>(got);
-}
-
-// The first picture of a GIF; its size is checked from its descriptor,
-// before its pixels are decoded.
-bool decode_gif(Reading* r, GifFileType* gif) {
-    for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
-        if (type == TERMINATE_RECORD_TYPE) return told(r, r->path + " holds no picture");
-        if (type == EXTENSION_RECORD_TYPE) {
-            int code;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
-            while (block != nullptr)
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
-            continue;
-        }
-        if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
-        break;
-    }
-    const GifImageDesc& desc = gif->Image;
-    std::string wrong;
-    if (desc.Width < 0 || desc.Height < 0 ||
-        !size_fits(r->path, static_cast<uint64_t>(desc.Width), static_cast<uint64_t>(desc.Height), r->want_width,
-                   r->want_height, &wrong))
-        return told(r, wrong);
-    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-    if (map == nullptr) return told(r, r->path + " has no colours");
-    Image* image = r->image;
-    image->width = desc.Width;
-    image->height = desc.Height;
-    for (int i = 0; i < map->ColorCount; ++i)
-        image->palette.insert(image->palette.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-    image->indices.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
-    // Interlaced rows come in four passes.
-    const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-    for (int pass = desc.Interlace ? 0 : 3; pass < 4; ++pass)
-        for (int y = desc.Interlace ? first[pass] : 0; y < desc.Height; y += desc.Interlace ? step[pass] : 1)
-            if (DGifGetLine(gif, &image->indices[static_cast<size_t>(y) * desc.Width], desc.Width) == GIF_ERROR)
-                return false;
-    colour_indices(image);
-    return true;
-}
-
-bool read_gif(Reading* r) {
-    int code = 0;
-    GifFileType* gif = DGifOpen(&r->fd, gif_read_bytes, &code);
-    if (gif == nullptr) {
-        r->message = gif_error_text(code);
+    if (reason != nullptr) {
+        r->message = reason;
         return false;
     }
-    bool ok = decode_gif(r, gif);
-    if (!ok && r->message.empty()) r->message = gif_error_text(gif->Error);
-    DGifCloseFile(gif, &code);
-    return ok;
+    int w = 0, h = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> rgba(decode_png(bytes.data(), bytes.size(), &w, &h, &reason), std::free);
+    if (rgba == nullptr) {
+        r->message = reason;
+        return false;
+    }
+    if (static_cast<uint32_t>(w) != width || static_cast<uint32_t>(h) != height) {
+        r->message = "its header and its pixels disagree on its size";
+        return false;
+    }
+    image->rgb.resize(count * 3);
+    image->alpha.resize(count);
+    for (size_t p = 0; p < count; ++p) {
+        std::memcpy(&image->rgb[p * 3], &rgba.get()[p * 4], 3);
+        image->alpha[p] = rgba.get()[p * 4 + 3];
+    }
+    return true;
+}
+
+long gif_read_bytes(void* context, uint8_t* data, size_t size, int* failure) {
+    size_t got = read_fully(*static_cast<int*>(context), data, size, failure);
+    return *failure != 0 ? -1 : static_cast<long>(got);
+}
+
+// The first picture of a GIF, through the import's walk of its records;
+// its size is checked from its descriptor, before its pixels are decoded.
+bool read_gif(Reading* r) {
+    std::unique_ptr<GifWalk> walk = std::make_unique<GifWalk>();
+    GifMet met = begin_gif_walk(walk.get(), {&r->fd, gif_read_bytes});
+    GifFrame frame;
+    if (met == GifMet::Frame) met = next_gif_frame(walk.get(), &frame);
+    if (met == GifMet::End) return told(r, r->path + " holds no picture");
+    if (met == GifMet::NotGif) return told(r, r->path + " is not a PNG or GIF file");
+    if (met == GifMet::Unread) {
+        r->message = walk->failure > 0 ? std::strerror(walk->failure) : "a read failed";
+        return false;
+    }
+    if (met != GifMet::Frame) {
+        r->message = "a damaged GIF file";
+        return false;
+    }
+    std::string wrong;
+    if (!size_fits(r->path, static_cast<uint64_t>(frame.width), static_cast<uint64_t>(frame.height), r->want_width,
+                   r->want_height, &wrong))
+        return told(r, wrong);
+    if (frame.colours == nullptr) return told(r, r->path + " has no colours");
+    Image* image = r->image;
+    image->width = frame.width;
+    image->height = frame.height;
+    image->palette.assign(frame.colours, frame.colours + 3 * frame.colour_count);
+    image->indices.assign(static_cast<size_t>(frame.width) * frame.height, 0);
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!gif_frame_data(walk.get(), &data, &size) ||
+        (!image->indices.empty() && !decode_gif_pixels(frame.code_size, data, size, frame.width, frame.height,
+                                                       frame.interlaced, image->indices.data()))) {
+        std::free(data);
+        r->message = walk->failure > 0 ? std::strerror(walk->failure) : "a damaged GIF file";
+        return false;
+    }
+    std::free(data);
+    colour_indices(image);
+    return true;
 }
 
 }  // namespace
@@ -271,11 +303,6 @@ bool plain_input(const std::string& path, std::string* error) {
     if (fd < 0) return false;
     close_plain(fd);
     return true;
-}
-
-std::string gif_error_text(int code) {
-    const char* text = GifErrorString(code);
-    return text != nullptr ? text : "a damaged GIF file";
 }
 
 bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pixels, std::string* error) {
@@ -295,13 +322,14 @@ bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pi
 
 bool read_image(const std::string& path, int width, int height, Image* image, std::string* error) {
     *image = Image();
-    Reading r{-1, path, width, height, image, "", false, {}, {}, {}};
+    Reading r{-1, path, width, height, image, "", false};
     r.fd = open_input(path, error);
     if (r.fd < 0) return false;
     uint8_t signature[8] = {};
     ssize_t got = pread(r.fd, signature, sizeof signature, 0);
     bool ok;
-    if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) {
+    static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (got == 8 && std::memcmp(signature, png_signature, 8) == 0) {
         ok = read_png(&r);
     } else if (got >= 6 && (std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0)) {
         ok = read_gif(&r);
@@ -330,7 +358,11 @@ char g_made_folder[PATH_MAX];
 volatile sig_atomic_t g_made_folder_there = 0;
 char g_signal_note[PATH_MAX + 64];
 volatile sig_atomic_t g_signal_note_length = 0;
+#ifdef _WIN32
+const int ending_signals[] = {SIGINT, SIGTERM};
+#else
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
 
 void remove_temporaries(int number) {
     for (sig_atomic_t i = 0; i < g_temporary_count; ++i)
@@ -348,6 +380,9 @@ void prepare_signals() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
+#ifdef _WIN32
+    for (int number : ending_signals) signal(number, remove_temporaries);
+#else
     // Past a file size limit a write fails, rather than ending the tool.
     signal(SIGXFSZ, SIG_IGN);
     for (int number : ending_signals) {
@@ -359,15 +394,20 @@ void prepare_signals() {
         sigemptyset(&action.sa_mask);
         sigaction(number, &action, nullptr);
     }
+#endif
 }
 
 // Blocks the ending signals while the table of temporary files changes, or
 // while a set of files is renamed into place.
 void hold_signals(bool hold) {
+#ifdef _WIN32
+    (void)hold;
+#else
     sigset_t set;
     sigemptyset(&set);
     for (int number : ending_signals) sigaddset(&set, number);
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+#endif
 }
 
 // Removes every temporary file of the table and empties it.
@@ -449,12 +489,18 @@ bool find_target(const std::string& path, Target* target, std::string* error) {
 
 // A FIFO or a device takes the bytes as they come.
 bool write_straight(const Target& target, const Writer& write, std::string* error) {
+#ifdef _WIN32
+    int fd = open(target.path.c_str(), O_WRONLY | O_BINARY);
+#else
     int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
     if (fd < 0) {
         *error = "cannot write " + target.path + ": " + (errno == ENXIO ? "nobody reads from it" : reason(errno));
         return false;
     }
+#ifndef _WIN32
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     std::string why;
     bool ok = write(fd, &why);
     if (close(fd) != 0 && ok) {
@@ -536,7 +582,7 @@ bool write_output(const std::string& path, const Writer& write, std::string* err
     sig_atomic_t slot;
     if (!write_temporary(target, write, &slot, error)) return false;
     hold_signals(true);
-    bool renamed = rename(g_temporaries[slot], target.file.c_str()) == 0;
+    bool renamed = replace_file(g_temporaries[slot], target.file.c_str()) == 0;
     int saved = errno;
     hold_signals(false);
     drop_temporary(slot, !renamed);
@@ -554,117 +600,34 @@ void hand_to_handler(const std::string& text, char* buffer, size_t capacity, vol
     hold_signals(false);
 }
 
-// What a PNG being written needs; kept out of the frame that calls setjmp.
-struct PngWriting {
-    int fd;
-    int error_number;
-    std::string message;
-    std::vector<png_color> entries;
-    std::vector<png_bytep> rows;
-};
-
-void png_write_failed(png_structp png, png_const_charp message) {
-    static_cast<PngWriting*>(png_get_error_ptr(png))->message = message;
-    png_longjmp(png, 1);
-}
-
-void png_write_bytes(png_structp png, png_bytep data, png_size_t length) {
-    PngWriting* w = static_cast<PngWriting*>(png_get_io_ptr(png));
-    if (write_all(w->fd, data, length)) return;
-    w->error_number = errno;
-    png_error(png, std::strerror(errno));
-}
-
-void png_flush_nothing(png_structp) {}
-
-bool encode_png(PngWriting* w, png_structp png, png_infop info, int width, int height) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, w, png_write_bytes, png_flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, w->entries.data(), static_cast<int>(w->entries.size()));
-    png_set_rows(png, info, w->rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    return true;
-}
-
-struct GifWriting {
-    int fd;
-    int error_number;
-};
-
-int gif_write_bytes(GifFileType* gif, const GifByteType* data, int length) {
-    GifWriting* w = static_cast<GifWriting*>(gif->UserData);
-    if (write_all(w->fd, data, static_cast<size_t>(length))) return length;
-    w->error_number = errno;
-    return 0;
-}
-
 }  // namespace
 
 bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
                const std::vector<uint8_t>& colours, std::string* error) {
-    return write_output(
-        path,
-        [&](int fd, std::string* why) {
-            PngWriting w{fd, 0, "", {}, {}};
-            int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
-            for (int i = 0; i < count; ++i) w.entries.push_back({colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]});
-            for (int y = 0; y < height; ++y)
-                w.rows.push_back(const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * width]));
-            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, png_write_failed, png_warned);
-            png_infop info = png_create_info_struct(png);
-            bool ok = png != nullptr && info != nullptr && encode_png(&w, png, info, width, height);
-            png_destroy_write_struct(&png, &info);
-            if (!ok) *why = w.message;
-            return ok;
-        },
-        error);
+    // The kit's encoder, which the screenshots and the page's downloads
+    // use too.
+    std::vector<uint8_t> bytes(png_room(width, height, 1));
+    int count = static_cast<int>(std::min<size_t>(256, colours.size() / 3));
+    bytes.resize(encode_png(width, height, pixels.data(), colours.data(), count, bytes.data()));
+    if (bytes.empty()) {
+        *error = "cannot write " + path + ": no memory for the picture";
+        return false;
+    }
+    return write_picture(path, bytes, error);
 }
 
 bool write_gif(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& frames,
                int delay, const std::vector<uint8_t>& colours, std::string* error) {
-    return write_output(
-        path,
-        [&](int fd, std::string* why) {
-            GifWriting w{fd, 0};
-            int code = 0;
-            GifFileType* gif = EGifOpen(&w, gif_write_bytes, &code);
-            if (gif == nullptr) {
-                *why = gif_error_text(code);
-                return false;
-            }
-            GifColorType entries[256];
-            for (int i = 0; i < 256; ++i) entries[i] = {colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
-            ColorMapObject* map = GifMakeMapObject(256, entries);
-            EGifSetGifVersion(gif, true);
-            bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
-
-            // The NETSCAPE2.0 block: repeat for ever.
-            const uint8_t loop[3] = {1, 0, 0};
-            ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-                 EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
-                 EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-            for (const std::vector<uint8_t>& frame : frames) {
-                GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
-                GifByteType extension[4];
-                EGifGCBToExtension(&control, extension);
-                ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-                     EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-                for (int y = 0; ok && y < height; ++y)
-                    ok = EGifPutLine(gif, const_cast<GifPixelType*>(&frame[static_cast<size_t>(y) * width]), width) ==
-                         GIF_OK;
-            }
-            if (!ok) *why = gif_error_text(gif->Error);
-            GifFreeMapObject(map);
-            if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-                *why = gif_error_text(code);
-                ok = false;
-            }
-            if (!ok && w.error_number != 0) *why = reason(w.error_number);
-            return ok;
-        },
-        error);
+    // The import's encoder, which the page's "Save as GIF" uses too.
+    size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> screens(pixels * frames.size());
+    for (size_t f = 0; f < frames.size(); ++f) std::copy_n(frames[f].begin(), pixels, &screens[f * pixels]);
+    std::vector<uint8_t> all(colours);
+    all.resize(768, 0);
+    std::vector<uint8_t> bytes(gif_room(width, height, static_cast<int>(frames.size())));
+    bytes.resize(encode_gif(width, height, screens.data(), static_cast<int>(frames.size()), delay, all.data(),
+                            bytes.data()));
+    return write_picture(path, bytes, error);
 }
 
 bool write_picture(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
@@ -694,10 +657,15 @@ std::string absolute(const std::string& path) {
 }
 
 void sync_folder(const std::string& folder) {
+#ifdef _WIN32
+    // Windows writes a folder's names through itself.
+    (void)folder;
+#else
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+#endif
 }
 
 // Makes folder and the folders it is in that are missing; the ones made
@@ -730,6 +698,35 @@ bool make_folders(const std::string& folder, std::vector<std::string>* made, std
     return true;
 }
 
+#ifdef _WIN32
+// Windows locks no folder: a file in it, open to one process at a time.
+constexpr char lock_name[] = ".pictool-lock";
+
+int lock_folder(const std::string& folder, std::string* error) {
+    std::string path = in_folder(folder, lock_name);
+    bool told = false;
+    for (;;) {
+        int fd = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) return fd;
+        if (errno != EACCES) {
+            *error = "cannot lock " + folder + ": " + reason(errno);
+            return -1;
+        }
+        if (!told) {
+            std::fprintf(stderr, "pictool: waiting for another import into %s to end\n", folder.c_str());
+            std::fflush(stderr);
+            told = true;
+        }
+        Sleep(50);
+    }
+}
+
+void unlock_folder(int fd, const std::string& folder) {
+    close(fd);
+    // Another writer that has it open keeps it.
+    unlink(in_folder(folder, lock_name).c_str());
+}
+#else
 // Locks folder for a set's writing; a second writer waits, saying so once.
 int lock_folder(const std::string& folder, std::string* error) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -749,6 +746,11 @@ int lock_folder(const std::string& folder, std::string* error) {
     close(fd);
     return -1;
 }
+
+void unlock_folder(int fd, const std::string&) {
+    close(fd);
+}
+#endif
 
 // Whether name is that of a set's temporary file: "." and a picture
 // file's name, "." and six characters; or of a journal being written.
@@ -789,7 +791,7 @@ bool finish_journal(const std::string& folder, Settled* settled, std::string* er
             ++settled->renamed_before;
             continue;
         }
-        if (rename(fields[i].c_str(), fields[i + 1].c_str()) != 0) {
+        if (replace_file(fields[i].c_str(), fields[i + 1].c_str()) != 0) {
             *error = "cannot finish the set in " + folder + ": " + fields[i + 1] + ": " + reason(errno);
             hold_signals(false);
             return false;
@@ -827,7 +829,7 @@ bool settle_locked(const std::string& folder, Settled* settled, std::string* err
 }
 
 void unlock(OutputSet* set) {
-    if (set->lock >= 0) close(set->lock);
+    if (set->lock >= 0) unlock_folder(set->lock, set->folder);
     set->lock = -1;
 }
 
@@ -888,7 +890,7 @@ bool commit_output_set(OutputSet* set, std::string* error) {
     }
     // Held signals wait until every file is in place.
     hold_signals(true);
-    if (rename(g_temporaries[slot], journal.c_str()) != 0) {
+    if (replace_file(g_temporaries[slot], journal.c_str()) != 0) {
         *error = "cannot write " + journal + ": " + reason(errno) + "; nothing in " + set->folder + " was replaced";
         hold_signals(false);
         abandon_output_set(set);
@@ -900,7 +902,7 @@ bool commit_output_set(OutputSet* set, std::string* error) {
     size_t renamed = 0;
     int saved = 0;
     for (; renamed < set->files.size(); ++renamed)
-        if (rename(set->files[renamed].temporary.c_str(), set->files[renamed].file.c_str()) != 0) {
+        if (replace_file(set->files[renamed].temporary.c_str(), set->files[renamed].file.c_str()) != 0) {
             saved = errno;
             break;
         }
@@ -945,7 +947,7 @@ bool settle_folder(const std::string& folder, Settled* settled, std::string* err
     int fd = lock_folder(folder, error);
     if (fd < 0) return false;
     bool ok = settle_locked(folder, settled, error);
-    close(fd);
+    unlock_folder(fd, folder);
     return ok;
 }
 
@@ -964,9 +966,24 @@ std::string settled_words(const Settled& settled, const std::string& folder, con
 }
 
 bool same_file(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    // Windows numbers no inodes in stat: the volume and the file's index.
+    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+        HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool known = GetFileInformationByHandle(file, info) != 0;
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return identity(a, &first) && identity(b, &second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+#else
     struct stat first, second;
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+#endif
 }
 
 std::string kind_of(const struct stat& info) {

@@ -28,9 +28,6 @@ bool plain_input(const std::string& path, std::string* error);
 // the error, for anything else.
 int open_input_file(const std::string& path, std::string* error);
 
-// giflib's words for one of its error codes (some failures set none).
-std::string gif_error_text(int code);
-
 // The first size bytes of a raw picture file; pixels holds fewer when the
 // file is shorter.
 bool read_picture(const std::string& path, size_t size, std::vector<uint8_t>* pixels, std::string* error);

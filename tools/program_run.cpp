@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -30,8 +31,14 @@ int (*entry_of(const AnimationSet& set))() {
 // tool's own directory so that relative paths given to the tool still
 // mean what they meant.
 bool in_folder(const std::string& folder, const std::function<void()>& work, std::string* error) {
+#ifdef _WIN32
+    // Windows has no handle of a directory to go back by: its name.
+    char* own = getcwd(nullptr, 0);
+    if (own == nullptr) {
+#else
     int own = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0) {
+#endif
         *error = std::string("cannot note the current directory: ") + std::strerror(errno);
         return false;
     }
@@ -40,8 +47,13 @@ bool in_folder(const std::string& folder, const std::function<void()>& work, std
         *error = "cannot enter " + folder + ": " + std::strerror(errno);
     else
         work();
+#ifdef _WIN32
+    bool back = chdir(own) == 0;
+    std::free(own);
+#else
     bool back = fchdir(own) == 0;
     close(own);
+#endif
     if (entered && !back) *error = std::string("cannot return from ") + folder + ": " + std::strerror(errno);
     return entered && back;
 }
@@ -74,9 +86,6 @@ bool played(const AnimationSet& set, const FolderRun& run) {
     return run.status == 0 && run.frames.size() == set.frame_count;
 }
 
-int gif_frame_time(const AnimationSet& set) {
-    return std::max(1, (set.first_pause_ms + 5) / 10);
-}
 
 bool run_in_folder(const AnimationSet& set, const std::string& folder, FolderRun* run, std::string* error) {
     int (*entry)() = entry_of(set);

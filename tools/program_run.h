@@ -26,10 +26,6 @@ struct FolderRun {
 // Whether the run played the whole loop and ended normally.
 bool played(const AnimationSet& set, const FolderRun& run);
 
-// The frame time of the show as an animated GIF: the first pause, in
-// hundredths of a second (at least one).
-int gif_frame_time(const AnimationSet& set);
-
 // What the engine's loader made of one file on its own.
 struct FileLoad {
     int code;  // 0 when the picture loaded, else the code it stopped with

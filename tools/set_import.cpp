@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "platform/platform.h"
 #include "tools/animated_gif.h"
 #include "import/import_core.h"
+#include "import/png_read.h"
+#include "import/set_export.h"
 #include "tools/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
@@ -204,15 +207,39 @@ int count_frames(Source* source, const std::string& program, const AnimationSet&
     return fail(status_failed, message);
 }
 
-// The pixels of a picture as red, green, blue, alpha.
-std::vector<uint8_t> with_alpha(const Image& image) {
-    size_t count = image.rgb.size() / 3;
-    std::vector<uint8_t> rgba(count * 4);
-    for (size_t p = 0; p < count; ++p) {
-        std::memcpy(&rgba[p * 4], &image.rgb[p * 3], 3);
-        rgba[p * 4 + 3] = image.alpha.empty() ? 255 : image.alpha[p];
+// A PNG frame as red, green, blue, alpha, decoded by the import's reader,
+// which the page uses too; it must be width x height.
+bool read_png_frame(const std::string& path, int width, int height, std::vector<uint8_t>* rgba, std::string* error) {
+    int fd = open_input_file(path, error);
+    if (fd < 0) return false;
+    std::vector<uint8_t> bytes;
+    int failure = 0;
+    uint8_t piece[1 << 16];
+    for (size_t got; bytes.size() <= import_most_png_bytes && (got = read_fully(fd, piece, sizeof piece, &failure)) > 0;)
+        bytes.insert(bytes.end(), piece, piece + got);
+    close_plain(fd);
+    if (bytes.size() > import_most_png_bytes) {
+        *error = path + " is more than 96 MB, more than import reads";
+        return false;
     }
-    return rgba;
+    if (failure != 0) {
+        *error = "cannot read " + path + ": " + std::strerror(failure);
+        return false;
+    }
+    int w = 0, h = 0;
+    const char* reason = "";
+    std::unique_ptr<uint8_t, void (*)(void*)> pixels(decode_png(bytes.data(), bytes.size(), &w, &h, &reason), std::free);
+    if (pixels == nullptr) {
+        *error = "cannot read " + path + ": " + reason;
+        return false;
+    }
+    if (w != width || h != height) {
+        *error = path + " is " + std::to_string(w) + "x" + std::to_string(h) + ", the picture must be " +
+                 std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    rgba->assign(pixels.get(), pixels.get() + static_cast<size_t>(w) * h * 4);
+    return true;
 }
 
 // Reads the source's pictures into the import, one at a time.  Returns
@@ -233,15 +260,15 @@ int read_screens(Import* import, const Source& source) {
             return fail(status_failed, source.path + " has changed while it was read");
         return 0;
     }
-    Image image;
+    std::vector<uint8_t> rgba;
     if (!source.backdrop.empty()) {
         std::string path = joined(source.path, source.backdrop);
         int w = 0, h = 0;
         char message[512];
         if (!png_size(path, &w, &h, &error)) return fail(status_failed, error);
         if (!fits_backdrop(import, w, h, message, sizeof message)) return fail(status_failed, path + message);
-        if (!read_image(path, w, h, &image, &error)) return fail(status_failed, error);
-        take_source_backdrop(import, with_alpha(image).data());
+        if (!read_png_frame(path, w, h, &rgba, &error)) return fail(status_failed, error);
+        take_source_backdrop(import, rgba.data());
     }
     for (size_t f = 0; f < source.frames.size(); ++f) {
         // Frames the set passes over are not decoded.
@@ -249,9 +276,9 @@ int read_screens(Import* import, const Source& source) {
             take_source_frame(import, nullptr);
             continue;
         }
-        if (!read_image(joined(source.path, source.frames[f]), source.width, source.height, &image, &error))
+        if (!read_png_frame(joined(source.path, source.frames[f]), source.width, source.height, &rgba, &error))
             return fail(status_failed, error);
-        take_source_frame(import, with_alpha(image).data());
+        take_source_frame(import, rgba.data());
     }
     return 0;
 }
@@ -368,7 +395,7 @@ int import_set(const std::string& program, const AnimationSet& set, const std::s
                     program.c_str(), shown(folder).c_str());
         return 0;
     }
-    if (!write_gif(preview, width, height, run.frames, gif_frame_time(set), palette_colours(start_scheme), &error))
+    if (!write_gif(preview, width, height, run.frames, export_frame_delay(set), palette_colours(start_scheme), &error))
         return fail(status_failed, error + "; the set in " + folder + " is written");
     std::printf("  preview written to %s, as 'pictool export %s %s %s' writes it\n", shown(preview).c_str(),
                 program.c_str(), shown(folder).c_str(), shown(preview).c_str());

@@ -2,17 +2,29 @@
 // pictool and the page share them: where a picture of each shape goes,
 // what the screen then shows, which frames are taken, and the words; and
 // the decoder of a GIF's coded pixels that the page uses, against what
-// giflib encodes.
+// giflib encodes; the one nearest-colour search with its ties; and the
+// GIF and zip writers, against giflib and Python's zipfile; and the PNG
+// readers, against libpng's files.
 #include "import/import_fit.h"
 
 #include <gif_lib.h>
+#include <png.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "import/import_core.h"
 #include "import/import_gif.h"
+#include "import/gif_write.h"
+#include "import/palette_match.h"
+#include "import/png_read.h"
+#include "import/zip_write.h"
+#include "platform/pc/kit/png_write.h"
 
 namespace {
 
@@ -249,3 +261,259 @@ TEST(ImportGif, ThePagesDecoderGivesThePixelsGiflibEncoded) {
 }
 
 }  // namespace
+
+// In schemes 2 and 5 the recolourable entries share their colours with the
+// green (36 to 71) and the magenta ramp (144 to 179), one below them and
+// one above; black is entry 0 and 108 (which never recolours) alike.
+TEST(PaletteMatch, EquallyNearEntriesGoWhereTheTieRuleSays) {
+    struct Case {
+        int scheme;
+        int colour_of;  // the colour looked for: that of this entry
+        int first, end;
+        TiesTo ties;
+        int entry;
+    };
+    const Case cases[] = {
+        {2, 143, 0, drawn_entries, TiesTo::Lowest, 71},       {2, 143, 0, drawn_entries, TiesTo::Recolourable, 143},
+        {2, 143, 0, drawn_entries, TiesTo::Fixed, 71},        {5, 143, 0, drawn_entries, TiesTo::Lowest, 143},
+        {5, 143, 0, drawn_entries, TiesTo::Recolourable, 143}, {5, 143, 0, drawn_entries, TiesTo::Fixed, 179},
+        {4, 108, 0, drawn_entries, TiesTo::Recolourable, 0},  {4, 108, 0, drawn_entries, TiesTo::Fixed, 0},
+        {4, 0, 108, 144, TiesTo::Lowest, 108},                {4, 130, 0, drawn_entries, TiesTo::Fixed, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scheme " + std::to_string(c.scheme) + ", the colour of " + std::to_string(c.colour_of) +
+                     ", ties " + std::to_string(static_cast<int>(c.ties)));
+        uint8_t colours[palette_bytes];
+        scheme_colours(static_cast<ColourScheme>(c.scheme), colours);
+        NearestEntry near = nearest_entry(colours, &colours[c.colour_of * 3], c.first, c.end, c.ties);
+        EXPECT_EQ(near.entry, c.entry);
+        EXPECT_EQ(near.distance, 0);
+    }
+    // Between two entries the nearer, by the squares: (250, 0, 0) lies 5
+    // from 255 and 3 from 247 in scheme 4's red.
+    uint8_t colours[palette_bytes];
+    scheme_colours(4, colours);
+    const uint8_t red[3] = {250, 0, 0};
+    NearestEntry near = nearest_entry(colours, red, 0, drawn_entries, TiesTo::Recolourable);
+    EXPECT_EQ(colours[near.entry * 3], 247);
+    EXPECT_EQ(near.distance, 9);
+    EXPECT_TRUE(recolourable(near.entry));
+    EXPECT_FALSE(recolourable(108));
+    EXPECT_TRUE(recolourable(109) && recolourable(143));
+    EXPECT_FALSE(recolourable(144));
+}
+
+// --- the GIF writer -------------------------------------------------------------
+
+int take_bytes(GifFileType* gif, GifByteType* data, int length) {
+    auto* source = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(gif->UserData);
+    size_t n = std::min(static_cast<size_t>(length), source->first->size() - source->second);
+    std::copy_n(source->first->data() + source->second, n, data);
+    source->second += n;
+    return static_cast<int>(n);
+}
+
+// What giflib reads back of the writer's GIFs: every frame's pixels, the
+// palette, the delay, the frames left in place and the endless loop; for
+// pictures of flat colour (long strings), of noise (a code table filled and
+// cleared many times over) and of one pixel.
+TEST(GifWrite, GiflibReadsBackEveryFrameWithItsDelayAndTheLoop) {
+    struct Case {
+        int width, height, frames, delay;
+        int kind;  // 0 flat, 1 noise, 2 stripes
+    };
+    const Case cases[] = {{1, 1, 1, 1, 0}, {320, 200, 3, 2, 0}, {320, 200, 2, 4, 1}, {61, 7, 5, 65535, 2},
+                          {257, 3, 1, 10, 1}};
+    uint8_t colours[768];
+    for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>(i * 7 + i / 3);
+    uint32_t seed = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " kind " + std::to_string(c.kind));
+        size_t pixels = static_cast<size_t>(c.width) * c.height;
+        std::vector<uint8_t> frames(pixels * c.frames);
+        for (size_t p = 0; p < frames.size(); ++p) {
+            seed = seed * 1103515245 + 12345;
+            frames[p] = static_cast<uint8_t>(c.kind == 0 ? p / pixels * 40 + 3 : c.kind == 1 ? seed >> 16 : p % 5 * 51);
+        }
+        std::vector<uint8_t> file(gif_room(c.width, c.height, c.frames));
+        file.resize(encode_gif(c.width, c.height, frames.data(), c.frames, c.delay, colours, file.data()));
+        ASSERT_LE(file.size(), gif_room(c.width, c.height, c.frames));
+        std::pair<const std::vector<uint8_t>*, size_t> source = {&file, 0};
+        int error = 0;
+        GifFileType* gif = DGifOpen(&source, take_bytes, &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+        EXPECT_EQ(gif->SWidth, c.width);
+        EXPECT_EQ(gif->SHeight, c.height);
+        ASSERT_NE(gif->SColorMap, nullptr);
+        ASSERT_EQ(gif->SColorMap->ColorCount, 256);
+        EXPECT_EQ(gif->SColorMap->Colors[255].Red, colours[765]);
+        EXPECT_EQ(gif->SColorMap->Colors[100].Blue, colours[302]);
+        ASSERT_EQ(gif->ImageCount, c.frames);
+        EXPECT_EQ(source.second, file.size()) << "bytes left after the trailer";
+        for (int f = 0; f < c.frames; ++f) {
+            const SavedImage& image = gif->SavedImages[f];
+            ASSERT_EQ(image.ImageDesc.Width, c.width);
+            ASSERT_EQ(image.ImageDesc.Height, c.height);
+            EXPECT_TRUE(std::equal(image.RasterBits, image.RasterBits + pixels, &frames[f * pixels])) << "frame " << f;
+            GraphicsControlBlock control;
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, f, &control), GIF_OK);
+            EXPECT_EQ(control.DelayTime, c.delay);
+            EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+            EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        }
+        // giflib keeps the blocks before the first picture with it.
+        bool loops = false;
+        const SavedImage& first = gif->SavedImages[0];
+        for (int e = 0; e < first.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = first.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                std::equal(block.Bytes, block.Bytes + 11, "NETSCAPE2.0") && e + 1 < first.ExtensionBlockCount) {
+                const ExtensionBlock& data = first.ExtensionBlocks[e + 1];
+                loops = data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+            }
+        }
+        EXPECT_TRUE(loops) << "no NETSCAPE2.0 loop for ever";
+        DGifCloseFile(gif, &error);
+    }
+}
+
+// --- the zip writer -------------------------------------------------------------
+
+// Python's zipfile, which checks every entry's CRC, lists the archive's
+// entries with their bytes as hex digits, one a line.
+std::string listed_by_python(const std::vector<uint8_t>& zip) {
+    char path[] = "/tmp/zip_write_testXXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, zip.data(), zip.size()), static_cast<ssize_t>(zip.size()));
+    close(fd);
+    std::string command = std::string("python3 -c 'import sys, zipfile\n"
+                                      "z = zipfile.ZipFile(sys.argv[1])\n"
+                                      "bad = z.testzip()\n"
+                                      "print(\"bad\", bad) if bad else None\n"
+                                      "for i in z.infolist(): print(i.filename, i.compress_type, z.read(i).hex())' ") +
+                          path;
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << out;
+    unlink(path);
+    return out;
+}
+
+TEST(ZipWrite, AnUnzipTakesBackEveryEntryByteForByte) {
+    const std::vector<uint8_t> backdrop(1000, 7), frame = {0, 1, 2, 255}, empty;
+    std::vector<uint8_t> noise(70000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    const ZipEntry entries[] = {{"rballst.img", backdrop.data(), backdrop.size()},
+                                {"RBALL0.img", frame.data(), frame.size()},
+                                {"empty.img", empty.data(), 0},
+                                {"MTOR170.img", noise.data(), noise.size()}};
+    std::vector<uint8_t> zip(zip_size(entries, 4));
+    ASSERT_EQ(encode_zip(entries, 4, zip.data()), zip.size());
+    auto hex = [](const std::vector<uint8_t>& bytes) {
+        std::string text;
+        char two[3];
+        for (uint8_t b : bytes) {
+            snprintf(two, sizeof two, "%02x", b);
+            text += two;
+        }
+        return text;
+    };
+    // Stored: compression method 0.
+    EXPECT_EQ(listed_by_python(zip), "rballst.img 0 " + hex(backdrop) + "\nRBALL0.img 0 " + hex(frame) +
+                                         "\nempty.img 0 \nMTOR170.img 0 " + hex(noise) + "\n");
+}
+
+// --- the PNG readers --------------------------------------------------------------
+
+void put_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+// An indexed PNG written by libpng at depth bits an index.
+std::vector<uint8_t> indexed_by_libpng(int width, int height, int depth, bool interlaced,
+                                       const std::vector<uint8_t>& indices, int entries, int opacities) {
+    std::vector<uint8_t> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &file, put_png_bytes, nullptr);
+    png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_PALETTE,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i)
+        colours[i] = {static_cast<png_byte>(i * 3), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
+    png_set_PLTE(png, info, colours.data(), entries);
+    std::vector<png_byte> alpha(static_cast<size_t>(opacities));
+    for (int i = 0; i < opacities; ++i) alpha[i] = static_cast<png_byte>(i * 40);
+    if (opacities > 0) png_set_tRNS(png, info, alpha.data(), opacities, nullptr);
+    // Every filter in turn, so that each is undone.
+    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_write_info(png, info);
+    png_set_packing(png);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    std::vector<uint8_t> copy = indices;
+    for (int y = 0; y < height; ++y) rows[y] = &copy[static_cast<size_t>(y) * width];
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+TEST(PngRead, AnIndexedPngGivesItsOwnIndicesPaletteAndOpacities) {
+    struct Case {
+        int width, height, depth;
+        bool interlaced;
+    };
+    const Case cases[] = {{1, 1, 8, false}, {13, 7, 1, false}, {13, 7, 2, true}, {33, 17, 4, false},
+                          {33, 17, 4, true}, {320, 200, 8, true}, {9, 9, 8, false}};
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.depth) +
+                     (c.interlaced ? " bits, interlaced" : " bits"));
+        int entries = 1 << c.depth;
+        std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
+        for (size_t p = 0; p < indices.size(); ++p) {
+            seed = seed * 1103515245 + 12345;
+            indices[p] = static_cast<uint8_t>((seed >> 16) % 4 == 0 ? (seed >> 8) % entries : p / 11 % entries);
+        }
+        int opacities = entries > 2 ? entries / 2 : 1;
+        std::vector<uint8_t> file = indexed_by_libpng(c.width, c.height, c.depth, c.interlaced, indices, entries, opacities);
+        IndexedPng png;
+        const char* reason = nullptr;
+        ASSERT_TRUE(decode_indexed_png(file.data(), file.size(), &png, &reason)) << (reason ? reason : "not indexed");
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        EXPECT_TRUE(std::equal(indices.begin(), indices.end(), png.indices)) << "the indices";
+        ASSERT_EQ(png.entries, entries);
+        EXPECT_EQ(png.colours[3 * (entries - 1) + 1], 255 - (entries - 1));
+        EXPECT_EQ(png.opacity[opacities - 1], static_cast<uint8_t>((opacities - 1) * 40));
+        EXPECT_EQ(png.opacity[opacities], 255) << "past the file's opacities";
+        std::free(png.indices);
+        // Cut short, it is damaged, not another kind of PNG.
+        reason = nullptr;
+        EXPECT_FALSE(decode_indexed_png(file.data(), file.size() * 2 / 3, &png, &reason));
+        EXPECT_NE(reason, nullptr);
+    }
+    // A PNG of red, green, blue is for the other reader, and it gives it
+    // straight.
+    std::vector<uint8_t> rgb(4 * 4 * 3, 90);
+    std::vector<uint8_t> file(png_room(4, 4, 3));
+    file.resize(encode_png(4, 4, rgb.data(), nullptr, 0, file.data()));
+    IndexedPng png;
+    const char* reason = "unset";
+    EXPECT_FALSE(decode_indexed_png(file.data(), file.size(), &png, &reason));
+    EXPECT_EQ(reason, nullptr);
+    int w = 0, h = 0;
+    uint8_t* rgba = decode_png(file.data(), file.size(), &w, &h, &reason);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(rgba[0], 90);
+    EXPECT_EQ(rgba[3], 255);
+    std::free(rgba);
+}

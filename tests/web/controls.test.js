@@ -1,7 +1,7 @@
 // controls.test.js -- the window's own keys on the page, and its buttons:
-// the pause (the show stands still and its keys rest), sound off, and the
+// the pause (the show stands still and its keys rest), sound off, the
 // screenshot, which downloads the bytes the window saves for the same
-// screen.
+// screen, and the set given back as a zip and as a GIF.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -157,6 +157,98 @@ test('Ctrl+F5 and the screenshot button download the PNG bytes the window writes
     const text = await downloaded(dir, 'anim1_0003.png');
     assert.ok(captures('text-').some((png) => png.equals(text)), 'the window\'s file of the closing screen');
     assert.equal((await h.run(page)).status, null, 'the screenshot key is not the show\'s key');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await close();
+  }
+});
+
+// A download once the browser has written it whole: a zip once its end
+// record is at its end and tells where its directory ends, a GIF once it
+// has the bytes it should have (its trailer may come early by chance).
+async function downloadedWhole(dir, name, whole) {
+  const file = path.join(dir, name);
+  const read = () => (fs.existsSync(file) ? fs.readFileSync(file) : null);
+  for (let i = 0; i < 400 && !(read() && whole(read())); ++i) await sleep(25);
+  const bytes = read();
+  assert.ok(bytes && whole(bytes), `${name} downloaded whole`);
+  fs.rmSync(file);
+  return bytes;
+}
+
+const wholeZip = (bytes) => bytes.length >= 22 && bytes.readUInt32LE(bytes.length - 22) === 0x06054b50 &&
+  bytes.readUInt32LE(bytes.length - 6) + bytes.readUInt32LE(bytes.length - 10) + 22 === bytes.length;
+
+// The entries of a zip as Python's zipfile reads them, which checks every
+// CRC: [name, compression method, bytes].
+function unzipped(zip) {
+  const { execFileSync } = require('node:child_process');
+  const listed = execFileSync('python3', ['-c', `import sys, zipfile, io
+z = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))
+assert z.testzip() is None
+for i in z.infolist(): print(i.filename, i.compress_type, z.read(i).hex())`], { input: zip, encoding: 'utf8' });
+  return listed.trim().split('\n').map((line) => line.split(' ')).map(([name, method, hex]) => [name, Number(method),
+    Buffer.from(hex || '', 'hex')]);
+}
+
+// What pictool export writes of the set in folder.
+function exported(program, folder) {
+  const { execFileSync } = require('node:child_process');
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'anim-export-')), 'show.gif');
+  execFileSync(process.env.ANIM_PICTOOL, ['export', program, folder, out]);
+  const bytes = fs.readFileSync(out);
+  fs.rmSync(path.dirname(out), { recursive: true, force: true });
+  return bytes;
+}
+
+// A set's two ways back: "Download this set" a zip of its files as the
+// program names them, in load order, byte for byte; "Save as GIF" the
+// bytes pictool export writes.  For sample sets (one whose backdrop holds
+// fewer rows than its place, one without a backdrop) and a set imported
+// from a GIF in the page.
+test('the set playing comes back as a zip of its files and as the GIF pictool export writes', async () => {
+  const { page, dir, close } = await downloadingPage(`${s.server.url}?program=anim2&set=/fixtures/anim2/`);
+  try {
+    const sources = [
+      { program: 'anim2', open: async () => {} },
+      { program: 'anim4', open: () => page.goto(`${s.server.url}?program=anim4&set=/fixtures/anim4/`) },
+      {
+        program: 'anim1',
+        open: async () => {
+          await page.goto(s.server.url, { waitUntil: 'load' });
+          await h.drop(page, [h.fixtureFile('import', 'anim1.gif')]);
+          await h.until(page, () => window.animPage.imported && window.animPage.run &&
+            window.animPage.run.source === 'your pictures');
+        },
+      },
+    ];
+    for (const { program, open } of sources) {
+      await open();
+      await h.until(page, (p) => window.animPage.run && window.animPage.run.program === p &&
+        window.animPage.run.frames > 0, program);
+      const names = h.expected.facts().programs[program].files;
+      await page.click('.give[value="zip"]');
+      const entries = unzipped(await downloadedWhole(dir, `${program}.zip`, wholeZip));
+      assert.deepEqual(entries.map(([name]) => name), names, `${program}: the files in load order`);
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'anim-given-'));
+      try {
+        const imported = await page.evaluate(() => window.animPage.imported && window.animPage.run.source === 'your pictures');
+        for (const [name, method, bytes] of entries) {
+          assert.equal(method, 0, `${program}: ${name} stored`);
+          const want = imported ? Buffer.from(await page.evaluate((n) => btoa(String.fromCharCode(
+            ...window.animPage.imported.files.get(n))), name), 'base64')
+            : fs.readFileSync(path.join(h.fixturesDir, program, name));
+          assert.ok(bytes.equals(want), `${program}: ${name} byte for byte`);
+          fs.writeFileSync(path.join(folder, name), bytes);
+        }
+        const gif = exported(program, folder);
+        await page.click('.give[value="gif"]');
+        const saved = await downloadedWhole(dir, `${program}.gif`, (bytes) => bytes.length >= gif.length);
+        assert.ok(saved.equals(gif), `${program}: the GIF is pictool export's (${saved.length} and ${gif.length} bytes)`);
+      } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    }
     assert.deepEqual(page.errors, []);
   } finally {
     await close();

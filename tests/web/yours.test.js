@@ -105,6 +105,39 @@ test('dropped files that are no pictures are named, images beside a set told how
 // Each source made in a folder of its own: a GIF whose colours are a third
 // of them off the palette, and PNG frames numbered so that name order
 // would put frame10.png before frame5.png.
+// An RGBA PNG of width x height, pixel(x, y) its four bytes.
+function rgbaPng(width, height, pixel) {
+  const zlib = require('node:zlib');
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const rows = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) rows.set(pixel(x, y), y * (width * 4 + 1) + 1 + x * 4);
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
 const importSources = [
   ['an animated GIF', (folder) => {
     fs.copyFileSync(path.join(h.fixturesDir, 'import', 'anim1.gif'), path.join(folder, 'anim1.gif'));
@@ -118,6 +151,19 @@ const importSources = [
         path.join(folder, 'frames', `frame${5 * f}.png`)]);
     }
     return 'frames';
+  }],
+  // Partly transparent everywhere: the page's canvas would give these
+  // pixels premultiplied, a shade off what the file holds, and over a
+  // backdrop of their own, scaled through the filter, the shade shows.
+  ['a folder of partly transparent PNG frames over their backdrop', (folder) => {
+    fs.mkdirSync(path.join(folder, 'soft'));
+    fs.writeFileSync(path.join(folder, 'soft', 'backdrop.png'), rgbaPng(300, 190, (x, y) =>
+      [(x * 3) & 255, (y * 5) & 255, (x + y) & 255, 255]));
+    for (let f = 0; f < 9; ++f) {
+      fs.writeFileSync(path.join(folder, 'soft', `soft${f + 1}.png`), rgbaPng(300, 190, (x, y) =>
+        [(x * 37 + f * 11) & 255, (y * 53) & 255, (x * y + 91) & 255, (x * 7 + y * 13 + f * 29) % 64]));
+    }
+    return 'soft';
   }],
 ];
 

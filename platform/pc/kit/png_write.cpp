@@ -25,6 +25,16 @@ constexpr CrcTable crc_table = [] {
     return table;
 }();
 
+}  // namespace
+
+uint32_t crc32_of(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) crc = crc_table.entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+namespace {
+
 uint8_t* put_u32(uint8_t* out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<uint8_t>(v >> shift);
     return out;
@@ -34,9 +44,7 @@ uint8_t* put_u32(uint8_t* out, uint32_t v) {
 // returns the end of the chunk.
 uint8_t* close_chunk(uint8_t* chunk, size_t length) {
     put_u32(chunk, static_cast<uint32_t>(length));
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 4; i < 8 + length; ++i) crc = crc_table.entry[(crc ^ chunk[i]) & 0xFF] ^ (crc >> 8);
-    return put_u32(chunk + 8 + length, crc ^ 0xFFFFFFFFu);
+    return put_u32(chunk + 8 + length, crc32_of(chunk + 4, 4 + length));
 }
 
 uint8_t* open_chunk(uint8_t* chunk, const char type[4]) {

@@ -10,6 +10,9 @@
 #include "platform/pc/host.h"
 #include "platform/pc/kit/picture.h"
 
+// The CRC-32 of PNG chunks and zip entries.
+uint32_t crc32_of(const uint8_t* data, size_t size);
+
 // The most bytes a PNG of width x height pixels of channels bytes takes:
 // each byte of its rows, and each row's filter byte, in 9 bits at worst.
 constexpr size_t png_room(int width, int height, int channels) {

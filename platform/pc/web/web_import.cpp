@@ -2,19 +2,25 @@
 // the page walks a GIF's records itself, reading only what it needs, and
 // hands over what they tell (the size, each frame's delay) before any
 // picture is decoded, then each frame's coded pixels, which are decoded and
-// drawn here as pictool draws them; PNG frames come decoded by the browser
-// at their own size.  The fitting, the frames taken, the refusals and the
+// drawn here as pictool draws them; PNG frames are decoded here by
+// pictool's reader, so that partly transparent pixels come straight, as
+// they are in the file, not through the browser's premultiplied canvas.  The fitting, the frames taken, the refusals and the
 // report are the core's, as pictool's are.  The set's files are written to
 // a folder of the module's files, from which the page takes them as the
-// visitor's own.
+// visitor's own.  A set the page plays is given back here too, as a zip of
+// its files and as the GIF pictool export writes of it.
 #include <emscripten.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "sets/sets.h"
 #include "import/import_core.h"
 #include "import/import_gif.h"
+#include "import/png_read.h"
+#include "import/set_export.h"
+#include "import/zip_write.h"
+#include "player/set_pictures.h"
+#include "sets/sets.h"
 
 namespace {
 
@@ -99,6 +105,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_import_picture(const uint8_t* rgba, int
         take_source_frame(&g_import, rgba);
 }
 
+// The largest PNG file the import reads.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_import_most_png_bytes() {
+    return static_cast<int>(import_most_png_bytes);
+}
+
+// A PNG file's bytes (size of them), the backdrop of its own (backdrop 1)
+// or the next frame, which its header said is width x height: decoded as
+// pictool decodes it and taken.  Null when it is; else the refusal.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_import_png(const char* name, const uint8_t* bytes, int size, int width,
+                                                           int height, int backdrop) {
+    if (!g_begun) return "the import has not begun";
+    int w = 0, h = 0;
+    const char* reason = "";
+    uint8_t* rgba = decode_png(bytes, size > 0 ? static_cast<size_t>(size) : 0, &w, &h, &reason);
+    if (rgba == nullptr) {
+        snprintf(g_message, sizeof g_message, "%s cannot be decoded as a PNG (%s)", name, reason);
+        return g_message;
+    }
+    if (w != width || h != height) {
+        free(rgba);
+        snprintf(g_message, sizeof g_message, "%s is %dx%d, the picture must be %dx%d", name, w, h, width, height);
+        return g_message;
+    }
+    if (backdrop)
+        take_source_backdrop(&g_import, rgba);
+    else
+        take_source_frame(&g_import, rgba);
+    free(rgba);
+    return nullptr;
+}
+
 // A GIF's screen of width x height in its background colour (3 bytes, or
 // null for black); false when there is no room for it.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_import_gif_begin(int width, int height, const uint8_t* background) {
@@ -168,4 +205,86 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_import_numbering(const char* con
 // Whether frame file a comes before b, as pictool orders a folder's.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frame_name_before(const char* a, const char* b) {
     return frame_name_before(a, b);
+}
+
+// --- a set given back ---------------------------------------------------------
+
+namespace {
+
+const AnimationSet* g_given = nullptr;
+uint8_t* g_given_files[import_max_files];
+uint16_t g_given_sizes[import_max_files];
+FileName g_given_names[import_max_files];
+uint8_t* g_given_bytes = nullptr;
+size_t g_given_length = 0;
+
+void end_giving() {
+    for (int i = 0; g_given != nullptr && i < set_picture_count(*g_given); ++i) {
+        free(g_given_files[i]);
+        g_given_files[i] = nullptr;
+    }
+    free(g_given_bytes);
+    g_given_bytes = nullptr;
+    g_given_length = 0;
+    g_given = nullptr;
+}
+
+}  // namespace
+
+// Begins giving back program 1 to 4's set; returns its number of files,
+// which the page then hands over in load order; 0 for no program.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_give_begin(int program) {
+    end_giving();
+    if (program < 1 || program > 4) return 0;
+    g_given = program_sets[program - 1];
+    int count = set_picture_count(*g_given);
+    for (int i = 0; i < count; ++i) {
+        g_given_names[i] = set_picture(*g_given, static_cast<uint16_t>(i)).name;
+        g_given_sizes[i] = 0;
+    }
+    return count;
+}
+
+// Room for file index's bytes, size of them (no more than its picture
+// takes), for the page to fill.  Null for no such file or no room.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_give_room(int index, int size) {
+    if (g_given == nullptr || index < 0 || index >= set_picture_count(*g_given) || size < 0) return nullptr;
+    uint16_t wanted = set_picture(*g_given, static_cast<uint16_t>(index)).size;
+    if (size > wanted) size = wanted;
+    free(g_given_files[index]);
+    // Never less than the picture: the screens are drawn from all of it.
+    g_given_files[index] = static_cast<uint8_t*>(calloc(wanted, 1));
+    if (g_given_files[index] == nullptr) return nullptr;
+    g_given_sizes[index] = static_cast<uint16_t>(size);
+    return g_given_files[index];
+}
+
+// The set's files as a zip (kind 0) or its show as a GIF (kind 1), whose
+// length web_give_length tells; null when some file is missing or short
+// (the program would not play it) or there is no room.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_give(int kind) {
+    if (g_given == nullptr) return nullptr;
+    free(g_given_bytes);
+    g_given_bytes = nullptr;
+    int count = set_picture_count(*g_given);
+    for (int i = 0; i < count; ++i)
+        if (g_given_files[i] == nullptr || g_given_sizes[i] < set_picture(*g_given, static_cast<uint16_t>(i)).size)
+            return nullptr;
+    if (kind == 0) {
+        static ZipEntry entries[import_max_files];
+        for (int i = 0; i < count; ++i) entries[i] = {g_given_names[i].text, g_given_files[i], g_given_sizes[i]};
+        g_given_bytes = static_cast<uint8_t*>(malloc(zip_size(entries, count)));
+        if (g_given_bytes == nullptr) return nullptr;
+        g_given_length = encode_zip(entries, count, g_given_bytes);
+    } else {
+        g_given_bytes = static_cast<uint8_t*>(malloc(set_gif_room(*g_given)));
+        if (g_given_bytes == nullptr) return nullptr;
+        g_given_length = set_gif(*g_given, g_given_files, start_scheme, g_given_bytes);
+        if (g_given_length == 0) return nullptr;
+    }
+    return g_given_bytes;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_give_length() {
+    return static_cast<int>(g_given_length);
 }

@@ -9,7 +9,7 @@
 #include "platform/pc/kit/window_host.h"
 #include "platform/pc/web/web_host.h"
 #include "player/animation_set.h"
-#include "player/loader.h"
+#include "player/set_pictures.h"
 #include "sets/sets.h"
 
 namespace {
@@ -32,25 +32,6 @@ const AnimationSet* set_of(int program) {
     return program >= 1 && program <= 4 ? program_sets[program - 1] : nullptr;
 }
 
-// The file at index in load order: the backdrop, then each frame's layers
-// in drawing order.  False past the last.
-bool file_at(const AnimationSet& set, int index, FileName* name, uint16_t* size) {
-    if (set.backdrop_file != nullptr) {
-        if (index == 0) {
-            *name = plain_file_name(set.backdrop_file);
-            *size = set.backdrop_size;
-            return true;
-        }
-        --index;
-    }
-    if (index < 0 || index >= set.frame_count * set.layer_count) return false;
-    uint16_t frame = static_cast<uint16_t>(index / set.layer_count);
-    const FrameLayer& layer = set.layers[index % set.layer_count];
-    *name = frame_file_name(layer.file_prefix, static_cast<uint16_t>(frame * set.frame_number_step));
-    *size = layer.byte_size;
-    return true;
-}
-
 FileName g_name;
 
 }  // namespace
@@ -58,18 +39,16 @@ FileName g_name;
 // The name of program's file at index in load order, or "" past the last.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_file_name(int program, int index) {
     const AnimationSet* set = set_of(program);
-    uint16_t size;
-    if (set == nullptr || !file_at(*set, index, &g_name, &size)) return "";
+    if (set == nullptr || index < 0 || index >= set_picture_count(*set)) return "";
+    g_name = set_picture(*set, static_cast<uint16_t>(index)).name;
     return g_name.text;
 }
 
 // The bytes the program reads from that file, or 0 past the last.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_file_size(int program, int index) {
     const AnimationSet* set = set_of(program);
-    FileName name;
-    uint16_t size;
-    if (set == nullptr || !file_at(*set, index, &name, &size)) return 0;
-    return size;
+    if (set == nullptr || index < 0 || index >= set_picture_count(*set)) return 0;
+    return set_picture(*set, static_cast<uint16_t>(index)).size;
 }
 
 // The page starts one program: main("animN", FOLDER), FOLDER the set as

@@ -2,11 +2,12 @@
 // in the page as pictool import makes it, byte for byte: a GIF's records
 // are walked here, read in pieces as they are needed, and refused in
 // pictool's words before any picture is decoded; its frames' coded pixels
-// and PNG frames decoded by the browser go to the import's core in its own
-// module (import-module.js, import.wasm), which fits them, takes the frames
-// the set shows, and makes the set and its report.  page.js loads this
-// script the first time images are given, and hands it what it needs of
-// the page.
+// and the PNG frames' files go to the import's core in its own module
+// (import-module.js, import.wasm), which decodes and fits them, takes the
+// frames the set shows, and makes the set and its report; and a set the
+// page plays is given back by the same module, as a zip and as a GIF.
+// page.js loads this script the first time it is needed, and hands it
+// what it needs of the page.
 'use strict';
 // told(message) is a failure told to the visitor as it is; instantiate()
 // a fresh instance of the import's module; lastProgram() the program chosen
@@ -157,24 +158,14 @@ window.animImport = function ({ told, programs, catalogue, instantiate, lastProg
       return { width: Math.min(at(16), 0x7FFFFFFF), height: Math.min(at(20), 0x7FFFFFFF) };
     }
 
-    // A PNG decoded by the browser: red, green, blue, alpha at its size.
-    async function pngPicture(file, width, height) {
-      let bitmap;
+    // A PNG file whole, for the module to decode as pictool does: the
+    // browser's canvas would give partly transparent pixels premultiplied.
+    async function pngBytes(file) {
       try {
-        bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+        return new Uint8Array(await file.arrayBuffer());
       } catch (e) {
-        throw told(`${file.name} cannot be decoded as a PNG (${e.name}: ${e.message})`);
+        throw told(`cannot read ${file.name} from your disk (${e.name}: ${e.message}).`);
       }
-      if (bitmap.width !== width || bitmap.height !== height) {
-        throw told(`${file.name} is ${bitmap.width}x${bitmap.height}, the picture must be ${width}x${height}`);
-      }
-      const canvas2 = document.createElement('canvas');
-      canvas2.width = width;
-      canvas2.height = height;
-      const context2 = canvas2.getContext('2d', { willReadFrequently: true });
-      context2.drawImage(bitmap, 0, 0);
-      bitmap.close();
-      return context2.getImageData(0, 0, width, height).data;
     }
 
     // Makes program's set of an animated GIF or of PNG frames (a folder's,
@@ -282,19 +273,26 @@ window.animImport = function ({ told, programs, catalogue, instantiate, lastProg
             if (words.startsWith(`${sourceName} is `)) throw told(frames[0].name + words.slice(sourceName.length));
           }
           refused(answer);
-          const take = (rgba, isBackdrop) => {
-            const at = rgba ? bytesIn(rgba) : 0;
-            module._web_import_picture(at, isBackdrop ? 1 : 0);
-            if (at) { module._free(at); held.splice(held.indexOf(at), 1); }
+          const take = async (file, shape, isBackdrop) => {
+            if (file.size > module._web_import_most_png_bytes()) throw told(`${file.name} is more than 96 MB, more than import reads`);
+            const bytes = await pngBytes(file);
+            const at = bytesIn(bytes);
+            const refusal = module._web_import_png(cString(file.name), at, bytes.length, shape.width, shape.height,
+              isBackdrop ? 1 : 0);
+            module._free(at);
+            held.splice(held.indexOf(at), 1);
+            refused(refusal);
           };
           if (backdrop) {
             const own = await pngSize(backdrop);
             answer = module._web_import_backdrop_refused(own.width, own.height);
             if (answer !== 0) throw told(backdrop.name + module.UTF8ToString(answer));
-            take(await pngPicture(backdrop, own.width, own.height), true);
+            await take(backdrop, own, true);
           }
           for (let f = 0; f < frames.length; ++f) {
-            take(module._web_import_shown(f) ? await pngPicture(frames[f], size.width, size.height) : null, false);
+            // A frame the set passes over is not decoded.
+            if (module._web_import_shown(f)) await take(frames[f], size, false);
+            else module._web_import_picture(0, 0);
           }
         }
         module.FS.mkdir('/yours');
@@ -312,6 +310,24 @@ window.animImport = function ({ told, programs, catalogue, instantiate, lastProg
         for (const at of held) module._free(at);
       }
     }
+
+  // The set that run plays (its program, and its files by name in any
+  // letter case) given back as the module makes it: 'zip', its files as
+  // the program names them, or 'gif', the show as pictool export writes
+  // it.  [name, bytes, type] of the download.
+  importSet.give = async (kind, { program, files }) => {
+    const module = await instantiate();
+    const byName = new Map([...files].map(([name, bytes]) => [name.toLowerCase(), bytes]));
+    module._web_give_begin(programs.indexOf(program) + 1);
+    (await catalogue)[program].forEach(({ name, size }, i) => {
+      const bytes = (byName.get(name.toLowerCase()) || new Uint8Array(0)).subarray(0, size);
+      const room = module._web_give_room(i, bytes.length);
+      if (room !== 0) module.HEAPU8.set(bytes, room);
+    });
+    const at = module._web_give(kind === 'gif' ? 1 : 0);
+    if (at === 0) throw told(`${program} does not play these pictures: there is no set to give back`);
+    return [`${program}.${kind}`, module.HEAPU8.slice(at, at + module._web_give_length()), `image/${kind}`];
+  };
 
   return importSet;
 };

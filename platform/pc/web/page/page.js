@@ -335,7 +335,7 @@
 
   // The keys and buttons that act on a run: only while one plays.
   function controlsFor(run) {
-    for (const button of document.querySelectorAll('[data-key], #pause, #shot')) button.disabled = run === null;
+    for (const button of document.querySelectorAll('[data-key], #pause, #shot, .give')) button.disabled = run === null;
     $('pause').setAttribute('aria-pressed', 'false');
     $('pause').textContent = 'Pause';
     $('again').disabled = run !== null || lastChoice === null;
@@ -392,6 +392,7 @@
       files = await source.files(program, mine.controller.signal);
       if (choice !== mine) return;
       run = new Run(program, source);
+      run.files = files;
       run.module = await instantiate(run.host, (line) => run.diagnosis(line));
     } catch (e) {
       if (choice !== mine || replaced(e)) return;
@@ -629,15 +630,27 @@
       lastProgram: () => (lastChoice ? lastChoice.program : 'anim1') });
   }
 
-  async function importSet(images, folder) {
+  function withImport() {
     if (!importer) {
       importer = loadImporter();
-      // A failed load is tried afresh with the next images.
+      // A failed load is tried afresh the next time.
       importer.catch(() => {
         importer = null;
       });
     }
-    return (await importer)(images, folder);
+    return importer;
+  }
+
+  async function importSet(images, folder) {
+    return (await withImport())(images, folder);
+  }
+
+  // The set playing given back, made by the import's module: its files as
+  // a zip, its show as a GIF.  Written small: every byte here is in the
+  // page's first load.
+  for (const button of document.querySelectorAll('.give')) {
+    button.onclick = () => withImport().then((give) => give.give(button.value, current))
+      .then((made) => download(...made), (e) => tell(e.message));
   }
 
   // New pictures replace the ones given before; the program whose names

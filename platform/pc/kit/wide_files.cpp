@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string g_folder;  // the program's folder; the one it started in until one is entered
+// The program's folder once one is entered; until then the current one,
+// as a tool that changes it (with chdir) expects.
+std::string g_folder;
 
 std::wstring wide(const std::string& text) {
     int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
@@ -34,15 +36,13 @@ std::string narrow(const wchar_t* text) {
     return out;
 }
 
-const std::string& folder() {
-    if (g_folder.empty()) {
-        DWORD n = GetCurrentDirectoryW(0, nullptr);
-        std::wstring current(n, L'\0');
-        n = n > 0 ? GetCurrentDirectoryW(n, current.data()) : 0;
-        current.resize(n);
-        g_folder = n > 0 ? narrow(current.c_str()) : "C:\\";
-    }
-    return g_folder;
+std::string folder() {
+    if (!g_folder.empty()) return g_folder;
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(n, L'\0');
+    n = n > 0 ? GetCurrentDirectoryW(n, current.data()) : 0;
+    current.resize(n);
+    return n > 0 ? narrow(current.c_str()) : "C:\\";
 }
 
 std::wstring long_path(const char* path) {

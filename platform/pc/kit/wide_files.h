@@ -2,7 +2,8 @@
 // paths in the long form (windows_paths.h), so that names of any
 // characters and any length reach the file system, network folders too.
 // Relative names are taken from the program's folder, which stands in for
-// a current folder (Windows limits that to 260 characters).  Errors come
+// a current folder (Windows limits that to 260 characters) once it is
+// entered, and until then from the current folder.  Errors come
 // back as errno values, as the POSIX calls they replace give them.
 // Windows builds only.
 #pragma once
@@ -17,7 +18,8 @@
 // Makes folder (taken from the program's folder) the one relative names
 // are taken from: 0, or an errno (ENOENT, ENOTDIR ...).
 int wide_enter_folder(const char* folder);
-// The program's folder as the user would write it (no long form).
+// The folder relative names are taken from now, as the user would write
+// it (no long form).
 std::string wide_folder();
 
 // What path is, and its size when it is a plain file: 0, or an errno.

@@ -25,7 +25,7 @@ endif()
 include(ExternalProject)
 set(windows_build ${PROJECT_BINARY_DIR}/windows)
 set(windows_programs ${windows_build}/pictool.exe)
-foreach(n 1 2 3 4)
+foreach(n "" 1 2 3 4)
   list(APPEND windows_programs ${windows_build}/anim${n}.exe)
 endforeach()
 ExternalProject_Add(windows_programs
@@ -48,7 +48,8 @@ ExternalProject_Add(windows_programs
 set(ANIM_WINDOWS_PROGRAMS ${windows_build})
 
 # The zip: anim-VERSION-windows/animN/animN.exe with the pictures of its
-# sample set and pictool.exe, README.txt and the LICENSE.
+# sample set and pictool.exe, anim.exe beside those folders, README.txt and
+# the LICENSE.
 set(zip ${PROJECT_BINARY_DIR}/anim-${PROJECT_VERSION}-windows.zip)
 add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${windows_build} -DSAMPLES=${PROJECT_BINARY_DIR}/samples

@@ -5,12 +5,13 @@
 #   NAME/animN/animN.exe, the pictures (*.img) of animN's sample set and
 #   pictool.exe, so that "pictool check animN ." works in the folder the
 #   program's message names
+#   NAME/anim.exe, which plays the four folders beside it
 # A program plays the pictures of the folder it starts in, which is the
 # folder of the .exe when it is double-clicked.
 set(stage ${ZIP}.stage)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage}/${NAME})
-file(COPY ${KEYS} ${LICENSE} DESTINATION ${stage}/${NAME})
+file(COPY ${KEYS} ${LICENSE} ${PROGRAMS}/anim.exe DESTINATION ${stage}/${NAME})
 foreach(n 1 2 3 4)
   set(folder ${stage}/${NAME}/anim${n})
   file(MAKE_DIRECTORY ${folder})

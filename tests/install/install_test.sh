@@ -4,9 +4,11 @@
 # usage: install_test.sh CASE BUILD_DIR HELPER_DIR VERSION
 #   tree:    cmake --install into a fresh prefix with a space in its name:
 #            every file in its place, the samples whole, the man pages as
-#            man -l reads them, and each program started as its desktop
-#            entry starts it, playing its samples; started where there are
-#            no pictures, it names the installed ones
+#            man -l reads them, and each show started as the desktop
+#            entry's action starts it, playing its samples in anim's window,
+#            the chooser back after it; a program started where there are
+#            none of its pictures plays the installed ones, and where some
+#            are missing it names them
 #   package: the Debian package holds the same tree under /usr, and
 #            lintian, appstreamcli and desktop-file-validate find nothing
 #            wrong with it
@@ -42,9 +44,9 @@ fail() {
 
 expect_files() {
   local root=$1
-  for f in bin/anim1 bin/anim2 bin/anim3 bin/anim4 bin/pictool share/man/man6/anim1.6.gz share/man/man6/anim2.6.gz \
+  for f in bin/anim bin/anim1 bin/anim2 bin/anim3 bin/anim4 bin/pictool share/man/man6/anim1.6.gz share/man/man6/anim2.6.gz \
     share/man/man6/anim3.6.gz share/man/man6/anim4.6.gz share/man/man1/pictool.1.gz \
-    share/icons/hicolor/scalable/apps/anim.svg share/applications/anim1.desktop share/applications/anim4.desktop \
+    share/man/man6/anim.6.gz share/icons/hicolor/scalable/apps/anim.svg share/applications/anim.desktop \
     share/doc/anim/copyright share/doc/anim/changelog.Debian.gz; do
     [ -e "$root/$f" ] || fail "no $f"
   done
@@ -68,7 +70,7 @@ expect_files() {
 # name and with the project's version in its footer.
 expect_man_pages() {
   local root=$1 page name footer
-  for page in "$root"/share/man/man6/anim[1-4].6.gz "$root"/share/man/man1/pictool.1.gz; do
+  for page in "$root"/share/man/man6/anim.6.gz "$root"/share/man/man6/anim[1-4].6.gz "$root"/share/man/man1/pictool.1.gz; do
     name=$(basename "$page" .gz)
     MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/man-err" || fail "man -l $name: $(cat "$work/man-err")"
     [ ! -s "$work/man-err" ] || fail "man -l $name: $(head -3 "$work/man-err")"
@@ -92,21 +94,30 @@ case $test_case in
     expect_man_pages "$prefix"
     desktop-file-validate "$prefix/share/applications/"*.desktop >"$work/desktop" 2>&1 && [ ! -s "$work/desktop" ] ||
       fail "desktop-file-validate: $(cat "$work/desktop")"
-    # Started where there are no pictures, an installed program names its
-    # installed samples, quoted as a shell takes them back.
-    mkdir "$work/empty"
+    # Started where some of its pictures are missing, an installed program
+    # names its installed samples, quoted as a shell takes them back.
+    mkdir "$work/some"
+    cp "$prefix/share/anim/samples/anim2/MTORS.img" "$work/some/"
     status=0
-    (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/anim2" >"$work/out" 2>"$work/err") ||
+    (cd "$work/some" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/anim2" >"$work/out" 2>"$work/err") ||
       status=$?
-    [ "$status" -eq 2 ] || fail "anim2 without pictures: status $status"
+    [ "$status" -eq 2 ] || fail "anim2 with one of its pictures: status $status"
     [ "$(wc -l <"$work/err")" -eq 1 ] &&
       grep -qF "'$prefix/share/anim/samples/anim2'" "$work/err" || fail "anim2 does not name its installed samples"
     start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
     mkdir "$work/elsewhere" "$work/shots"
-    for n in 1 4; do
-      entry="$prefix/share/applications/anim$n.desktop"
-      exec_line=$(sed -n 's/^Exec=//p' "$entry")
-      [[ "$exec_line" == *"$prefix/bin/anim$n"* ]] || fail "anim$n's entry starts $exec_line"
+    entry="$prefix/share/applications/anim.desktop"
+    grep -qxF "Exec=\"$prefix/bin/anim\"" "$entry" || fail "the entry starts $(grep '^Exec=' "$entry" | head -1)"
+    # Shows 1 and 4 as the entry's actions start them, then anim3 alone in
+    # a folder without pictures: each plays its installed samples.
+    for run in 1 4 3; do
+      n=$run
+      if [ "$run" = 3 ]; then
+        exec_line="\"$prefix/bin/anim3\""
+      else
+        exec_line=$(sed -n "/^\[Desktop Action anim$n\]/,/^\$/ s/^Exec=//p" "$entry")
+        [ "$exec_line" = "\"$prefix/bin/anim\" anim$n" ] || fail "the action of anim$n starts $exec_line"
+      fi
       # The entry's quoting is the shell's for these paths.
       (cd "$work/elsewhere" && eval "exec $exec_line --capture-dir \"$work/shots\"" >"$work/out" 2>"$work/err" \
         </dev/null) &
@@ -142,8 +153,20 @@ case $test_case in
         "$check" saved-match "$shot" "${frames[@]}" >/dev/null 2>"$work/why" && { matched=yes; break; }
       done
       [ -n "$matched" ] || fail "anim$n: $(cat "$work/why")"
-      # A key typed during the closing beep ends the closing wait.
+      # A key typed during the closing beep ends the closing wait: the
+      # program ends, and in anim the chooser is back, which Ctrl+Break
+      # ends.
       xdotool key Escape space
+      expected=0
+      if [ "$run" != 3 ]; then
+        for _ in $(seq 100); do
+          [ "$(xdotool getwindowname "$window" 2>/dev/null)" = anim ] && break
+          sleep 0.1
+        done
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" = anim ] || fail "no chooser after anim$n"
+        xdotool key ctrl+Pause
+        expected=255
+      fi
       for _ in $(seq 100); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
@@ -151,7 +174,10 @@ case $test_case in
       status=0
       wait "$program_pid" || status=$?
       program_pid=""
-      [ "$status" -eq 0 ] || fail "anim$n ended with $status"
+      [ "$status" -eq "$expected" ] || fail "anim$n ended with $status, expected $expected"
+      if [ "$run" = 3 ]; then
+        grep -qF "playing the installed samples" "$work/err" || fail "anim3 does not say it plays the installed samples"
+      fi
       rm -f "$work"/frame*.png
     done
     ;;
@@ -162,8 +188,8 @@ case $test_case in
     deb=$(ls "$work"/package/*.deb)
     dpkg-deb -x "$deb" "$work/root"
     expect_files "$work/root/usr"
-    grep -q '^Exec="/usr/bin/anim1" --dir "/usr/share/anim/samples/anim1"$' "$work/root/usr/share/applications/anim1.desktop" ||
-      fail "the package's entry: $(grep Exec "$work/root/usr/share/applications/anim1.desktop")"
+    grep -qx 'Exec="/usr/bin/anim" anim1' "$work/root/usr/share/applications/anim.desktop" ||
+      fail "the package's entry: $(grep Exec "$work/root/usr/share/applications/anim.desktop")"
     [ "$(find "$work/root/usr/share/anim/samples/anim2" -name '*.img' | wc -l)" -eq 19 ] || fail "anim2's samples"
     dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
     expect_man_pages "$work/root/usr"

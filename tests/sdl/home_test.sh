@@ -15,64 +15,10 @@ build=$2
 helpers=$3
 check=$helpers/screen_check
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/x_test.sh"
 
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  stop_xvfb
-  [ -n "${keep_work:-}" ] && cp -r "$work" "$keep_work"; rm -rf "$work"
-}
-trap cleanup EXIT
-
-# As in window_test.sh: the display libraries' allocations are not ours.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/anim/settings
-
-start_x() {
-  screen_size=1920x1200
-  start_xvfb "$screen_size" "$work/xvfb.log" || fail "no X server"
-}
-
-# start_program N [OPTION...]: program N on its fixture set, in the
-# background.
-start_program() {
-  local n=$1
-  shift
-  rm -rf "$work/set"
-  mkdir "$work/set"
-  "$check" fixtures "$n" "$work/set"
-  (cd "$work/set" && exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
-  program_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "^anim$n\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "anim$n ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of anim$n"
-}
-
-# end_show N [CHECK OPTION...]: Esc, the closing message, a key: a normal
-# end.
-end_show() {
-  press Escape
-  expect_screen closing "$@"
-  press space
-  expect_end 0
-}
-
-# expect_one_line TEXT: standard error is one line that holds TEXT.
-expect_one_line() {
-  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$1" "$work/err" ||
-    fail "standard error is not one line with '$1'"
-}
 
 # expect_kept LINE...: the settings file holds each line.
 expect_kept() {
@@ -97,7 +43,7 @@ case $test_case in
     start_x
     shots="$work/shots"
     mkdir "$shots"
-    start_program 1 --capture-dir "$shots"
+    show_program 1 --capture-dir "$shots"
     expect_screen frame 1 4
     press F1
     expect_screen notice 1 4 "$keys"
@@ -133,7 +79,7 @@ case $test_case in
     # At the closing wait a notice says, once its time has passed, that a
     # key ends it; with an hour's time it stays away.
     start_x
-    ANIM_TEST_KEY_HINT_MS=3600000 start_program 3
+    ANIM_TEST_KEY_HINT_MS=3600000 show_program 3
     expect_screen frame 3 4
     press Escape
     expect_screen closing 3
@@ -145,7 +91,7 @@ case $test_case in
     press space
     expect_end 0
     # With the time a user waits for it.
-    start_program 2
+    show_program 2
     expect_screen frame 2 4
     press Escape
     expect_screen closing-notice 2 "$hint"
@@ -166,7 +112,7 @@ case $test_case in
     # from the defaults and keeps nothing.
     start_x
     unset ANIM_TEST_NO_SETTINGS
-    start_program 1
+    show_program 1
     expect_window_size 640x480
     xdotool windowsize "$window" 800 600
     expect_window_size 800x600
@@ -176,7 +122,7 @@ case $test_case in
     expect_kept "window = 800x600" "sound = off" "fullscreen = no" "scale = sharp"
     [ ! -s "$work/err" ] || fail "something on standard error"
 
-    start_program 1
+    show_program 1
     expect_window_size 800x600
     press alt+m
     expect_screen notice 1 4 "Sound on"
@@ -186,28 +132,35 @@ case $test_case in
     expect_kept "window = 800x600" "sound = on" "fullscreen = yes"
 
     # In full screen at once, and back to the size kept.
-    start_program 1
+    show_program 1
     expect_window_size "$screen_size"
     press alt+Return
     expect_window_size 800x600
     end_show 1
     expect_kept "window = 800x600" "fullscreen = no"
 
-    # An option wins over what is kept.
-    start_program 1 --window 1024x768 --scale integer
+    # An option wins over what is kept, for its own start: what it set is
+    # kept only where the window changed it afterwards.
+    show_program 1 --window 1024x768 --scale integer --mute
     expect_window_size 1024x768
     end_show 1 --scale integer
-    expect_kept "window = 1024x768" "scale = integer"
+    expect_kept "window = 800x600" "scale = sharp" "sound = on"
+    show_program 1 --window 1024x768
+    expect_window_size 1024x768
+    xdotool windowsize "$window" 720 540
+    expect_window_size 720x540
+    end_show 1
+    expect_kept "window = 720x540"
 
     # --no-settings: the defaults, and the file as it was.
     cp "$settings" "$work/kept"
-    start_program 1 --no-settings
+    show_program 1 --no-settings
     expect_window_size 640x480
     xdotool windowsize "$window" 900 700
     expect_window_size 900x700
     end_show 1
     cmp -s "$settings" "$work/kept" || fail "--no-settings changed the settings kept"
-    ANIM_TEST_NO_SETTINGS=1 start_program 1
+    ANIM_TEST_NO_SETTINGS=1 show_program 1
     expect_window_size 640x480
     end_show 1
     cmp -s "$settings" "$work/kept" || fail "ANIM_TEST_NO_SETTINGS changed the settings kept"
@@ -220,14 +173,14 @@ case $test_case in
     unset ANIM_TEST_NO_SETTINGS
     mkdir -p "$(dirname "$settings")"
     printf 'window = 800x600\nscale = blurry\n' >"$settings"
-    start_program 3
+    show_program 3
     expect_window_size 640x480
     expect_screen frame 3 4
     expect_one_line "anim3: passing over the settings in $settings: line 2: scale is"
     end_show 3
     expect_kept "window = 640x480" "scale = sharp"
     head -c 3000 /dev/urandom >"$settings"
-    start_program 3
+    show_program 3
     expect_window_size 640x480
     end_show 3
     [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "anim3: passing over the settings in $settings" "$work/err" ||
@@ -237,7 +190,7 @@ case $test_case in
     rm -rf "$XDG_CONFIG_HOME"
     mkdir "$XDG_CONFIG_HOME"
     echo "a file where the folder goes" >"$XDG_CONFIG_HOME/anim"
-    start_program 3
+    show_program 3
     expect_screen frame 3 4
     xdotool windowsize "$window" 800 600
     expect_window_size 800x600

@@ -14,6 +14,8 @@
 //                                 a frame?
 //   screen_check closing-notice N TEXT SHOT   the same over the closing
 //                                 text screen
+//   screen_check notice-text TEXT SHOT   does SHOT show TEXT so, over
+//                                 whatever picture?
 //   screen_check titled N S WxH SHOT   does SHOT, a whole desktop, show a
 //                                 title bar of the client's own over a
 //                                 WxH window showing such a frame?  Prints
@@ -673,6 +675,11 @@ int main(int argc, char** argv) {
     }
     if (program != 0 && command == "notice" && argc == 6 && scheme_ok)
         return check_notice(program, scheme, argv[4], argv[5]);
+    if (command == "notice-text" && argc == 4) {
+        Shot shot;
+        Box band;
+        return read_notice(argv[3], screen_width, screen_height, argv[2], &shot, &band);
+    }
     if (program != 0 && command == "saved-frame" && argc == 5 && scheme_ok)
         return check_saved_frame(program, argv[4], scheme);
     if (command == "saved-match" && argc >= 4) {
@@ -701,6 +708,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: screen_check fixtures N DIR | frame N SCHEME SHOT | notice N SCHEME TEXT SHOT |\n"
+                 "       notice-text TEXT SHOT |\n"
                  "       titled N SCHEME WxH SHOT |\n"
                  "       closing N SHOT | closing-notice N TEXT SHOT | crisp N SHOT | unblended N SCHEME SHOT |\n"
                  "       saved-frame N SCHEME PNG | saved-closing N PNG   [--scale MODE] [--dot K]\n");

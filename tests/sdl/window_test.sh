@@ -20,72 +20,12 @@ closer=$helpers/close_window
 silent=$helpers/silent_display
 pointer=$helpers/pointer_shown
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/x_test.sh"
 source "$(dirname "$0")/../support/window_cases.sh"
-
-work=$(mktemp -d)
-program_pid=""
-helper_pid=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  [ -n "$helper_pid" ] && kill -KILL "$helper_pid" 2>/dev/null || true
-  # A stopped server would not see the signal that ends it.
-  [ -n "$xvfb_pid" ] && kill -CONT "$xvfb_pid" 2>/dev/null || true
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Under the sanitizers: the programs allocate nothing themselves, but the
-# display and sound libraries that SDL loads keep allocations and are unloaded at
-# exit, where the leak checker can no longer tell whose they were.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-
-# start_x [WIDTHxHEIGHT]: the private X server, 1920x1200 unless told.
-start_x() {
-  screen_size=${1:-1920x1200}
-  start_xvfb "$screen_size" "$work/xvfb.log" || fail "no X server"
-}
-
-# start_wm: a real window manager on the X server, once it has taken over.
-wm_pid=""
-start_wm() {
-  openbox --sm-disable >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
-  done
-  fail "the window manager did not start: $(cat "$work/wm.log")"
-}
-
-# start_program N [OPTION...]: program N on its fixture set, in the
-# background, with the options given; under a file size limit of
-# file_limit KB when that is set.
-start_program() {
-  local n=$1
-  shift
-  rm -rf "$work/set"
-  mkdir "$work/set"
-  "$check" fixtures "$n" "$work/set"
-  (cd "$work/set" && { [ -z "${file_limit:-}" ] || ulimit -f "$file_limit"; } &&
-    exec "$build/anim$n" "$@" >"$work/out" 2>"$work/err" </dev/null) &
-  program_pid=$!
-}
 
 # line_written FILE: FILE holds a line, written to its end.
 line_written() {
   [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ]
-}
-
-# expect_one_line TEXT: standard error is one line that holds TEXT.
-expect_one_line() {
-  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$1" "$work/err" ||
-    fail "standard error is not one line with '$1'"
 }
 
 # wait_for_line FILE TEXT: FILE gets a line TEXT within ten seconds.

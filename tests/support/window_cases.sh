@@ -150,19 +150,24 @@ case_fit() {
   local width=${screen_size%x*} height=${screen_size#*x} placed="" x y w h left right top bottom
   start_program 1 --window 4000x3000
   find_window 1
+  # The window may pass through other sizes (the display's own limits, say)
+  # on its way: wait for the one the program settles on.
   for _ in $(seq 100); do
     read -r x y w h left right top bottom <<<"$(window_frame)"
     placed="a ${w}x$h window at $x,$y, its frame $left $right $top $bottom"
-    if ((x - left >= 0 && y - top >= 0 && x + w + right <= width && y + h + bottom <= height)); then
+    if ! ((x - left >= 0 && y - top >= 0 && x + w + right <= width && y + h + bottom <= height)); then
+      placed="not within the $screen_size desktop: $placed"
+    elif ((w * 3 != h * 4)); then
+      placed="not 4:3: $placed"
+    elif ! ((w + left + right >= width - 80 || h + top + bottom >= height - 80)); then
+      placed="far smaller than the $screen_size desktop: $placed"
+    else
       placed=""
       break
     fi
     sleep 0.1
   done
-  [ -z "$placed" ] || fail "not within the $screen_size desktop: $placed"
-  ((w * 3 == h * 4)) || fail "a ${w}x$h window, not 4:3"
-  ((w + left + right >= width - 80 || h + top + bottom >= height - 80)) ||
-    fail "a ${w}x$h window with its frame $left $right $top $bottom, far smaller than the $screen_size desktop"
+  [ -z "$placed" ] || fail "$placed"
   expect_screen frame 1 4
   end_show 1
 }

@@ -14,57 +14,26 @@ export WINEPREFIX=$2
 windows=$3
 check=$4
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+# run_program N [OPTION...]: becomes the Windows program N under wine.
+run_program() {
+  local n=$1
+  shift
+  exec wine "$windows/anim$n.exe" "$@"
+}
+settings=""
+cleanup_more() {
+  [ -n "$settings" ] && rm -rf "$(dirname "$settings")"
+  wineserver --kill 2>/dev/null || true
+}
+source "$(dirname "$0")/../support/x_test.sh"
 
 # As wine_test.sh: no message of wine's own, no installers, no sound drivers.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
 
-work=$(mktemp -d)
-program_pid=""
-settings=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  [ -n "$settings" ] && rm -rf "$(dirname "$settings")"
-  wineserver --kill 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# start_program N [OPTION...]: program N on its fixtures, in the
-# background, and its window once it shows.
-start_program() {
-  local n=$1
-  shift
-  rm -rf "$work/set"
-  mkdir "$work/set"
-  "$check" fixtures "$n" "$work/set"
-  (cd "$work/set" && exec wine "$windows/anim$n.exe" "$@" >"$work/out" 2>"$work/err" </dev/null) &
-  program_pid=$!
-  window=""
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "^anim$n\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "anim$n ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of anim$n"
-}
-
-end_show() {
-  press Escape
-  expect_screen closing "$1"
-  press space
-  expect_end 0
-}
-
 case $test_case in
   settings)
-    start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
+    start_x
     unset ANIM_TEST_NO_SETTINGS
     appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
     [ -n "$appdata" ] && [ "$appdata" != "%APPDATA%" ] || fail "wine gives no APPDATA"
@@ -73,7 +42,7 @@ case $test_case in
     settings="$folder/anim/settings"
     rm -rf "$folder/anim"
 
-    start_program 1
+    show_program 1
     expect_window_size 640x480
     xdotool windowsize "$window" 800 600
     expect_window_size 800x600
@@ -81,7 +50,7 @@ case $test_case in
     grep -qx "window = 800x600" "$settings" 2>/dev/null || fail "no 'window = 800x600' kept in $settings"
 
     # Written again over the file that is there.
-    start_program 1
+    show_program 1
     expect_window_size 800x600
     press alt+m
     expect_screen notice 1 4 "Sound off"
@@ -90,7 +59,7 @@ case $test_case in
     [ "$(ls "$folder/anim")" = settings ] || fail "more than the settings in $folder/anim: $(ls "$folder/anim")"
 
     cp "$settings" "$work/kept"
-    start_program 1 --no-settings
+    show_program 1 --no-settings
     expect_window_size 640x480
     end_show 1
     cmp -s "$settings" "$work/kept" || fail "--no-settings changed the settings kept"

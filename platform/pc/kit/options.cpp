@@ -77,7 +77,8 @@ bool take_option(int id, const std::string& value, WindowOptions* options, std::
 
 }  // namespace
 
-bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error) {
+bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error,
+                          std::vector<std::string>* wanted) {
     *options = WindowOptions{};
     std::vector<std::string> operands;
     // The programs take no operands: the first one is refused, and nothing
@@ -87,9 +88,12 @@ bool parse_window_options(int argc, const char* const* argv, WindowOptions* opti
                           : id == Fullscreen ? GivenFullscreen : 0;
         return take_option(id, value, options, why);
     };
-    if (!parse_command_line(argc, argv, 1, window_options, OperandOrder::StopAtFirst, take, &operands, error))
+    if (!parse_command_line(argc, argv, 1, window_options,
+                            wanted != nullptr ? OperandOrder::Permute : OperandOrder::StopAtFirst, take, &operands,
+                            error))
         return false;
-    if (operands.empty()) return true;
+    if (wanted != nullptr) *wanted = operands;
+    if (operands.empty() || wanted != nullptr) return true;
     *error = "unexpected argument '" + operands.front() + "'";
     return false;
 }

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/pc/kit/notice.h"
 #include "platform/pc/kit/view.h"
@@ -66,7 +67,10 @@ struct WindowOptions {
 
 // Reads argv[1] ... argv[argc - 1].  False with the reason, in the words of
 // GNU getopt where it has them, when the command line is not one of ours.
-bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error);
+// The operands go to operands where it is given (anim's show), else the
+// first is refused.
+bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error,
+                          std::vector<std::string>* operands = nullptr);
 
 // What --help prints for the program of that name.
 std::string window_usage(const char* program);

@@ -3,9 +3,9 @@
 // them, in a small text file the user may read and edit
 // ($XDG_CONFIG_HOME/anim/settings, else ~/.config/anim/settings;
 // %APPDATA%\anim\settings on Windows).  The command line's options win
-// over what is kept.  A file that cannot be read as settings is passed
-// over, never a failed start; one that cannot be written costs the show
-// nothing.
+// over what is kept, for their own start only.  A file that cannot be read
+// as settings is passed over, never a failed start; one that cannot be
+// written costs the show nothing.
 #pragma once
 
 #include <string>

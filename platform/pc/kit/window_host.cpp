@@ -225,6 +225,17 @@ const char* window_name(const WindowHost& host) {
     return host.settings.title != nullptr ? host.settings.title : default_name;
 }
 
+void window_set_name(WindowHost* host, const char* name) {
+    host->settings.title = name;
+    show_title(host);
+}
+
+void window_show_over(WindowHost* host, uint8_t status) {
+    if (host->show_end == nullptr) return;
+    host->show_status = status;
+    longjmp(*host->show_end, 1);
+}
+
 uint64_t window_now_us(const WindowHost& host) {
     return now(host) - host.paused_us;
 }
@@ -252,6 +263,11 @@ void show_keys(WindowHost* host, bool shown) {
 }
 
 }  // namespace
+
+void window_show_text(WindowHost* host, const char* text) {
+    host->keys_up = true;
+    notice_keys(&host->notices, text);
+}
 
 void window_key(WindowHost* host, BiosKey key, bool repeat) {
     // The keys (F1) go with the next key pressed, which does nothing else
@@ -328,6 +344,33 @@ void window_pointer_moved(WindowHost* host, uint64_t at_us) {
     host->pointer.moved_us = at_us;
 }
 
+void window_dropped(WindowHost* host, const char* path) {
+    if (host->drop_path != nullptr) host->drop_path(host, path);
+}
+
+void window_drop_done(WindowHost* host) {
+    if (host->drop_done == nullptr) return;
+    host->drop_done(host);
+    // The show asked for plays at once, paused or not.
+    if (host->show_switch) set_paused(host, false);
+}
+
+void window_switch_if_due(WindowHost* host) {
+    if (host->show_switch && host->show_end != nullptr) longjmp(*host->show_end, 2);
+}
+
+void window_clicked(WindowHost* host, int x, int y, int w, int h) {
+    if (!host->choosing || w <= 0 || h <= 0) return;
+    // The maps are large, and only the view's place is wanted of them.
+    static AxisMap columns, rows;
+    ViewLayout view;
+    lay_out_view(host->settings.scale, w, h, screen_width, screen_height, &view, &columns, &rows);
+    if (x < view.x || y < view.y || x >= view.x + view.w || y >= view.y + view.h) return;
+    host->clicked = true;
+    host->clicked_x = static_cast<int>(static_cast<int64_t>(x - view.x) * screen_width / view.w);
+    host->clicked_y = static_cast<int>(static_cast<int64_t>(y - view.y) * screen_height / view.h);
+}
+
 void window_toggle_pause(WindowHost* host) {
     set_paused(host, !host->paused);
 }
@@ -357,7 +400,9 @@ void window_start_host(const WindowSettings& settings, const WindowBackend* back
 
 void window_leave(WindowHost* host) {
     if (host->backend != nullptr && host->backend->leave != nullptr) host->backend->leave();
-    if (host->ended == nullptr || !host->open) return;
+    // A show's report is not the window's end where the window goes on
+    // after the show.
+    if (host->ended == nullptr || !host->open || host->show_end != nullptr) return;
     void (*ended)(const WindowEnd&) = host->ended;
     host->ended = nullptr;
     note_windowed_size(host);

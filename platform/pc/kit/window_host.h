@@ -11,6 +11,7 @@
 // window with.
 #pragma once
 
+#include <setjmp.h>
 #include <stdint.h>
 
 #include "platform/pc/host.h"
@@ -175,6 +176,21 @@ struct WindowHost {
     uint16_t keys_closer;
     // Optional: told once how the window was at its end (window_leave).
     void (*ended)(const WindowEnd& end);
+    // anim's chooser (chooser.h): while it is up a click picks the show
+    // under it (clicked, at that pixel of its screen); while a show of it
+    // plays, the program's end goes back to it (show_end), with the status.
+    bool choosing;
+    bool clicked;
+    int clicked_x, clicked_y;
+    jmp_buf* show_end;
+    uint8_t show_status;
+    // Files dropped on the window, for the program to make of them
+    // (drop_path for each, then drop_done; nullptr: drops are ignored);
+    // and a show asked for in place of the one that plays (show_switch),
+    // where the program's show goes next.
+    void (*drop_path)(WindowHost* host, const char* path);
+    void (*drop_done)(WindowHost* host);
+    bool show_switch;
 };
 
 // A window asked for larger than the desktop, *w x *h, is made to fit its
@@ -192,6 +208,12 @@ bool window_fit_frame(WindowHost* host, uint64_t at_us);
 void window_start(WindowHost* host, const WindowSettings& settings, const WindowBackend* backend);
 // The title: the program's name.
 const char* window_name(const WindowHost& host);
+// Names the window anew (nullptr: "anim"), as a show of anim's chooser
+// begins or ends.
+void window_set_name(WindowHost* host, const char* name);
+// The program ends with status: where a show of anim's chooser plays, it
+// goes back to the chooser; otherwise this returns, and the program ends.
+void window_show_over(WindowHost* host, uint8_t status);
 
 // host.h's, over the host.
 uint64_t window_now_us(const WindowHost& host);
@@ -208,6 +230,17 @@ void window_closed(WindowHost* host);
 void window_resized(WindowHost* host);
 void window_exposed(WindowHost* host);
 void window_pointer_moved(WindowHost* host, uint64_t at_us);
+// Shows text, lines with "\n" between them, over the picture as F1's keys
+// are shown, until the next key; text stays as it is meanwhile.
+void window_show_text(WindowHost* host, const char* text);
+// A file or folder dropped on the window, and the end of the drop.
+void window_dropped(WindowHost* host, const char* path);
+void window_drop_done(WindowHost* host);
+// Where another show was asked for, the show that plays ends here, and the
+// program's show goes on with that one.
+void window_switch_if_due(WindowHost* host);
+// A click at (x, y) in a window of w x h, in the same units.
+void window_clicked(WindowHost* host, int x, int y, int w, int h);
 // The page's buttons, as their keys.
 void window_toggle_pause(WindowHost* host);
 void window_capture(WindowHost* host);
@@ -216,7 +249,8 @@ void window_capture(WindowHost* host);
 void window_draw_now(WindowHost* host);
 
 // Gives the environment back (the backend's leave), before the program's
-// report and end; the first call tells host->ended how the window is.
+// report and end; the first call at the window's end (not a report of a
+// show after which the window goes on) tells host->ended how it is.
 void window_leave(WindowHost* host);
 
 // A wait for a key on the text screen (the closing wait, the memory
@@ -277,6 +311,7 @@ void window_pointer_rest(WindowHost* host, uint64_t at_us);
     backend.pump(host, at);
     if (backend.show_pointer != nullptr) window_pointer_rest(host, at);
     window_hold_while_paused(host, backend);
+    if (host->show_switch) window_switch_if_due(host);
 }
 
 // host_wait: until the deadline on the PC's clock, or until input comes.

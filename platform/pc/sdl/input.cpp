@@ -30,7 +30,19 @@ void handle(WindowHost* host, const SDL_Event& event) {
             window_key(host, translate_sdl_key(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0);
             break;
         case SDL_MOUSEMOTION: window_pointer_moved(host, clock_now_us()); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window_handle(), &w, &h);
+                window_clicked(host, event.button.x, event.button.y, w, h);
+            }
+            break;
         case SDL_QUIT: window_closed(host); break;
+        case SDL_DROPFILE:
+            window_dropped(host, event.drop.file);
+            SDL_free(event.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: window_drop_done(host); break;
         case SDL_SYSWMEVENT: x11_note_event(event); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)

@@ -247,6 +247,7 @@ void host_write_output(const char* text, size_t length) {
 }
 
 void host_exit(uint8_t status) {
+    window_show_over(&g_window_host, status);
     window_leave(&g_window_host);
     end_now(status);
 }

@@ -167,6 +167,8 @@ void clock_sleep_paused(uint64_t wake_us) {
 }
 
 void host_start() {
+    // anim starts the host once for its chooser and again for each show.
+    if (g_clock.timer != nullptr) return;
     g_clock.timer = make_timer();
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }

@@ -9,6 +9,8 @@
 // which gathers the answers of clock.cpp, input.cpp and this file for the
 // window's rules.
 #include <windows.h>
+#include <windowsx.h>
+#include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -193,6 +195,24 @@ void paint() {
     EndPaint(g_window.handle, &paint);
 }
 
+// Files dropped on the window, each as UTF-8 with forward slashes, which
+// the file functions take as well.
+void take_drop(HDROP drop) {
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        UINT length = DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size()));
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        std::string path(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(length), path.data(), bytes, nullptr, nullptr);
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        window_dropped(g_window.host, path.c_str());
+    }
+    DragFinish(drop);
+    window_drop_done(g_window.host);
+}
+
 LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_KEYDOWN:
@@ -229,6 +249,13 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
             window_resized(g_window.host);
             return 0;
         case WM_MOUSEMOVE: window_pointer_moved(g_window.host, clock_now_us()); break;
+        case WM_DROPFILES: take_drop(reinterpret_cast<HDROP>(wparam)); return 0;
+        case WM_LBUTTONDOWN: {
+            RECT client;
+            GetClientRect(handle, &client);
+            window_clicked(g_window.host, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), client.right, client.bottom);
+            return 0;
+        }
         case WM_SETCURSOR:
             if (LOWORD(lparam) != HTCLIENT) break;
             SetCursor(g_window.pointer_hidden ? nullptr : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
@@ -368,6 +395,7 @@ void open_window(WindowHost* host, const char* title, int w, int h, bool centred
         end_now(host_status_no_display);
     }
     g_window.handle = handle;
+    DragAcceptFiles(handle, TRUE);
     // A window that opens on a monitor of another scale than the desktop's
     // takes that one's.
     UINT window_scale = window_dpi(handle);
@@ -462,6 +490,7 @@ const WindowBackend win32_window_backend = {
 };
 
 void host_exit(uint8_t status) {
+    window_show_over(&g_window_host, status);
     window_leave(&g_window_host);
     end_now(status);
 }

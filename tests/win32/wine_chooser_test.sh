@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# wine_chooser_test.sh -- anim.exe, the four shows in one window, under
+# wine on Xvfb, in the wine prefix that wine_test.sh makes: the chooser
+# opens, a digit plays that show in the same window, Esc and a key bring
+# the chooser back, a click plays another, a folder of a show's pictures
+# dropped on the window (by xdnd_drop, through wine's XDND) plays that show,
+# a close at the chooser ends it.
+# The chooser and a show are known by the window's title.
+#
+# usage: wine_chooser_test.sh PREFIX WINDOWS_BUILD SCREEN_CHECK CLOSE_WINDOW XDND_DROP
+set -euo pipefail
+
+export WINEPREFIX=$1
+windows=$2
+check=$3
+closer=$4
+dropper=$5
+
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/x_window_checks.sh"
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
+
+work=$(mktemp -d)
+program_pid=""
+cleanup() {
+  say_why_stopped $?
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  wineserver --kill 2>/dev/null || true
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
+for n in 1 2 3 4; do
+  mkdir -p "$work/sets/anim$n"
+  "$check" fixtures "$n" "$work/sets/anim$n"
+done
+(cd "$work" && exec wine "$windows/anim.exe" --dir "$(winepath --windows "$work/sets")" >"$work/out" 2>"$work/err" \
+  </dev/null) &
+program_pid=$!
+
+# expect_title TITLE: the window of that title shows (window is its id).
+expect_title() {
+  for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$program_pid" 2>/dev/null || fail "anim.exe ended, expected a window titled $1"
+    sleep 0.1
+  done
+  fail "no window titled $1"
+}
+
+# expect_status N: standard output gets show N's status line (the
+# program's lines end in CR LF there).
+expect_status() {
+  for _ in $(seq 100); do
+    tr -d '\r' <"$work/out" | grep -qxF "anim$1: exit status 0" && return 0
+    sleep 0.1
+  done
+  fail "no status of anim$1 on standard output"
+}
+
+expect_title anim
+press 2
+expect_title anim2
+expect_screen frame 2 4
+press Escape
+expect_screen closing 2
+press space
+expect_title anim
+expect_status 2
+# A click in the middle of the bottom right quarter of the picture, which
+# fills the 640 x 480 window.
+xdotool mousemove --window "$window" 480 360 click 1
+expect_title anim4
+expect_screen frame 4 4
+press Escape
+expect_screen closing 4
+press space
+expect_title anim
+expect_status 4
+"$dropper" "$window" "$work/sets/anim3" 2>"$work/why" || fail "the drop was not taken: $(cat "$work/why")"
+expect_title anim3
+expect_screen frame 3 4
+press Escape
+expect_screen closing 3
+press space
+expect_title anim
+expect_status 3
+"$closer" "$window"
+expect_end 0

@@ -16,32 +16,19 @@ export WINEPREFIX=$2
 windows=$3
 check=$4
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+# run_program N [OPTION...]: becomes the Windows program N under wine.
+run_program() {
+  local n=$1
+  shift
+  exec wine "$windows/anim$n.exe" "$@"
+}
+cleanup_more() {
+  wineserver --kill 2>/dev/null || true
+}
+source "$(dirname "$0")/../support/x_test.sh"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
-
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  wineserver --kill 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# start_program N FOLDER [OPTION...]: program N in FOLDER, in the
-# background.
-start_program() {
-  local n=$1 folder=$2
-  shift 2
-  (cd "$folder" && exec wine "$windows/anim$n.exe" "$@" >"$work/out" 2>"$work/err" </dev/null) &
-  program_pid=$!
-}
 
 # Sets x, y, w, h to the window's place and size on the screen.
 window_geometry() {
@@ -73,10 +60,8 @@ case $test_case in
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 ||
       fail "cannot have wine draw the frame"
     wineserver --wait
-    start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
-    mkdir "$work/set"
-    "$check" fixtures 4 "$work/set"
-    start_program 4 "$work/set"
+    start_x 1280x1024
+    start_program 4
     find_window 4
     # The frame's widths, from the window's size and the 640 x 480 inside:
     # its sides and bottom are alike, the title bar is the rest.
@@ -154,10 +139,8 @@ case $test_case in
     # A window that another program destroys is a close: the show ends as
     # Esc ends it, with the close's status.  (Windows lets no program
     # destroy another's window; the helper tells it it is destroyed.)
-    start_xvfb 1024x768 "$work/xvfb.log" || fail "no X server"
-    mkdir "$work/set"
-    "$check" fixtures 1 "$work/set"
-    start_program 1 "$work/set"
+    start_x 1024x768
+    start_program 1
     find_window 1
     expect_screen frame 1 4
     wine "$windows/destroy_window.exe" anim1 2>"$work/why" || fail "the window was not destroyed: $(cat "$work/why")"
@@ -170,7 +153,7 @@ case $test_case in
     # folder of as many (both given relative to where the program starts,
     # with slashes).  A screenshot that cannot be written names its path in
     # Windows' own form, backslashes only.
-    start_xvfb 1024x768 "$work/xvfb.log" || fail "no X server"
+    start_x 1024x768
     part=$(printf 'a%.0s' $(seq 60))
     relative="$part/${part/a/b}/${part/a/c}/${part/a/d}/${part/a/e}"
     pictures="$work/$relative"
@@ -179,7 +162,9 @@ case $test_case in
     ((${#relative} >= 300)) || fail "cannot judge: a folder of only ${#relative} characters"
     "$check" fixtures 2 "$pictures"
     windows_shots="Z:${shots//\//\\}"
-    start_program 2 "$work" --dir "$relative" --capture-dir "shots/$relative"
+    (cd "$work" && run_program 2 --dir "$relative" --capture-dir "shots/$relative" >"$work/out" 2>"$work/err" \
+      </dev/null) &
+    program_pid=$!
     find_window 2
     expect_screen frame 2 4
     press ctrl+F5

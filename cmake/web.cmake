@@ -59,12 +59,13 @@ ExternalProject_Add(web_page
              -DANIM_TERSER=${ANIM_TERSER}
              -DANIM_PC_FONT_GEN=$<TARGET_FILE:pc_font_gen>
              -DANIM_ICON_GEN=$<TARGET_FILE:icon_gen>
+             -DANIM_MENU_PNG=$<TARGET_FILE:menu_png>
              -DANIM_WEB_DIR=${web_dir}
              -DANIM_SAMPLES=${PROJECT_BINARY_DIR}/samples
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${web_dir}/anim.js ${web_dir}/anim.wasm
   INSTALL_COMMAND ""
-  DEPENDS pc_font_gen icon_gen sample_pictures
+  DEPENDS pc_font_gen icon_gen menu_png sample_pictures
   USES_TERMINAL_CONFIGURE ON
   USES_TERMINAL_BUILD ON)
 if(ANIM_NODE)

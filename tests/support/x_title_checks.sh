@@ -10,14 +10,7 @@ start_in() {
   shift 2
   (cd "$dir" && exec "$build/$program" "$@" >"$work/out" 2>"$work/err" </dev/null) &
   program_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^anim' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "$program ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window of $program"
+  await_window '^anim' "$program"
 }
 
 title() {

@@ -31,16 +31,22 @@ window_frame() {
   echo "$x $y $w $h $left $right $top $bottom"
 }
 
-# find_window N: sets window to the id of program N's mapped window.
-find_window() {
+# await_window PATTERN WHAT: sets window to the id of the first mapped
+# window whose title matches PATTERN, the program's (WHAT) once it shows.
+await_window() {
   window=""
   for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "^anim$1\$" 2>/dev/null | head -1 || true)
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "anim$1 ended before its window showed"
+    kill -0 "$program_pid" 2>/dev/null || fail "$2 ended before its window showed"
     sleep 0.1
   done
-  fail "no window of anim$1"
+  fail "no window of $2"
+}
+
+# find_window N: sets window to the id of program N's mapped window.
+find_window() {
+  await_window "^anim$1\$" "anim$1"
 }
 
 press() {

@@ -10,7 +10,8 @@
 //                                   closing message on row 24, in grey on
 //                                   black, and nothing else?
 //   term_check image N S SHOT COLUMNSxROWS CELL_WxCELL_H
-//                                   does SHOT, an X window dump of a
+//                                   does SHOT, an X window dump (or a PNG
+//                                   file, for a Wayland terminal) of a
 //                                   terminal of that many cells of that
 //                                   many pixels from its top-left corner,
 //                                   show a frame in scheme S as an image
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/pc/term/cells.h"
+#include "tests/sdl/png_read.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"
 
@@ -333,7 +335,20 @@ int check_image(int program, int scheme, const char* path, const char* cells, co
         return 2;
     int w = 0, h = 0;
     std::vector<uint32_t> shot;
-    if (!read_xwd(path, &w, &h, &shot)) {
+    std::string name = path;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+        SavedPng png;
+        std::string why;
+        if (!read_saved_png(name, &png, &why) || png.indexed) {
+            std::fprintf(stderr, "cannot read the screenshot %s: %s\n", path, png.indexed ? "indexed" : why.c_str());
+            return 2;
+        }
+        w = png.width;
+        h = png.height;
+        shot.resize(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < shot.size(); ++i)
+            shot[i] = png.pixels[i * 3] << 16 | png.pixels[i * 3 + 1] << 8 | png.pixels[i * 3 + 2];
+    } else if (!read_xwd(path, &w, &h, &shot)) {
         std::fprintf(stderr, "cannot read the window dump %s\n", path);
         return 2;
     }

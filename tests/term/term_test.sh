@@ -7,7 +7,8 @@
 #
 # usage: term_test.sh CASE BUILD_DIR HELPER_DIR SDL_HELPER_DIR
 #   CASE: show, indexed, resize, break, terminate, hang-up, crash, keys,
-#         bell, missing-file, not-a-terminal, sixel (in xterm on Xvfb)
+#         bell, missing-file, not-a-terminal, sixel and title (in xterm on
+#         Xvfb), foot (on a headless sway)
 set -euo pipefail
 
 test_case=$1
@@ -27,6 +28,8 @@ cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "${foot_pid:-}" ] && kill "$foot_pid" 2>/dev/null || true
+  [ -n "${sway_pid:-}" ] && stop_sway
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -259,6 +262,79 @@ case $test_case in
     wait_for "the end" test -s "$work/status"
     [ "$(cat "$work/status")" = 0 ] || fail "status $(cat "$work/status"), expected 0"
     cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's modes were not given back"
+    ;;
+  title)
+    # The title is the program's, with the pause in it while paused, and
+    # the terminal's own again at the end.
+    source "$here/../../scripts/xvfb.sh"
+    start_xvfb 1280x1024 "$work/xvfb.log" || fail "no X server"
+    cd "$work/pictures"
+    xterm -T "the shell's own" -xrm 'XTerm*metaSendsEscape: true' -xrm 'XTerm*allowTitleOps: true' \
+      -geometry 100x30+0+0 -e "$here/in_pane.sh" "$work" "$build/anim1" --terminal=symbols \
+      >"$work/xterm.log" 2>&1 &
+    xterm_pid=$!
+    wait_for "the program starts" test -s "$work/pid"
+    window=$(xdotool search --sync --pid "$xterm_pid" | head -1)
+    title_is() { [ "$(xprop -id "$window" WM_NAME 2>/dev/null)" = "WM_NAME(STRING) = \"$1\"" ]; }
+    wait_for "the title anim1" title_is anim1
+    xdotool mousemove --sync 200 200
+    xdotool key alt+p
+    wait_for "the title anim1 (paused)" title_is "anim1 (paused)"
+    xdotool key alt+p
+    wait_for "the title anim1 again" title_is anim1
+    for _ in $(seq 50); do [ -s "$work/status" ] && break; xdotool key Escape; sleep 0.2; done
+    wait_for "the end" test -s "$work/status"
+    [ "$(cat "$work/status")" = 0 ] || fail "status $(cat "$work/status"), expected 0"
+    wait_for "the terminal's own title back" title_is "the shell's own"
+    ;;
+  foot)
+    # foot answers that it takes sixel: the program finds that by itself,
+    # the frame is seen in a screenshot of foot's window, the title is the
+    # program's; Esc ends the show and a key the closing wait, and foot has
+    # its modes and its own title back.
+    source "$here/../../scripts/sway.sh"
+    start_sway 1280x1024 1 "$work/sway.log" || fail "no compositor"
+    export LANG=C.UTF-8
+    cd "$work/pictures"
+    foot -o pad=0x0 -W 100x30 -T "the shell's own" "$here/in_pane.sh" "$work" "$build/anim1" --terminal \
+      >"$work/foot.log" 2>&1 &
+    foot_pid=$!
+    wait_for "the program starts" test -s "$work/pid"
+    # foot's window: its title and "X,Y WxH".
+    foot_window() {
+      swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid") == int(sys.argv[1]):
+        r = node["rect"]
+        print("%s\t%d,%d %dx%d" % (node.get("name"), r["x"], r["y"], r["width"], r["height"]))
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$foot_pid"
+    }
+    title_is() { [ "$(foot_window | cut -f1)" = "$1" ]; }
+    wait_for "the title anim1" title_is anim1
+    geometry=$(foot_window | cut -f2)
+    size=${geometry#* }
+    cell="$(( ${size%x*} / 100 ))x$(( ${size#*x} / 30 ))"
+    for _ in $(seq 300); do
+      grim -g "$geometry" "$work/shot.png" 2>/dev/null &&
+        "$check" image 1 4 "$work/shot.png" 100x30 "$cell" 2>"$work/why" && break
+      [ -s "$work/status" ] && fail "ended before a frame"
+      sleep 0.2
+    done
+    "$check" image 1 4 "$work/shot.png" 100x30 "$cell" 2>"$work/why" || fail "no sixel frame in foot: $(cat "$work/why")"
+    # Each wtype is a keyboard of its own, which the compositor may give
+    # the keys to only after a moment.
+    wtype -s 250 -k Escape
+    for _ in $(seq 50); do [ -s "$work/status" ] && break; wtype -s 250 -k Escape; done
+    wait_for "the end" test -s "$work/status"
+    [ "$(cat "$work/status")" = 0 ] || fail "status $(cat "$work/status"), expected 0"
+    cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's modes were not given back"
+    wait_for "foot's own title back" title_is "the shell's own"
+    kill "$foot_pid" 2>/dev/null || true
+    stop_sway
     ;;
   not-a-terminal)
     # Without a terminal the program says so and ends with status 1.

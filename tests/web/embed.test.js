@@ -8,6 +8,7 @@ const path = require('node:path');
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness.js');
+const pads = require('./pad_script.js');
 
 const s = {};
 before(async () => {
@@ -130,6 +131,31 @@ test('a player whose set is not there says so in its own box, and the page goes 
   assert.equal((await record(page, 'third')).status, 2);
   const drawn = await untilFrameOf(page, 'first', h.expected.frames('anim1'), 4);
   assert.ok(drawn.frame >= 0, 'the others play on');
+  assert.deepEqual(page.errors, []);
+});
+
+test('a gamepad plays the player that has the focus, and no other', async () => {
+  const page = await s.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.evaluateOnNewDocument(pads.scriptedPad);
+  await page.goto(`${s.server.url}embed/two.html`, { waitUntil: 'load' });
+  const anim1 = h.expected.frames('anim1');
+  const anim2 = h.expected.frames('samples-anim2');
+  assert.ok((await untilFrameOf(page, 'first', anim1, 4)).frame >= 0, 'the first plays');
+  assert.ok((await untilFrameOf(page, 'second', anim2, 4)).frame >= 0, 'the second plays');
+  await pads.plugIn(page);
+  await (await screenOf(page, 'first')).click();
+  await pads.tapButton(page, pads.buttons.left).catch((e) => assert.fail(`${e.message}: ${page.errors}`));
+  let drawn = await untilFrameOf(page, 'first', anim1, 5);
+  assert.ok(drawn.frame >= 0, `the focused first recolours (closest differs in ${drawn.wrong} pixels)`);
+  await (await screenOf(page, 'second')).click();
+  await pads.tapButton(page, pads.buttons.B);
+  await h.until(page, (message) => document.getElementById('second').record.text.includes(message), facts.programs.anim2.closing)
+    .catch(() => assert.fail('B never ended the focused second'));
+  drawn = await untilFrameOf(page, 'first', anim1, 5);
+  assert.ok(drawn.frame >= 0, `the first plays on in its colours (closest differs in ${drawn.wrong} pixels)`);
+  assert.equal((await record(page, 'first')).text, '', 'B ended only the focused second');
   assert.deepEqual(page.errors, []);
 });
 

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "platform/pc/host.h"
+#include "platform/pc/kit/gamepad.h"
 #include "platform/pc/kit/input_queue.h"
 #include "platform/pc/kit/keys.h"
 #include "platform/pc/kit/notice.h"
@@ -133,6 +134,8 @@ struct WindowBackend {
     void (*leave)() = nullptr;
 };
 
+// The pads a window reads at once.
+constexpr int window_most_pads = 4;
 // The window as it is at the program's end, for the settings kept.
 struct WindowEnd {
     int window_width, window_height;  // in a window, before any full screen
@@ -168,6 +171,7 @@ struct WindowHost {
     uint64_t paused_us;  // all the time the PC's clock has stood still so far
     bool muted;
     uint16_t pc_divisor;  // the tone the PC asked for, which a pause or mute holds back
+    PadTrack pads[window_most_pads];
     bool full_screen;
     int windowed_w, windowed_h;  // the window's size before it went to full screen
     bool keys_up;  // F1's keys are shown
@@ -223,6 +227,11 @@ void window_present(WindowHost* host, const PcScreen& screen);
 // What the backend's events say.  A key pressed on the window, repeat
 // when it is the key's own repeat while held.
 void window_key(WindowHost* host, BiosKey key, bool repeat);
+// A pad's state as the backend read it at at_us, for each of its pads
+// (slot below window_most_pads) whenever it looks: how many presses it
+// gave; and a pad unplugged.
+int window_pad(WindowHost* host, int slot, const PadState& state, uint64_t at_us);
+void window_pad_gone(WindowHost* host, int slot);
 // The window's close button (or the window gone).
 void window_closed(WindowHost* host);
 // The window's size changed: every pixel is drawn again; or the display

@@ -44,6 +44,10 @@ constexpr int usual_cell_h = 16;
 // never scrolls), cleared; and back.
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The terminal's title kept on its stack of titles, and taken back (the
+// terminals without one keep the show's).
+constexpr char title_push[] = "\x1b[22;0t";
+constexpr char title_pop[] = "\x1b[23;0t";
 // Removes every kitty image.
 constexpr char kitty_delete[] = "\x1b_Ga=d\x1b\\";
 // Asks a kitty terminal whether it takes images, then any terminal what it
@@ -97,6 +101,7 @@ void give_back() {
     g_term.taken = 0;
     if (g_term.kitty_shown) write_all(kitty_delete, sizeof kitty_delete - 1);
     write_all(leave_sequence, sizeof leave_sequence - 1);
+    write_all(title_pop, sizeof title_pop - 1);
     tcsetattr(g_term.fd, TCSANOW, &g_term.saved);
 }
 
@@ -288,7 +293,17 @@ void prepare() {
     signal(SIGTTOU, SIG_IGN);
 }
 
-void open_terminal(WindowHost* host, const char*, int, int, bool, bool) {
+// The title, through the terminal's sequence for it, without any control
+// character that would end the sequence early.
+void set_title(const char* title) {
+    std::string sequence = "\x1b]2;";
+    for (const char* c = title; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) sequence += *c;
+    sequence += '\a';
+    write_all(sequence.data(), sequence.size());
+}
+
+void open_terminal(WindowHost* host, const char* title, int, int, bool, bool) {
     g_term.asked = host->settings.terminal;
     termios raw = g_term.saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
@@ -300,6 +315,8 @@ void open_terminal(WindowHost* host, const char*, int, int, bool, bool) {
     g_term.taken = 1;
     tcsetattr(g_term.fd, TCSANOW, &raw);
     write_all(enter_sequence, sizeof enter_sequence - 1);
+    write_all(title_push, sizeof title_push - 1);
+    set_title(title);
     measure();
     g_term.colours = detect_colours();
     switch (g_term.asked) {
@@ -404,6 +421,8 @@ void first_drawn() {
     speaker_open();
 }
 
+// A terminal's full screen is its own (its own key, its window manager's):
+// Alt+Enter, which the PC never sees, leaves it alone.
 bool toggle_full_screen() {
     return false;
 }
@@ -424,7 +443,8 @@ void leave() {
 
 const WindowBackend terminal_backend = {
     .now_us = now_us, .sleep = sleep, .sleep_paused = sleep_paused, .pump = pump, .prepare = prepare,
-    .open = open_terminal, .draw = draw, .first_drawn = first_drawn, .toggle_full_screen = toggle_full_screen,
+    .open = open_terminal, .draw = draw, .first_drawn = first_drawn, .set_title = set_title,
+    .toggle_full_screen = toggle_full_screen,
     .tone = tone, .capture = capture_into_folder, .leave = leave,
 };
 

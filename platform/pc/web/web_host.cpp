@@ -183,6 +183,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int ctrl, int alt, i
     return taken[static_cast<uint8_t>(bios.action)];
 }
 
+// A pad as the page's Gamepad API gives it, at each of the browser's frames:
+// the buttons of its standard mapping pressed, bit i for button i, and its
+// left stick; whether it pressed anything, so that a program waiting for a
+// key goes on.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_pad(int slot, int pressed, int x, int y) {
+    // A, B, X, Y, the shoulders, the triggers, Back, Start, the sticks'
+    // presses, the d-pad's up, down, left and right, the guide.
+    constexpr uint16_t pad_of[] = {PadA,     PadB,     PadX,    PadY,     PadOther, PadOther,
+                                   PadOther, PadOther, PadBack, PadStart, PadOther, PadOther,
+                                   PadUp,    PadDown,  PadLeft, PadRight, PadOther};
+    PadState state{0, static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    for (int i = 0; i < 17; ++i)
+        if ((pressed >> i & 1) != 0) state.buttons |= pad_of[i];
+    return window_pad(&g_window_host, slot, state, page_now_us());
+}
+
 // The page's pause button: as Alt+P.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_toggle_pause() {
     window_toggle_pause(&g_window_host);

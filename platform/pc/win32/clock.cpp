@@ -154,6 +154,7 @@ bool clock_sleep_until(uint64_t at_us, bool messages) {
 bool clock_sleep(const WaitStep& step) {
     uint64_t wake = step.at_us + longest_wait_us;
     if (step.wake_us < wake) wake = step.wake_us;
+    wake = input_pad_wake(step.at_us, wake);
     // A message wakes the wait early; the loop takes it and sleeps again.
     // A wait that no message cut short has looked for them all along.
     input_looked(clock_sleep_until(wake, step.window_open));
@@ -161,8 +162,9 @@ bool clock_sleep(const WaitStep& step) {
 }
 
 void clock_sleep_paused(uint64_t wake_us) {
-    uint64_t wake = clock_now_us() + longest_wait_us;
-    clock_sleep_until(wake_us < wake ? wake_us : wake, true);
+    uint64_t at = clock_now_us();
+    uint64_t wake = at + longest_wait_us;
+    clock_sleep_until(input_pad_wake(at, wake_us < wake ? wake_us : wake), true);
     input_looked(true);
 }
 

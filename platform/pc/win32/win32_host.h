@@ -31,6 +31,9 @@ void clock_sleep_paused(uint64_t wake_us);
 
 // Takes the window's messages to the window's rules.
 void input_pump(WindowHost* host, uint64_t at_us);
+// A sleep from at_us until wake_us, cut shorter while a gamepad is plugged
+// in, for reading it.
+uint64_t input_pad_wake(uint64_t at_us, uint64_t wake_us);
 // A wait has ended: one that a message cut short, with messages to take
 // at once; one that none did, having looked for them all along.
 void input_looked(bool messages_waiting);

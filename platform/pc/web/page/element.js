@@ -311,6 +311,12 @@ canvas.sharp { position: absolute; }
       return taken;
     }
 
+    // A pad's buttons and stick, while this player has the focus.
+    gamepad(index, pressed, x, y) {
+      const run = this.run;
+      if (run && !run.ended && run.module && run.module._web_pad(index, pressed, x, y) && run.waiter) hop(run.waiter);
+    }
+
     keydown(event) {
       // Tab stays the browser's, so that the focus can leave the screen.
       if (event.metaKey || event.code === 'Tab') return;
@@ -320,4 +326,10 @@ canvas.sharp { position: absolute; }
     }
   }
 
-  if (!customElements.get('anim-player')) customElements.define('anim-player', AnimPlayer);
+  if (!customElements.get('anim-player')) {
+    customElements.define('anim-player', AnimPlayer);
+    watchPads((index, pressed, x, y) => {
+      const player = document.activeElement;
+      if (player instanceof AnimPlayer) player.gamepad(index, pressed, x, y);
+    });
+  }

@@ -456,6 +456,12 @@
     return taken;
   }
 
+  // A pad's buttons and stick, as keys for the show now playing.
+  watchPads((index, pressed, x, y) => {
+    const run = current;
+    if (run && !run.ended && run.module && run.module._web_pad(index, pressed, x, y)) run.inputArrived();
+  });
+
   // Keys typed into a control are the control's; but for the page's own
   // buttons only the keys that press them.
   const keptByControl = (event) => {

@@ -222,6 +222,26 @@
     return module._web_key_down(shift, ctrl, alt, capsLock, numLock, repeat ? 1 : 0);
   }
 
+  // Gamepads, polled at each of the browser's frames while one is there:
+  // send(index, pressed, x, y), the buttons of the standard mapping pressed
+  // as bits, the left stick from -32767 to 32767; a pad gone sends nothing
+  // pressed.
+  function watchPads(send) {
+    let polling = false;
+    const poll = () => {
+      polling = false;
+      for (const pad of navigator.getGamepads()) {
+        if (!pad) continue;
+        polling = true;
+        send(pad.index, pad.buttons.reduce((bits, b, i) => bits | b.pressed << i, 0),
+          pad.axes[0] * 32767 | 0, pad.axes[1] * 32767 | 0);
+      }
+      if (polling) requestAnimationFrame(poll);
+    };
+    addEventListener('gamepadconnected', () => polling || poll());
+    addEventListener('gamepaddisconnected', (event) => send(event.gamepad.index, 0, 0, 0));
+  }
+
   // Puts a set's files into the module's folder, where the PC finds them:
   // the name of a file that does not fit, or null.
   function putFiles(module, files) {

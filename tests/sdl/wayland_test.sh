@@ -10,7 +10,7 @@
 # run as the caller.
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: show, resize, fullscreen, close, scale2, no-egl, lost-display, pixels,
+#   CASE: show, resize, chooser, fullscreen, close, scale2, no-egl, lost-display, pixels,
 #         key-bursts, key-repeat, no-seat, fractional
 set -euo pipefail
 
@@ -165,6 +165,36 @@ case $test_case in
   resize)
     start_sway_for_test
     case_resize
+    ;;
+
+  chooser)
+    # anim, the four in one window: the chooser opens, a digit plays that
+    # show in the same window, Esc and a key bring the chooser back, and a
+    # close there ends anim.  The chooser and a show are told apart by the
+    # window's title.
+    start_sway_for_test
+    for n in 1 2 3 4; do
+      mkdir -p "$work/sets/anim$n"
+      "$check" fixtures "$n" "$work/sets/anim$n"
+    done
+    (cd "$work" && exec "$build/anim" --dir "$work/sets" >"$work/out" 2>"$work/err" </dev/null) &
+    program_pid=$!
+    program=anim
+    find_window
+    for n in 3 1; do
+      press "$n"
+      program=anim$n
+      find_window
+      expect_screen frame "$n" 4
+      press Escape
+      expect_screen closing "$n"
+      press space
+      program=anim
+      find_window
+      grep -qxF "anim$n: exit status 0" "$work/out" || fail "no status of anim$n on standard output"
+    done
+    close_window
+    expect_end 0
     ;;
 
   fullscreen | held-keys)

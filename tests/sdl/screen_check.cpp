@@ -40,7 +40,9 @@
 // SHOT may be the window or the whole screen (a full-screen window).  Among
 // the arguments, --dot K says how many pixels a dot of a notice's glyphs
 // must take, and --scale MODE (sharp, integer, nearest) says how the window
-// scales; sharp when not given.  Exit status 0 when the answer is yes, 1
+// scales; sharp when not given; --frame L,T,R,B leaves out a frame of that
+// many pixels on each side that the window draws in its own pixels (wine's
+// without a window manager).  Exit status 0 when the answer is yes, 1
 // when no (with the reason on standard error), 2 on bad use.
 #include <algorithm>
 #include <cmath>
@@ -83,7 +85,7 @@ int mask_shift(uint32_t mask) {
 
 // Reads a screenshot: an X window dump of a 24- or 32-bit TrueColor
 // window, or an RGB PNG (as a Wayland compositor's screenshot tool writes).
-bool read_shot(const char* path, Shot& shot, std::string& why) {
+bool read_whole_shot(const char* path, Shot& shot, std::string& why) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     static const uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -130,6 +132,27 @@ bool read_shot(const char* path, Shot& shot, std::string& why) {
 struct Box {
     int x, y, w, h;
 };
+
+// The widths of a frame that the window draws in its own pixels (--frame:
+// left, top, right, bottom), left out of every shot; none when all 0.
+int g_frame[4] = {0, 0, 0, 0};
+
+// A screenshot, less the window's own frame.
+bool read_shot(const char* path, Shot& shot, std::string& why) {
+    if (!read_whole_shot(path, shot, why)) return false;
+    int w = shot.width - g_frame[0] - g_frame[2], h = shot.height - g_frame[1] - g_frame[3];
+    if (g_frame[0] == 0 && g_frame[1] == 0 && g_frame[2] == 0 && g_frame[3] == 0) return true;
+    if (w <= 0 || h <= 0) return why = "a window smaller than its frame", false;
+    Shot inside;
+    inside.width = w;
+    inside.height = h;
+    inside.rgb.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(shot.rgb.begin() + static_cast<long>(y + g_frame[1]) * shot.width + g_frame[0], w,
+                    inside.rgb.begin() + static_cast<long>(y) * w);
+    shot = std::move(inside);
+    return true;
+}
 
 enum class Scale { Sharp, Integer, Nearest };
 Scale g_scale = Scale::Sharp;
@@ -614,6 +637,17 @@ int main(int argc, char** argv) {
         if (mode == "integer") g_scale = Scale::Integer;
         else if (mode == "nearest") g_scale = Scale::Nearest;
         else if (mode != "sharp") return std::fprintf(stderr, "unknown scaling %s\n", mode.c_str()), 2;
+        for (int j = i; j + 2 < argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        break;
+    }
+    // --frame LEFT,TOP,RIGHT,BOTTOM, anywhere after the command.
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "--frame") continue;
+        int* f = g_frame;
+        if (std::sscanf(argv[i + 1], "%d,%d,%d,%d", &f[0], &f[1], &f[2], &f[3]) != 4 || f[0] < 0 || f[1] < 0 ||
+            f[2] < 0 || f[3] < 0)
+            return std::fprintf(stderr, "not a frame's widths: %s\n", argv[i + 1]), 2;
         for (int j = i; j + 2 < argc; ++j) argv[j] = argv[j + 2];
         argc -= 2;
         break;

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "platform/pc/kit/png_write.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#include "platform/pc/kit/windows_paths.h"
+#endif
 
 namespace {
 
@@ -35,15 +39,13 @@ constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL
     ;
 
 // The path of a file in folder, in the system's own form: on Windows with
-// a backslash, unless the folder's name is written with slashes.
+// backslashes only.
 std::string in_folder(const std::string& folder, const std::string& name) {
 #ifdef _WIN32
-    const char* separator = folder.find('\\') != std::string::npos || folder.find('/') == std::string::npos ? "\\" : "/";
-    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) separator = "";
+    return windows_joined(folder, name);
 #else
-    const char* separator = "/";
+    return folder + "/" + name;
 #endif
-    return folder + separator + name;
 }
 
 std::string numbered(const std::string& folder, const std::string& prefix, int number) {
@@ -71,10 +73,12 @@ bool write_all(int fd, const uint8_t* data, size_t length) {
 
 // Whether a name is taken, by anything, a link to nothing too.
 bool taken(const std::string& path) {
-    struct stat info;
 #ifdef _WIN32
-    return stat(path.c_str(), &info) == 0;
+    FileKind kind;
+    int64_t size;
+    return wide_look(path.c_str(), &kind, &size) == 0;
 #else
+    struct stat info;
     return lstat(path.c_str(), &info) == 0;
 #endif
 }
@@ -98,7 +102,11 @@ int create_temporary(const std::string& path) {
         }
         memcpy(g_temporary, name.c_str(), name.size() + 1);
         g_temporary_there.store(true);
+#ifdef _WIN32
+        int fd = wide_create_new(g_temporary);
+#else
         int fd = open(g_temporary, create_flags, 0644);
+#endif
         if (fd >= 0) return fd;
         int error = errno;
         g_temporary_there.store(false);
@@ -118,7 +126,7 @@ int create_temporary(const std::string& path) {
 bool publish(const std::string& folder, const std::string& prefix, int number, std::string* path) {
     while (number <= largest_number) {
         *path = numbered(folder, prefix, number);
-        if (rename(g_temporary, path->c_str()) == 0) return true;
+        if (wide_rename_new(g_temporary, path->c_str()) == 0) return true;
         if (!taken(*path)) return false;
         number = free_number(folder, prefix, number + 1);
     }
@@ -180,7 +188,11 @@ bool publish(const std::string& folder, const std::string& prefix, int number, s
 }  // namespace
 
 void capture_abandon() {
+#ifdef _WIN32
+    if (g_temporary_there.load()) wide_remove(g_temporary);
+#else
     if (g_temporary_there.load()) unlink(g_temporary);
+#endif
 }
 
 bool capture_screen(const PcScreen& screen, bool cursor_on, const std::string& folder, const std::string& prefix,

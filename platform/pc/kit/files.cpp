@@ -1,6 +1,8 @@
 // files.cpp -- the host's files over plain POSIX calls, which every host's
-// C library has.  Flags that not every system defines are used where they
-// are there.  (The browser's own files are web/web_files.cpp.)
+// C library has, and over Windows' wide calls there (wide_files.h), which
+// take names of any characters and length.  Flags that not every system
+// defines are used where they are there.  (The browser's own files are
+// web/web_files.cpp.)
 #include "platform/pc/kit/files.h"
 
 #include <dirent.h>
@@ -11,7 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 
 namespace {
 
@@ -50,32 +57,58 @@ bool copy_name(const char* name, char* found, size_t capacity) {
     return static_cast<size_t>(snprintf(found, capacity, "%s", name)) < capacity;
 }
 
-// Whether a name that stat says is not there is listed in its folder all
-// the same: on Windows (wine, for one) a special file of the folder (a
-// FIFO, a socket, a device) is listed and yet not there for any call that
-// would open it; it is something there that is not a plain file, as on
-// Linux.  Elsewhere stat tells what such a thing is, and a name it says is
-// not there is not there (a link to nothing).
+// What a name leads to, by the system's own call, following links: 0, or
+// the errno of the call.
+int look(const char* path, FileKind* kind, off_t* size) {
+#ifdef _WIN32
+    int64_t bytes = 0;
+    int error = wide_look(path, kind, &bytes);
+    *size = static_cast<off_t>(bytes);
+    return error;
+#else
+    struct stat info;
+    if (again_on_interrupt([&] { return stat(path, &info); }) != 0) {
+        *kind = FileKind::Missing;
+        return errno;
+    }
+    *kind = file_kind(info.st_mode);
+    *size = info.st_size;
+    return 0;
+#endif
+}
+
+// Calls each(name) for each entry of folder but "." and ".."; false when
+// it cannot be listed.
+template <typename Each>
+bool list_folder(const char* folder, Each each) {
+#ifdef _WIN32
+    return wide_list(folder, [](const char* name, void* context) { (*static_cast<Each*>(context))(name); }, &each);
+#else
+    DIR* directory = opendir(folder);
+    if (directory == nullptr) return false;
+    while (const dirent* entry = readdir(directory))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) each(entry->d_name);
+    closedir(directory);
+    return true;
+#endif
+}
+
+// Whether a name that the system says is not there is listed in its
+// folder all the same: on Windows (wine, for one) a special file of the
+// folder (a FIFO, a socket, a device) is listed and yet not there for any
+// call that would open it; it is something there that is not a plain
+// file, as on Linux.  Elsewhere stat tells what such a thing is, and a
+// name it says is not there is not there (a link to nothing).
 bool listed_but_unreachable(const char* path) {
 #ifdef _WIN32
     const char* slash = strrchr(path, '/');
     const char* backslash = strrchr(path, '\\');
     if (backslash != nullptr && (slash == nullptr || backslash > slash)) slash = backslash;
-    char folder[path_capacity] = ".";
-    if (slash != nullptr) {
-        size_t length = static_cast<size_t>(slash - path);
-        if (length >= sizeof folder) return false;
-        memcpy(folder, path, length);
-        folder[length] = '\0';
-        if (length == 0) strcpy(folder, "/");
-    }
     const char* name = slash != nullptr ? slash + 1 : path;
-    DIR* directory = opendir(folder);
-    if (directory == nullptr) return false;
+    // The folder's own name, the root's separator kept.
+    std::string folder(slash != nullptr ? path : ".", slash == nullptr ? 1 : slash == path ? 1 : slash - path);
     bool found = false;
-    while (const dirent* entry = readdir(directory))
-        if (strcmp(entry->d_name, name) == 0) found = true;
-    closedir(directory);
+    list_folder(folder.c_str(), [&](const char* entry) { found = found || strcmp(entry, name) == 0; });
     return found;
 #else
     (void)path;
@@ -87,18 +120,17 @@ bool listed_but_unreachable(const char* path) {
 
 bool find_any_case(const char* folder, const char* name, char* found, size_t capacity) {
     char path[path_capacity];
-    struct stat info;
+    FileKind kind;
+    off_t size;
     if (static_cast<size_t>(snprintf(path, sizeof path, "%s/%s", folder, name)) < sizeof path &&
-        stat(path, &info) == 0)
+        look(path, &kind, &size) == 0)
         return copy_name(name, found, capacity);
-    DIR* directory = opendir(folder);
-    if (directory == nullptr) return false;
     char best[name_capacity] = "";
-    while (const dirent* entry = readdir(directory)) {
-        if (!same_but_case(entry->d_name, name)) continue;
-        if (best[0] == '\0' || strcmp(entry->d_name, best) < 0) copy_name(entry->d_name, best, sizeof best);
-    }
-    closedir(directory);
+    if (!list_folder(folder, [&](const char* entry) {
+            if (!same_but_case(entry, name)) return;
+            if (best[0] == '\0' || strcmp(entry, best) < 0) copy_name(entry, best, sizeof best);
+        }))
+        return false;
     return best[0] != '\0' && copy_name(best, found, capacity);
 }
 
@@ -107,22 +139,37 @@ PlainOpen open_plain(const char* path) {
     // FIFO waits for a writer and opening a device can start it; and what
     // was opened is looked at once more, in case the name was replaced in
     // between.
-    struct stat info;
-    if (again_on_interrupt([&] { return stat(path, &info); }) != 0) {
-        int error = errno;
-        if (error == ENOENT && listed_but_unreachable(path)) return {-1, FileKind::Other, 0};
+    FileKind kind;
+    off_t size;
+    if (int error = look(path, &kind, &size); error != 0) {
+        // Windows fails a special file's look with errors of its own
+        // choosing (wine with an invalid parameter for a FIFO).
+#ifdef _WIN32
+        bool maybe_special = true;
+#else
+        bool maybe_special = error == ENOENT;
+#endif
+        if (maybe_special && listed_but_unreachable(path)) return {-1, FileKind::Other, 0};
         return {-1, FileKind::Missing, error};
     }
-    FileKind kind = file_kind(info.st_mode);
     if (kind != FileKind::Plain) return {-1, kind, 0};
+#ifdef _WIN32
+    int fd = wide_open_read(path);
+#else
     int fd = again_on_interrupt([&] { return open(path, open_flags); });
+#endif
     if (fd < 0) return {-1, FileKind::Plain, errno};
+    struct stat info;
     if (fstat(fd, &info) != 0) {
         int error = errno;
         close(fd);
         return {-1, FileKind::Missing, error};
     }
     kind = file_kind(info.st_mode);
+#ifdef _WIN32
+    // A FIFO that the system takes for a file opens as a pipe.
+    if (kind == FileKind::Plain && !wide_on_disk(fd)) kind = FileKind::Other;
+#endif
     if (kind != FileKind::Plain) {
         close(fd);
         return {-1, kind, 0};
@@ -135,9 +182,10 @@ PlainOpen open_plain(const char* path) {
 }
 
 off_t plain_file_size(const char* path) {
-    struct stat info;
-    if (again_on_interrupt([&] { return stat(path, &info); }) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return info.st_size;
+    FileKind kind;
+    off_t size;
+    if (look(path, &kind, &size) != 0 || kind != FileKind::Plain) return -1;
+    return size;
 }
 
 size_t read_fully(int fd, void* buffer, size_t size, int* error) {

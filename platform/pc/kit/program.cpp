@@ -19,6 +19,10 @@
 #include "platform/pc/kit/settings.h"
 #include "platform/pc/kit/test_settings.h"
 #include "sets/sets.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#include "platform/pc/kit/windows_paths.h"
+#endif
 
 #ifndef ANIM_VERSION
 #define ANIM_VERSION "unknown"
@@ -47,16 +51,38 @@ const AnimationSet* set_named(const char* name) {
 // The folder the program started in, where relative folders of the command
 // line begin.
 std::string absolute_path(const std::string& start, const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
 #ifdef _WIN32
-    // A drive ("C:\shots", "C:shots") or the current drive's root.
-    if ((path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\')) return path;
-#endif
+    // A drive ("C:\shots", "C:shots"), the current drive's root or a
+    // network folder, in Windows' own form.
+    return windows_joined(start, path);
+#else
+    if (!path.empty() && path[0] == '/') return path;
     if (path.empty()) return start;
     return start == "/" ? "/" + path : start + "/" + path;
+#endif
 }
 
 namespace {
+
+// Makes dir the folder that the pictures' names are taken from: 0, or an
+// errno.  Windows limits a current folder to 260 characters, so there the
+// files' own folder stands in for it (wide_files.h).
+int enter_folder(const std::string& dir) {
+#ifdef _WIN32
+    return wide_enter_folder(dir.c_str());
+#else
+    return chdir(dir.c_str()) == 0 ? 0 : errno;
+#endif
+}
+
+std::string start_folder() {
+#ifdef _WIN32
+    return wide_folder();
+#else
+    char start[PATH_MAX];
+    return getcwd(start, sizeof start) != nullptr ? start : ".";
+#endif
+}
 
 // --- the settings kept from the last show: what the command line does not
 // say is taken from them, and the window as it ends is kept for the next.
@@ -156,12 +182,10 @@ int run_window_program(const char* name, int (*entry)(), int argc, char** argv, 
     if (options.window.terminal != TerminalForm::None && terminal == nullptr)
         return refuse_command_line(name, "this build plays in a window only: no '--terminal'");
 
-    char start[PATH_MAX];
-    if (getcwd(start, sizeof start) == nullptr) snprintf(start, sizeof start, ".");
     static std::string capture_dir;
-    capture_dir = absolute_path(start, options.capture_dir);
-    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
-        fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", name, options.dir.c_str(), strerror(errno));
+    capture_dir = absolute_path(start_folder(), options.capture_dir);
+    if (int error = options.dir.empty() ? 0 : enter_folder(options.dir); error != 0) {
+        fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", name, options.dir.c_str(), strerror(error));
         return status_usage;
     }
 

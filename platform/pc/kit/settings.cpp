@@ -10,8 +10,7 @@
 #include <unistd.h>
 
 #ifdef _WIN32
-#include <direct.h>
-#include <windows.h>
+#include "platform/pc/kit/wide_files.h"
 #endif
 
 #include "platform/pc/kit/options.h"
@@ -87,12 +86,23 @@ bool take(const std::string& key, const std::string& value, KeptSettings* kept, 
 }
 
 #ifdef _WIN32
+// Windows' wide calls, which take any name of any length.
 int make_folder(const std::string& path) {
-    return _mkdir(path.c_str());
+    return wide_make_folder(path.c_str()) == 0 ? 0 : -1;
 }
-// rename() does not replace a file on Windows.
 bool replace_file(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return wide_replace(from.c_str(), to.c_str()) == 0;
+}
+bool is_there(const std::string& path) {
+    FileKind kind;
+    int64_t size;
+    return wide_look(path.c_str(), &kind, &size) == 0;
+}
+FILE* open_file(const std::string& path, const char* mode) {
+    return wide_fopen(path.c_str(), mode);
+}
+int remove_file(const std::string& path) {
+    return wide_remove(path.c_str());
 }
 #else
 int make_folder(const std::string& path) {
@@ -100,6 +110,16 @@ int make_folder(const std::string& path) {
 }
 bool replace_file(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
+}
+bool is_there(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+FILE* open_file(const std::string& path, const char* mode) {
+    return fopen(path.c_str(), mode);
+}
+int remove_file(const std::string& path) {
+    return remove(path.c_str());
 }
 #endif
 
@@ -109,8 +129,7 @@ bool make_folders(const std::string& folder, std::string* why) {
         if (at < folder.size() && folder[at] != '/' && folder[at] != '\\') continue;
         std::string part = folder.substr(0, at);
         if (part.size() == 2 && part[1] == ':') continue;  // a drive
-        struct stat st;
-        if (stat(part.c_str(), &st) == 0) continue;
+        if (is_there(part)) continue;
         if (make_folder(part) != 0 && errno != EEXIST) return *why = part + ": " + strerror(errno), false;
     }
     return true;
@@ -157,9 +176,9 @@ bool same_settings(const KeptSettings& a, const KeptSettings& b) {
 
 std::string settings_path() {
 #ifdef _WIN32
-    const char* appdata = getenv("APPDATA");
-    if (appdata == nullptr || appdata[0] == '\0') return "";
-    return std::string(appdata) + "\\anim\\" + file_name;
+    std::string appdata = wide_environment("APPDATA");
+    if (appdata.empty()) return "";
+    return appdata + "\\anim\\" + file_name;
 #else
     // A relative XDG_CONFIG_HOME is not one, as its specification says.
     const char* config = getenv("XDG_CONFIG_HOME");
@@ -172,7 +191,7 @@ std::string settings_path() {
 
 bool load_settings(const std::string& path, KeptSettings* kept, std::string* why) {
     *kept = KeptSettings{};
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = open_file(path, "rb");
     if (file == nullptr) {
         if (errno == ENOENT || errno == ENOTDIR) return true;
         return *why = strerror(errno), false;
@@ -194,7 +213,7 @@ bool save_settings(const std::string& path, const KeptSettings& kept, std::strin
     size_t slash = path.find_last_of("/\\");
     if (slash != std::string::npos && !make_folders(path.substr(0, slash), why)) return false;
     std::string temporary = path + "." + std::to_string(static_cast<long>(getpid())) + ".new";
-    FILE* file = fopen(temporary.c_str(), "wb");
+    FILE* file = open_file(temporary, "wb");
     if (file == nullptr) return *why = temporary + ": " + strerror(errno), false;
     std::string text = format_settings(kept);
     bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -205,12 +224,12 @@ bool save_settings(const std::string& path, const KeptSettings& kept, std::strin
     int error = errno;
     written = fclose(file) == 0 && written;
     if (!written) {
-        remove(temporary.c_str());
+        remove_file(temporary);
         return *why = temporary + ": " + strerror(error != 0 ? error : EIO), false;
     }
     if (!replace_file(temporary, path)) {
         error = errno;
-        remove(temporary.c_str());
+        remove_file(temporary);
         return *why = path + ": " + strerror(error), false;
     }
     return true;

@@ -113,8 +113,7 @@ void input_pump(WindowHost* host, uint64_t at_us) {
     if (!g_input.look_now && at_us - g_input.last_look_us < look_interval_us) return;
     g_input.last_look_us = at_us;
     g_input.look_now = false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    messages_take();
 }
 
 uint64_t input_pad_wake(uint64_t at_us, uint64_t wake_us) {

@@ -1,7 +1,7 @@
 // win32_host.h -- how the files of the Windows backend reach each other:
 // the clock and its sleeps (clock.cpp), the window's messages (input.cpp),
 // the window with its pictures (window.cpp), the speaker (speaker.cpp);
-// console.cpp sets up the standard streams before main and writes the
+// the messages' own fiber (messages.cpp); console.cpp sets up the standard streams before main and writes the
 // program's output.  The window's rules are the kit's (window_host.h);
 // these only answer its questions.
 #pragma once
@@ -40,6 +40,19 @@ void input_looked(bool messages_waiting);
 // A key message of the window (WM_KEYDOWN, WM_SYSKEYDOWN): whether it was
 // taken, else it is Windows' own (Alt+F4, Alt+Space).
 bool input_key(WindowHost* host, UINT message, WPARAM wparam, LPARAM lparam);
+
+// --- messages.cpp -------------------------------------------------------------
+
+// Takes the thread's waiting messages to the window procedure; inside
+// Windows' own loop of a drag, a resize or a menu, comes back at the loop's
+// next tick and goes on with the loop at the next call.
+void messages_take();
+// The window procedure's: Windows' own loop begins or ends
+// (WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, WM_ENTERMENULOOP, WM_EXITMENULOOP).
+void messages_loop_begins(HWND window);
+void messages_loop_ends(HWND window);
+// WM_TIMER: whether it was the loop's tick, which gave the PC its turn.
+bool messages_tick(WPARAM timer);
 
 // --- speaker.cpp --------------------------------------------------------------
 

@@ -165,7 +165,7 @@ bool pixels_fit() {
 // after a change of the window's size or of the picture's.  A minimised
 // window draws nothing.
 bool draw(const WindowDraw& d) {
-    if (IsIconic(g_window.handle) || !pixels_fit()) return false;
+    if (!g_window.up || IsIconic(g_window.handle) || !pixels_fit()) return false;
     Pixels& p = g_window.pixels;
     // GDI may still be reading the pixels.
     GdiFlush();
@@ -222,6 +222,28 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
         // Alt+letters are the PC's keys, not the menu's, and beep for none.
         case WM_SYSCHAR: return 0;
         case WM_CLOSE: window_closed(g_window.host); return 0;
+        // The program never destroys its window itself (its end ends the
+        // process): a window destroyed, or told it is (a WM_DESTROY sent
+        // or posted by another program), is another program's doing, and
+        // is taken as a close.  Only a window truly gone (WM_NCDESTROY
+        // follows) is drawn no more.
+        case WM_DESTROY:
+            if (handle == g_window.handle) window_closed(g_window.host);
+            return 0;
+        case WM_NCDESTROY:
+            if (handle == g_window.handle) {
+                g_window.up = false;
+                g_window.handle = nullptr;
+            }
+            break;
+        // The show goes on through Windows' own loops (messages.cpp).
+        case WM_ENTERSIZEMOVE:
+        case WM_ENTERMENULOOP: messages_loop_begins(handle); break;
+        case WM_EXITSIZEMOVE:
+        case WM_EXITMENULOOP: messages_loop_ends(handle); break;
+        case WM_TIMER:
+            if (messages_tick(wparam)) return 0;
+            break;
         case WM_SIZE:
             g_window.resized = true;
             window_resized(g_window.host);

@@ -13,6 +13,9 @@
 #include "import/picture_io.h"
 #include "import/set_import_files.h"
 #include "platform/pc/kit/files.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 #include "player/loader.h"
 
 namespace {
@@ -204,16 +207,15 @@ bool import_dropped(const char* program, const AnimationSet& set, const std::str
                    std::string* report) {
     // The user's cache, else the temporary folder, each user's own.
 #ifdef _WIN32
-    const char* local = getenv("LOCALAPPDATA");
-    const char* roaming = getenv("APPDATA");
-    const char* root = local != nullptr && local[0] != '\0' ? local : roaming;
-    if (root == nullptr || root[0] == '\0') {
+    std::string root = wide_environment("LOCALAPPDATA");
+    if (root.empty()) root = wide_environment("APPDATA");
+    if (root.empty()) {
         *report = "no folder of the user's own to import into (LOCALAPPDATA and APPDATA are not set)";
         return false;
     }
     // One kind of slash, as the window gives dropped paths: the report
     // shows the folder as it is, not with each backslash escaped.
-    *folder = std::string(root) + "/anim/dropped/" + program;
+    *folder = root + "/anim/dropped/" + program;
     for (char& c : *folder)
         if (c == '\\') c = '/';
 #else

@@ -18,10 +18,10 @@
 #include "import/import_core.h"
 #include "import/set_export.h"
 #include "import/palette_match.h"
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
-#include "tools/set_files.h"
+#include "import/set_files.h"
 
 namespace {
 
@@ -557,12 +557,6 @@ int finished(int status) {
 }
 
 }  // namespace
-
-std::string shown(const std::string& text) {
-    std::vector<char> escaped(text.size() * 4 + 1);
-    escape_name(text.c_str(), escaped.data(), escaped.size());
-    return escaped.data();
-}
 
 int fail(int status, const std::string& message) {
     if (status == status_usage) return refuse_command_line("pictool", shown(message));

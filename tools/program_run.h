@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "player/animation_set.h"
-#include "tools/set_files.h"
+#include "import/set_files.h"
 
 // What a program did with a folder.
 struct FolderRun {

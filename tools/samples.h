@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/set_files.h"
+#include "import/set_files.h"
 
 // The pixels of one of the program's files (program 1 to 4), in the image
 // file layout: the scene without its moving object for the backdrop, the

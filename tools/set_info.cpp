@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tools/set_commands.h"
-#include "tools/set_files.h"
+#include "import/set_files.h"
 
 int print_set_info(const std::string& program, const AnimationSet& set) {
     std::vector<SetFile> files = set_files(set);

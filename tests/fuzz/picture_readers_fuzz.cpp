@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/animated_gif.h"
+#include "import/animated_gif.h"
 #include "import/import_gif.h"
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 
 namespace {
 

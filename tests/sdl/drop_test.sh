@@ -149,6 +149,22 @@ case $test_case in
     drop "$work/broken.gif"
     expect_screen notice 1 4 "Not an animated GIF: broken.gif"
     [ "$(title)" = anim1 ] || fail "the show changed to $(title)"
+    # PNG frames the import cannot read: the import's reason, on the
+    # picture (the paths as from where the drop came) and in full on
+    # standard error; the show goes on.
+    mkdir "$work/bad"
+    "$build/pictool" export --frame 0 anim1 "$work/sets/anim1" "$work/bad/f0.png" >/dev/null
+    head -c 60 "$work/bad/f0.png" >"$work/bad/f1.png"
+    drop "$work/bad"
+    expect_screen notice-text $'No set of bad:\ncannot read bad/f1.png: PNG not supported: unknown PNG chunk type'
+    grep -qF "anim1: no set could be made of $work/bad: cannot read $work/bad/f1.png: " "$work/err" ||
+      fail "no reason of the failed import on standard error"
+    [ ! -e "$work/cache/anim/dropped/anim1" ] || fail "a failed import left a folder in the cache"
+    # A key puts the reason away; what stays of it is no word of an import
+    # under way.
+    press space
+    expect_screen notice 1 4 "No set of bad"
+    [ "$(title)" = anim1 ] || fail "the show changed to $(title) after a failed import"
     press Escape space
     expect_end 0
     ;;

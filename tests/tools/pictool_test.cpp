@@ -20,8 +20,8 @@
 #include "tests/support/fixture_dir.h"
 #include "tests/support/picture_files.h"
 #include "tests/tools/tool_helpers.h"
-#include "tools/picture_io.h"
-#include "tools/set_files.h"
+#include "import/picture_io.h"
+#include "import/set_files.h"
 
 namespace {
 

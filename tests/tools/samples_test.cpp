@@ -11,9 +11,9 @@
 #include "tests/support/expected_sets.h"
 #include "tests/support/picture_files.h"
 #include "tests/tools/tool_helpers.h"
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 #include "tools/samples.h"
-#include "tools/set_files.h"
+#include "import/set_files.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "tests/support/fixture_dir.h"
 #include "tests/support/picture_files.h"
 #include "tests/tools/tool_helpers.h"
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "platform/pc/kit/picture.h"
 #include "platform/pc/sim/sim.h"
 #include "player/palette.h"
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 #include "tests/support/entries.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/expected_sets.h"

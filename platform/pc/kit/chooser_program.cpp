@@ -39,8 +39,8 @@ std::string chooser_usage() {
            "\n"
            "Each show's report and, after it, its exit status are written on standard\n"
            "output.  Files dropped on the window play in it: a folder of a show's\n"
-           "pictures, or an animated GIF or a folder of PNG frames made a set by\n"
-           "pictool import.\n";
+           "pictures, or an animated GIF or a folder of PNG frames made a set as\n"
+           "pictool import makes it.\n";
 }
 
 // The chooser's screen, which the window shows between the shows.
@@ -127,6 +127,9 @@ void say(WindowHost* host, const std::string& text) {
     window_draw_now(host);
 }
 
+// The most of a refusal's reason that a notice shows after its first line.
+constexpr size_t notice_reason_bytes = most_notice_bytes / 2;
+
 // The import's report over the picture until a key: its first line, which
 // names the folder in the user's cache, in other words; as many lines as
 // a notice holds.
@@ -168,14 +171,23 @@ void drop_done(WindowHost* host) {
         std::string source = plan.source.substr(plan.source.rfind('/') + 1);
         say(host, "Importing " + source + " ...");
         std::string report;
-        bool made = import_dropped(g_shows[plan.program].name, plan.source, &folder, &report);
-        fprintf(stderr, "%s", report.c_str());
-        if (!report.empty() && report.back() != '\n') fputc('\n', stderr);
+        bool made = import_dropped(g_shows[plan.program].name, *g_shows[plan.program].set, plan.source, &folder,
+                                   &report);
         if (!made) {
-            fprintf(stderr, "%s: no set could be made of %s\n", program, plan.source.c_str());
-            say(host, "No set of " + source + ": see the report");
+            // Why, over the picture until a key, and in full on standard error.
+            fprintf(stderr, "%s: no set could be made of %s: %s\n", program, plan.source.c_str(), report.c_str());
+            // Paths from where the drop came from, as the first line names it.
+            std::string why = report, where = plan.source.substr(0, plan.source.rfind('/') + 1);
+            for (size_t at; !where.empty() && (at = why.find(where)) != std::string::npos;) why.erase(at, where.size());
+            if (why.size() > notice_reason_bytes) why = why.substr(0, notice_reason_bytes - 3) + "...";
+            // In place of "Importing", and the reason over it until a key.
+            notice_say(&host->notices, ("No set of " + source).c_str(), host->backend->now_us());
+            show_report(host, "No set of " + source + ":", "\n" + why);
             return;
         }
+        fprintf(stderr, "%s", report.c_str());
+        // The report in place of "Importing", which goes with it.
+        notice_say(&host->notices, "", host->backend->now_us());
         show_report(host, source + " imported for " + g_shows[plan.program].name, report);
     }
     g_dropped.program = plan.program;

@@ -4,19 +4,18 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
 
+#include "import/picture_io.h"
+#include "import/set_import_files.h"
 #include "platform/pc/kit/files.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 #include "player/loader.h"
 
 namespace {
@@ -204,23 +203,22 @@ DropPlan plan_drop(const std::vector<std::string>& paths, int current, const Ani
                    listed + ": not what the window plays; drop " + wanted);
 }
 
-bool import_dropped(const char* program, const std::string& source, std::string* folder, std::string* report) {
+bool import_dropped(const char* program, const AnimationSet& set, const std::string& source, std::string* folder,
+                   std::string* report) {
+    // The user's cache, else the temporary folder, each user's own.
 #ifdef _WIN32
-    (void)program;
-    (void)source;
-    (void)folder;
-    *report = "this build cannot import: make a set with pictool import and drop its folder";
-    return false;
-#else
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        *report = "cannot find pictool beside the program";
+    std::string root = wide_environment("LOCALAPPDATA");
+    if (root.empty()) root = wide_environment("APPDATA");
+    if (root.empty()) {
+        *report = "no folder of the user's own to import into (LOCALAPPDATA and APPDATA are not set)";
         return false;
     }
-    self[length] = '\0';
-    std::string tool = parent(self) + "/pictool";
-    // The user's cache, else the temporary folder, each user's own.
+    // One kind of slash, as the window gives dropped paths: the report
+    // shows the folder as it is, not with each backslash escaped.
+    *folder = root + "/anim/dropped/" + program;
+    for (char& c : *folder)
+        if (c == '\\') c = '/';
+#else
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");
     std::string root = cache != nullptr && cache[0] == '/' ? cache
@@ -233,37 +231,11 @@ bool import_dropped(const char* program, const std::string& source, std::string*
             return false;
         }
     *folder = base + "/dropped/" + program;
-    std::string words = base + "/dropped/report.txt";
-    int out = open(words.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
-        *report = "cannot write " + words + ": " + strerror(errno);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, out, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const char* argv[] = {tool.c_str(), "import", program, source.c_str(), folder->c_str(), nullptr};
-    pid_t child;
-    extern char** environ;
-    int failed = posix_spawn(&child, tool.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out);
-    if (failed != 0) {
-        *report = "cannot run " + tool + ": " + strerror(failed);
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    report->clear();
-    if (FILE* file = fopen(words.c_str(), "r")) {
-        char piece[4096];
-        size_t got;
-        while ((got = fread(piece, 1, sizeof piece, file)) > 0) report->append(piece, got);
-        fclose(file);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
+    name_output_writer(program);
+    ImportDone done = import_set_files(program, set, source, *folder, ImportChoices{});
+    // The window goes on: its signals are its own again.
+    end_output_signals();
+    *report = done.status == 0 ? done.report : shown(done.message);
+    return done.status == 0;
 }

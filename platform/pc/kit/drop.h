@@ -1,7 +1,8 @@
 // drop.h -- files dropped on a window, played in it: a folder of a show's
 // pictures plays in that show's program (the one whose files it has the
 // largest share of, as the page chooses); an animated GIF or a folder of
-// PNG frames is made a set by pictool import, into a folder of the user's
+// PNG frames is made a set by the same import as pictool's
+// (set_import_files.h), in the program itself, into a folder of the user's
 // cache, and played; anything else gets a notice that says why.  The plan
 // is pure code, checked by the tests directly.
 #pragma once
@@ -37,8 +38,10 @@ int gif_frame_count(const char* path);
 // one if it has that many, else the first that has, else the current one.
 int import_program(int frame_count, int current, const AnimationSet* const sets[4]);
 
-// Makes program's set of source with `pictool import` (pictool beside the
-// program's own file) into a folder of the user's cache (or of the
-// temporary folder), put in *folder.  The report (or pictool's refusal) in
-// *report.  False when there is no set to play.
-bool import_dropped(const char* program, const std::string& source, std::string* folder, std::string* report);
+// Makes program's set (set) of source, as pictool import makes it, into a
+// folder of the user's cache ($XDG_CACHE_HOME, ~/.cache, else the
+// temporary folder; %LOCALAPPDATA% on Windows), put in *folder.  The
+// import's report in *report, a line each; or, when false, why no set was
+// made.  Whether the set plays is the show's own to tell, as it plays.
+bool import_dropped(const char* program, const AnimationSet& set, const std::string& source, std::string* folder,
+                    std::string* report);

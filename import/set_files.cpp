@@ -1,6 +1,6 @@
 // set_files.cpp -- a set's picture files as the engine names and orders
 // them (player/set_pictures.h), with their pixel sizes.
-#include "tools/set_files.h"
+#include "import/set_files.h"
 
 #include "player/set_pictures.h"
 #include "sets/sets.h"

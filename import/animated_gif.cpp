@@ -2,7 +2,7 @@
 // own walk of its records (import/gif_walk.h) and its decoder and drawing
 // (import/gif_walk.h, import/import_gif.h), the page's too: a file of many
 // thousand frames costs no more than one of a few.
-#include "tools/animated_gif.h"
+#include "import/animated_gif.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "import/import_core.h"
 #include "import/import_gif.h"
 #include "platform/pc/kit/files.h"
-#include "tools/picture_io.h"
+#include "import/picture_io.h"
 
 namespace {
 

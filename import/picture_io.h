@@ -125,6 +125,17 @@ bool commit_output_set(OutputSet* set, std::string* error);
 // Removes every staged file, and the folders if they were made; unlocks.
 void abandon_output_set(OutputSet* set);
 
+// The program named on standard error where a set's writer waits for the
+// folder's lock or is stopped by a signal ("pictool" unless told).  name
+// must stay while sets are written.
+void name_output_writer(const char* name);
+
+// Gives the ending signals back the handlers they had before the first
+// output, for a program that writes a set now and then and goes on: a
+// later output takes them again.  The picture tool, which ends after its
+// outputs, never needs it.
+void end_output_signals();
+
 // Whether folder holds the journal of a set whose renames were begun and
 // not finished.
 bool half_renamed(const std::string& folder);

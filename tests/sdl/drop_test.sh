@@ -16,28 +16,15 @@ check=$helpers/screen_check
 closer=$helpers/close_window
 dropper=$helpers/xdnd_drop
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/x_test.sh"
 source "$(dirname "$0")/../support/x_title_checks.sh"
 
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The imports go to a cache of the test's own; a notice stays up until it
 # is judged.
 export XDG_CACHE_HOME=$work/cache
 export ANIM_TEST_NOTICE_MS=3600000
 
-start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
-server_log=$work/xvfb.log
+start_x
 for n in 1 2 3 4; do
   mkdir -p "$work/sets/anim$n"
   "$check" fixtures "$n" "$work/sets/anim$n"

@@ -22,25 +22,9 @@ closer=$5
 dropper=$6
 pictool=$7
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-source "$(dirname "$0")/../support/window_checks.sh"
-source "$(dirname "$0")/../support/x_window_checks.sh"
+source "$(dirname "$0")/../support/wine_x_test.sh"
 
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
-
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-  say_why_stopped $?
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  wineserver --kill 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb 1920x1200 "$work/xvfb.log" || fail "no X server"
+start_x
 for n in 1 2 3 4; do
   mkdir -p "$work/sets/anim$n"
   "$check" fixtures "$n" "$work/sets/anim$n"
@@ -56,13 +40,7 @@ start() {
 
 # expect_title TITLE: the window of that title shows (window is its id).
 expect_title() {
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended, expected a window titled $1"
-    sleep 0.1
-  done
-  fail "no window titled $1"
+  await_window "^$1\$" "the program titled $1"
 }
 
 # expect_status N: standard output gets show N's status line (the

@@ -14,22 +14,11 @@ export WINEPREFIX=$2
 windows=$3
 check=$4
 
-# run_program N [OPTION...]: becomes the Windows program N under wine.
-run_program() {
-  local n=$1
-  shift
-  exec wine "$windows/anim$n.exe" "$@"
-}
 settings=""
-cleanup_more() {
-  [ -n "$settings" ] && rm -rf "$(dirname "$settings")"
-  wineserver --kill 2>/dev/null || true
+wine_cleanup() {
+  [ -z "$settings" ] || rm -rf "$(dirname "$settings")"
 }
-source "$(dirname "$0")/../support/x_test.sh"
-
-# As wine_test.sh: no message of wine's own, no installers, no sound drivers.
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
+source "$(dirname "$0")/../support/wine_x_test.sh"
 
 case $test_case in
   settings)

@@ -11,14 +11,10 @@ export WINEPREFIX=$1
 windows=$2
 check=$3
 
-cleanup_more() {
-  wineserver --kill 2>/dev/null || true
-}
-source "$(dirname "$0")/../support/x_test.sh"
+source "$(dirname "$0")/../support/wine_x_test.sh"
 
-# As wine_test.sh has it, and the program's own xinput1_4.dll before wine's.
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=;xinput1_4=n"
+# The program's own xinput1_4.dll before wine's.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
 
 [ -f "$windows/pad/xinput1_4.dll" ] || fail "no stand-in $windows/pad/xinput1_4.dll"
 start_x

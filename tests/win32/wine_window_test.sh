@@ -16,19 +16,7 @@ export WINEPREFIX=$2
 windows=$3
 check=$4
 
-# run_program N [OPTION...]: becomes the Windows program N under wine.
-run_program() {
-  local n=$1
-  shift
-  exec wine "$windows/anim$n.exe" "$@"
-}
-cleanup_more() {
-  wineserver --kill 2>/dev/null || true
-}
-source "$(dirname "$0")/../support/x_test.sh"
-
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
+source "$(dirname "$0")/../support/wine_x_test.sh"
 
 # Sets x, y, w, h to the window's place and size on the screen.
 window_geometry() {

@@ -180,7 +180,7 @@ std::string settings_path() {
     if (appdata.empty()) return "";
     return appdata + "\\anim\\" + file_name;
 #else
-    // A relative XDG_CONFIG_HOME is not one, as its specification says.
+    // A relative XDG_CONFIG_HOME is passed over, as the XDG base directories ask.
     const char* config = getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return std::string(config) + "/anim/" + file_name;
     const char* home = getenv("HOME");

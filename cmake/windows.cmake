@@ -31,8 +31,10 @@ endforeach()
 ExternalProject_Add(windows_programs
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${windows_build}
+  # Made small: the programs are statically linked, five of them and a
+  # picture tool in every folder of the zip; the scaler is fast whatever.
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
-             -DCMAKE_BUILD_TYPE=Release
+             -DCMAKE_BUILD_TYPE=MinSizeRel
              -DANIM_WERROR=${ANIM_WERROR}
              -DANIM_TESTS=${ANIM_TESTS}
              -DANIM_FONT_DIR=${ANIM_FONT_DIR}

@@ -11,7 +11,6 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
-#include <share.h>
 #include <windows.h>
 #else
 #include <sys/file.h>
@@ -28,17 +27,21 @@
 
 #include "platform/pc/kit/files.h"
 #include "player/animation_set.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 
 #ifdef _WIN32
 // What Windows lacks of the calls below, under their POSIX names: no
 // links, no modes beyond read-only, no flushing of a folder, no signals
-// to hold (a console's Ctrl+C comes as SIGINT all the same).
+// to hold (a console's Ctrl+C comes as SIGINT all the same).  Paths go
+// through the wide calls, so that they may be of any characters and length.
 namespace {
 
 constexpr int O_DIRECTORY = 0, O_CLOEXEC = 0;
 
 int lstat(const char* path, struct stat* info) {
-    return stat(path, info);
+    return wide_stat(path, info) == 0 ? 0 : -1;
 }
 
 constexpr bool S_ISLNK(unsigned) {
@@ -46,13 +49,11 @@ constexpr bool S_ISLNK(unsigned) {
 }
 
 char* realpath(const char* path, char*) {
-    return _fullpath(nullptr, path, 0);
+    return strdup(wide_full_path(path).c_str());
 }
 
 int mkostemp(char* name, int) {
-    int fd = mkstemp(name);
-    if (fd >= 0) _setmode(fd, _O_BINARY);
-    return fd;
+    return wide_create_temporary(name);
 }
 
 int fchmod(int, mode_t) {
@@ -63,25 +64,106 @@ int fsync(int fd) {
     return _commit(fd);
 }
 
-int mkdir(const char* path, mode_t) {
-    return ::mkdir(path);
-}
-
 }  // namespace
 #endif
 
 namespace {
 
+// The calls on paths, as POSIX has them: 0, or -1 with errno.
+#ifdef _WIN32
+// The longest path of the wide calls, 32,767 characters, in UTF-8.
+constexpr size_t path_bytes = 3 * 32768;
+constexpr char separators[] = "/\\";
+
+int look_up(const char* path, struct stat* info) {
+    return wide_stat(path, info) == 0 ? 0 : -1;
+}
+
+bool is_missing(const char* path) {
+    FileKind kind;
+    int64_t size;
+    return wide_look(path, &kind, &size) == ENOENT;
+}
+
+int may_write(const char* path) {
+    return wide_writable(path) == 0 ? 0 : -1;
+}
+
+int open_to_write(const char* path) {
+    return wide_open_write(path);
+}
+
+int remove_file(const char* path) {
+    return wide_remove(path) == 0 ? 0 : -1;
+}
+
+int remove_folder(const char* path) {
+    return wide_remove_folder(path) == 0 ? 0 : -1;
+}
+
+int make_folder(const char* path) {
+    return wide_make_folder(path) == 0 ? 0 : -1;
+}
+
 // Renames from over to, which may exist: at once, as POSIX does it.
 int replace_file(const char* from, const char* to) {
-#ifdef _WIN32
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION ? EACCES : EIO;
-    return -1;
-#else
-    return rename(from, to);
-#endif
+    return wide_replace(from, to) == 0 ? 0 : -1;
 }
+
+// The names in folder but "." and ".."; false when it cannot be listed.
+bool list_names(const std::string& folder, std::vector<std::string>* names) {
+    return wide_list(
+        folder.c_str(),
+        [](const char* name, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(name); },
+        names);
+}
+#else
+constexpr size_t path_bytes = PATH_MAX;
+constexpr char separators[] = "/";
+
+int look_up(const char* path, struct stat* info) {
+    return stat(path, info);
+}
+
+bool is_missing(const char* path) {
+    return access(path, F_OK) != 0 && errno == ENOENT;
+}
+
+int may_write(const char* path) {
+    return access(path, W_OK);
+}
+
+int open_to_write(const char* path) {
+    return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int remove_file(const char* path) {
+    return unlink(path);
+}
+
+int remove_folder(const char* path) {
+    return rmdir(path);
+}
+
+int make_folder(const char* path) {
+    return mkdir(path, 0777);
+}
+
+int replace_file(const char* from, const char* to) {
+    return rename(from, to);
+}
+
+bool list_names(const std::string& folder, std::vector<std::string>* names) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return false;
+    while (const dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names->push_back(name);
+    }
+    closedir(directory);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -160,9 +242,9 @@ const char* g_writer = "pictool";
 constexpr size_t most_temporaries = 1 + max_frames * max_layers;  // a whole set
 char* g_temporaries[most_temporaries];
 volatile sig_atomic_t g_temporary_count = 0;
-char g_made_folder[PATH_MAX];
+char g_made_folder[path_bytes];
 volatile sig_atomic_t g_made_folder_there = 0;
-char g_signal_note[PATH_MAX + 64];
+char g_signal_note[path_bytes + 64];
 volatile sig_atomic_t g_signal_note_length = 0;
 #ifdef _WIN32
 const int ending_signals[] = {SIGINT, SIGTERM};
@@ -172,8 +254,8 @@ const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void remove_temporaries(int number) {
     for (sig_atomic_t i = 0; i < g_temporary_count; ++i)
-        if (g_temporaries[i] != nullptr) unlink(g_temporaries[i]);
-    if (g_made_folder_there) rmdir(g_made_folder);
+        if (g_temporaries[i] != nullptr) remove_file(g_temporaries[i]);
+    if (g_made_folder_there) remove_folder(g_made_folder);
     if (g_signal_note_length > 0) {
         ssize_t ignored = write(STDERR_FILENO, g_signal_note, static_cast<size_t>(g_signal_note_length));
         (void)ignored;
@@ -230,7 +312,7 @@ void hold_signals(bool hold) {
 void forget_temporaries(bool remove) {
     hold_signals(true);
     for (sig_atomic_t i = 0; i < g_temporary_count; ++i) {
-        if (remove) unlink(g_temporaries[i]);
+        if (remove) remove_file(g_temporaries[i]);
         std::free(g_temporaries[i]);
         g_temporaries[i] = nullptr;
     }
@@ -271,7 +353,7 @@ struct Target {
 bool find_target(const std::string& path, Target* target, std::string* error) {
     *target = {path, path, false, true, creation_mode()};
     struct stat info;
-    target->exists = stat(path.c_str(), &info) == 0;
+    target->exists = look_up(path.c_str(), &info) == 0;
     if (!target->exists && errno != ENOENT) {
         *error = "cannot create " + path + ": " + reason(errno);
         return false;
@@ -296,7 +378,7 @@ bool find_target(const std::string& path, Target* target, std::string* error) {
         target->file = real;
         std::free(real);
     }
-    if (target->exists && access(target->file.c_str(), W_OK) != 0) {
+    if (target->exists && may_write(target->file.c_str()) != 0) {
         *error = "cannot write " + path + ": " + reason(errno);
         return false;
     }
@@ -305,11 +387,7 @@ bool find_target(const std::string& path, Target* target, std::string* error) {
 
 // A FIFO or a device takes the bytes as they come.
 bool write_straight(const Target& target, const Writer& write, std::string* error) {
-#ifdef _WIN32
-    int fd = open(target.path.c_str(), O_WRONLY | O_BINARY);
-#else
-    int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-#endif
+    int fd = open_to_write(target.path.c_str());
     if (fd < 0) {
         *error = "cannot write " + target.path + ": " + (errno == ENXIO ? "nobody reads from it" : reason(errno));
         return false;
@@ -330,7 +408,7 @@ bool write_straight(const Target& target, const Writer& write, std::string* erro
 // Takes a temporary file out of the table, removing it first when asked.
 void drop_temporary(sig_atomic_t slot, bool remove) {
     hold_signals(true);
-    if (remove) unlink(g_temporaries[slot]);
+    if (remove) remove_file(g_temporaries[slot]);
     std::free(g_temporaries[slot]);
     g_temporaries[slot] = nullptr;
     while (g_temporary_count > 0 && g_temporaries[g_temporary_count - 1] == nullptr)
@@ -341,11 +419,11 @@ void drop_temporary(sig_atomic_t slot, bool remove) {
 // Writes the target's bytes into a new temporary file beside it, entered
 // in the table at *slot.  On a failure nothing is left.
 bool write_temporary(const Target& target, const Writer& write, sig_atomic_t* slot, std::string* error) {
-    size_t slash = target.file.rfind('/');
+    size_t slash = target.file.find_last_of(separators);
     std::string name = slash == std::string::npos
                            ? "." + target.file + ".XXXXXX"
                            : target.file.substr(0, slash + 1) + "." + target.file.substr(slash + 1) + ".XXXXXX";
-    if (name.size() >= PATH_MAX) {
+    if (name.size() >= path_bytes) {
         *error = "cannot create " + target.path + ": " + reason(ENAMETOOLONG);
         return false;
     }
@@ -437,11 +515,15 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 // A path that means the same from any current directory.
 std::string absolute(const std::string& path) {
+#ifdef _WIN32
+    return wide_full_path(path.c_str());
+#else
     if (!path.empty() && path[0] == '/') return path;
     char* here = getcwd(nullptr, 0);
     std::string whole = here != nullptr ? std::string(here) + "/" + path : path;
     std::free(here);
     return whole;
+#endif
 }
 
 void sync_folder(const std::string& folder) {
@@ -463,7 +545,7 @@ bool make_folders(const std::string& folder, std::vector<std::string>* made, std
     std::string path = folder;
     while (!path.empty() && path != "/" && path != ".") {
         struct stat info;
-        if (stat(path.c_str(), &info) == 0) {
+        if (look_up(path.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode)) {
                 *error = "cannot make " + folder + ": " + kind_of(info) + " is there";
                 return false;
@@ -471,13 +553,13 @@ bool make_folders(const std::string& folder, std::vector<std::string>* made, std
             break;
         }
         missing.push_back(path);
-        size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+        size_t slash = path.find_last_of(separators, path.find_last_not_of(separators));
         path = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
     }
     for (size_t i = missing.size(); i-- > 0;) {
-        if (mkdir(missing[i].c_str(), 0777) != 0 && errno != EEXIST) {
+        if (make_folder(missing[i].c_str()) != 0 && errno != EEXIST) {
             *error = "cannot make " + folder + ": " + reason(errno);
-            for (size_t j = made->size(); j-- > 0;) rmdir((*made)[j].c_str());
+            for (size_t j = made->size(); j-- > 0;) remove_folder((*made)[j].c_str());
             made->clear();
             return false;
         }
@@ -494,7 +576,7 @@ int lock_folder(const std::string& folder, std::string* error) {
     std::string path = in_folder(folder, lock_name);
     bool told = false;
     for (;;) {
-        int fd = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+        int fd = wide_open_alone(path.c_str());
         if (fd >= 0) return fd;
         if (errno != EACCES) {
             *error = "cannot lock " + folder + ": " + reason(errno);
@@ -512,7 +594,7 @@ int lock_folder(const std::string& folder, std::string* error) {
 void unlock_folder(int fd, const std::string& folder) {
     close(fd);
     // Another writer that has it open keeps it.
-    unlink(in_folder(folder, lock_name).c_str());
+    remove_file(in_folder(folder, lock_name).c_str());
 }
 #else
 // Locks folder for a set's writing; a second writer waits, saying so once.
@@ -557,7 +639,7 @@ bool finish_journal(const std::string& folder, Settled* settled, std::string* er
     std::vector<uint8_t> bytes;
     std::string why;
     if (!read_picture(journal, 1 << 20, &bytes, &why)) {
-        if (access(journal.c_str(), F_OK) != 0 && errno == ENOENT) return true;
+        if (is_missing(journal.c_str())) return true;
         *error = why;
         return false;
     }
@@ -587,7 +669,7 @@ bool finish_journal(const std::string& folder, Settled* settled, std::string* er
         ++settled->renamed_now;
     }
     sync_folder(folder);
-    unlink(journal.c_str());
+    remove_file(journal.c_str());
     sync_folder(folder);
     hold_signals(false);
     return true;
@@ -595,16 +677,13 @@ bool finish_journal(const std::string& folder, Settled* settled, std::string* er
 
 // Removes the temporary files that a stopped writer left; the lock is held.
 void remove_leftovers(const std::string& folder, Settled* settled) {
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return;
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = readdir(directory))
-        if (named_after_set_file(entry->d_name)) leftovers.push_back(entry->d_name);
-    closedir(directory);
-    for (const std::string& name : leftovers) {
+    std::vector<std::string> names;
+    if (!list_names(folder, &names)) return;
+    for (const std::string& name : names) {
+        if (!named_after_set_file(name)) continue;
         struct stat info;
         std::string path = in_folder(folder, name);
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0)
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && remove_file(path.c_str()) == 0)
             ++settled->temporaries;
     }
 }
@@ -700,10 +779,10 @@ bool commit_output_set(OutputSet* set, std::string* error) {
         if (renamed == 0) *error += "; nothing in " + set->folder + " was replaced";
         if (renamed > 0) *error += "; these were replaced all the same:";
         for (size_t i = 0; i < renamed; ++i) *error += " " + set->files[i].path;
-        for (size_t i = renamed; i < set->files.size(); ++i) unlink(set->files[i].temporary.c_str());
+        for (size_t i = renamed; i < set->files.size(); ++i) remove_file(set->files[i].temporary.c_str());
     }
     sync_folder(set->folder);
-    unlink(journal.c_str());
+    remove_file(journal.c_str());
     sync_folder(set->folder);
     g_made_folder_there = 0;
     g_signal_note_length = 0;
@@ -717,7 +796,7 @@ bool commit_output_set(OutputSet* set, std::string* error) {
 void abandon_output_set(OutputSet* set) {
     forget_temporaries(true);
     hold_signals(true);
-    for (size_t i = set->made.size(); i-- > 0;) rmdir(set->made[i].c_str());
+    for (size_t i = set->made.size(); i-- > 0;) remove_folder(set->made[i].c_str());
     g_made_folder_there = 0;
     g_signal_note_length = 0;
     hold_signals(false);
@@ -771,23 +850,20 @@ std::string settled_words(const Settled& settled, const std::string& folder, con
 
 bool same_file(const std::string& a, const std::string& b) {
 #ifdef _WIN32
-    // Windows numbers no inodes in stat: the volume and the file's index.
-    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-        HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        bool known = GetFileInformationByHandle(file, info) != 0;
-        CloseHandle(file);
-        return known;
-    };
-    BY_HANDLE_FILE_INFORMATION first, second;
-    return identity(a, &first) && identity(b, &second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    return wide_same_file(a.c_str(), b.c_str());
 #else
     struct stat first, second;
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 #endif
+}
+
+int look_up_path(const std::string& path, struct stat* info) {
+    return look_up(path.c_str(), info);
+}
+
+bool names_in_folder(const std::string& folder, std::vector<std::string>* names) {
+    return list_names(folder, names);
 }
 
 std::string kind_of(const struct stat& info) {

@@ -153,6 +153,11 @@ std::string settled_words(const Settled& settled, const std::string& folder, con
 
 // Whether two paths lead to the same file (the same device and inode).
 bool same_file(const std::string& a, const std::string& b);
+// stat of path (0, or -1 with errno), and the names in folder but "." and
+// ".." (false with errno when it cannot be listed): on Windows through the
+// wide calls, for paths of any characters and length.
+int look_up_path(const std::string& path, struct stat* info);
+bool names_in_folder(const std::string& folder, std::vector<std::string>* names);
 
 // What a name on disk is when it is not a plain file: "a folder", "a FIFO"
 // and so on.

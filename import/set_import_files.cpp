@@ -10,7 +10,6 @@
 // nothing, one import into a folder at a time.
 #include "import/set_import_files.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -55,7 +54,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 bool is_folder(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return look_up_path(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Words in a list: "a, b and c".
@@ -104,14 +103,14 @@ int list_folder(Source* source, const AnimationSet& set, const std::string& outp
     std::vector<std::string> own;
     if (same_file(source->path, output))
         for (const SetFile& file : set_files(set)) own.push_back(lower(file.name));
-    DIR* directory = opendir(source->path.c_str());
-    if (directory == nullptr) return fail(why, status_failed, "cannot read " + source->path + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    if (!names_in_folder(source->path, &names))
+        return fail(why, status_failed, "cannot read " + source->path + ": " + std::strerror(errno));
     std::vector<std::string> backdrops;
-    while (const dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == ".." || std::find(own.begin(), own.end(), lower(name)) != own.end()) continue;
+    for (const std::string& name : names) {
+        if (std::find(own.begin(), own.end(), lower(name)) != own.end()) continue;
         struct stat info;
-        if (stat(joined(source->path, name).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        if (look_up_path(joined(source->path, name), &info) == 0 && !S_ISREG(info.st_mode))
             source->skipped.push_back({name, kind_of(info)});
         else if (!ends_with_png(name))
             source->skipped.push_back({name, "not a .png file"});
@@ -120,7 +119,6 @@ int list_folder(Source* source, const AnimationSet& set, const std::string& outp
         else
             source->frames.push_back(name);
     }
-    closedir(directory);
     std::sort(source->frames.begin(), source->frames.end(),
               [](const std::string& a, const std::string& b) { return frame_name_before(a.c_str(), b.c_str()); });
     std::sort(source->skipped.begin(), source->skipped.end(),

@@ -22,6 +22,9 @@
 #include "tools/program_run.h"
 #include "tools/set_commands.h"
 #include "import/set_files.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 
 namespace {
 
@@ -256,7 +259,7 @@ int from_png(const Options& options) {
 // loaded) and what is on disk at path.
 std::string problem(const std::string& path, const SetFile& file, int code) {
     struct stat info;
-    bool there = stat(path.c_str(), &info) == 0;
+    bool there = look_up_path(path, &info) == 0;
     int why = there ? 0 : errno;
     if (code == 0) {
         if (there && info.st_size > file.size)
@@ -315,7 +318,7 @@ int check(const Options& options) {
     const AnimationSet* set = find_program(program);
     if (set == nullptr) return unknown_program(program);
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (look_up_path(folder, &info) != 0 || !S_ISDIR(info.st_mode))
         return fail(status_failed, "no folder " + folder);
 
     // A set that an import left half-renamed is finished first.
@@ -564,7 +567,9 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, const char* const* argv) {
     Options options;
     auto take = [&options](int id, const std::string& value, std::string* error) {
         return take_option(id, value, &options, error);
@@ -591,4 +596,17 @@ int main(int argc, char** argv) {
     if (options.arguments.size() < command->least_arguments || options.arguments.size() > command->most_arguments)
         return fail(status_usage, std::string(command->name) + " needs " + command->needs);
     return finished(command->run(options));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Names in any characters: the words of the wide command line.
+    std::vector<std::string> words = wide_arguments();
+    std::vector<const char*> wide_argv;
+    for (const std::string& word : words) wide_argv.push_back(word.c_str());
+    if (!wide_argv.empty()) return run(static_cast<int>(wide_argv.size()), wide_argv.data());
+#endif
+    return run(argc, argv);
 }

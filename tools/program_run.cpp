@@ -12,6 +12,9 @@
 #include <functional>
 
 #include "platform/pc/kit/keys.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 #include "platform/pc/sim/sim.h"
 #include "platform/platform.h"
 #include "player/loader.h"
@@ -32,13 +35,19 @@ int (*entry_of(const AnimationSet& set))() {
 // mean what they meant.
 bool in_folder(const std::string& folder, const std::function<void()>& work, std::string* error) {
 #ifdef _WIN32
-    // Windows has no handle of a directory to go back by: its name.
-    char* own = getcwd(nullptr, 0);
-    if (own == nullptr) {
+    // Windows limits a current folder to 260 characters: the folder that
+    // stands in for it (wide_files.h), by its name.
+    std::string own = wide_folder();
+    int failure = wide_enter_folder(folder.c_str());
+    if (failure != 0)
+        *error = "cannot enter " + folder + ": " + std::strerror(failure);
+    else
+        work();
+    bool entered = failure == 0;
+    bool back = wide_enter_folder(own.c_str()) == 0;
 #else
     int own = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0) {
-#endif
         *error = std::string("cannot note the current directory: ") + std::strerror(errno);
         return false;
     }
@@ -47,10 +56,6 @@ bool in_folder(const std::string& folder, const std::function<void()>& work, std
         *error = "cannot enter " + folder + ": " + std::strerror(errno);
     else
         work();
-#ifdef _WIN32
-    bool back = chdir(own) == 0;
-    std::free(own);
-#else
     bool back = fchdir(own) == 0;
     close(own);
 #endif

@@ -3,7 +3,9 @@
 # beside the Linux one: check in a program's folder says what the
 # programs' message box promises, and export, import, to-png and from-png
 # write the very bytes the Linux tool writes; a set written leaves no lock
-# or temporary file behind.
+# or temporary file behind.  The same in a folder whose name is longer
+# than the old limit of 260 characters, and in one of characters outside
+# any ANSI code page.
 #
 # usage: pictool_wine_test.sh PREFIX PICTOOL_EXE PICTOOL SAMPLES
 set -euo pipefail
@@ -63,4 +65,35 @@ wine "$exe" to-png --program anim1 anim1/RBALL3.img ball.png >out 2>&1 || fail "
 cmp -s ball.png ball-linux.png || fail "to-png's PNG differs from the Linux tool's"
 wine "$exe" from-png --program anim1 ball.png RBALL3.img >out 2>&1 || fail "from-png ended $?: $(cat out)"
 cmp -s RBALL3.img anim1/RBALL3.img || fail "from-png does not give the picture back: $(cat out)"
+# In a folder of 300 characters, and in one of characters that no ANSI
+# code page holds (both given relative, with slashes): import writes the
+# set there (as l/set, of scheme 2), check plays it, export, to-png and
+# from-png read and write there.
+part=$(printf 'a%.0s' $(seq 60))
+long="$part/${part/a/b}/${part/a/c}/${part/a/d}/${part/a/e}"
+((${#long} >= 300)) || fail "cannot judge: a folder of only ${#long} characters"
+"$linux" export anim2 l/set back-linux.gif
+for folder in "$long" "絵の/アニメ・ß"; do
+  what="the folder ${folder:0:20}..."
+  mkdir -p "$folder"
+  wine "$exe" import --scheme 2 anim2 linux.gif "$folder/set" >out 2>&1 || fail "import into $what ended $?: $(cat out)"
+  [ "$(ls -A "$folder/set" | sort)" = "$(ls -A l/set | sort)" ] ||
+    fail "the set in $what holds other files: $(ls -A "$folder/set")"
+  for file in l/set/*; do
+    cmp -s "$file" "$folder/set/$(basename "$file")" || fail "import's $(basename "$file") in $what differs"
+  done
+  wine "$exe" check anim2 "$folder/set" >out 2>&1 || fail "check in $what ended $?: $(cat out)"
+  grep -q "anim2 would play" out || fail "check in $what: $(cat out)"
+  wine "$exe" export anim2 "$folder/set" "$folder/back.gif" >out 2>&1 || fail "export in $what ended $?: $(cat out)"
+  cmp -s "$folder/back.gif" back-linux.gif || fail "export's GIF in $what differs from the Linux tool's"
+  wine "$exe" to-png --program anim1 anim1/RBALL3.img "$folder/ball.png" >out 2>&1 ||
+    fail "to-png into $what ended $?: $(cat out)"
+  cmp -s "$folder/ball.png" ball-linux.png || fail "to-png's PNG in $what differs from the Linux tool's"
+  wine "$exe" from-png --program anim1 "$folder/ball.png" "$folder/RBALL3.img" >out 2>&1 ||
+    fail "from-png in $what ended $?: $(cat out)"
+  cmp -s "$folder/RBALL3.img" anim1/RBALL3.img || fail "from-png in $what does not give the picture back"
+  [ "$(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "RBALL3.img back.gif ball.png set " ] ||
+    fail "$what holds other files: $(ls -A "$folder")"
+done
+
 echo "pictool.exe: check, export, import, to-png and from-png as on Linux"

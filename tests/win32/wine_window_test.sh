@@ -137,7 +137,8 @@ case $test_case in
 
   long-names)
     # Folders whose names are longer than 260 characters: the pictures of
-    # a --dir of 300 characters play, and screenshots go into a capture
+    # a --dir of 300 characters play (in anim2.exe and in anim.exe's
+    # shows), and screenshots go into a capture
     # folder of as many (both given relative to where the program starts,
     # with slashes).  A screenshot that cannot be written names its path in
     # Windows' own form, backslashes only.
@@ -176,6 +177,28 @@ case $test_case in
     esac
     press Escape
     press space
+    expect_end 0
+    # anim.exe's shows from a --dir of as many characters: a digit plays
+    # that show from the folder of its name there.
+    mkdir "$pictures/anim3"
+    "$check" fixtures 3 "$pictures/anim3"
+    (cd "$work" && exec wine "$windows/anim.exe" --dir "$relative" >"$work/out" 2>"$work/err" </dev/null) &
+    program_pid=$!
+    await_window "^anim\$" "anim.exe"
+    press 3
+    await_window "^anim3\$" "anim.exe's anim3"
+    expect_screen frame 3 4
+    press Escape
+    expect_screen closing 3
+    press space
+    await_window "^anim\$" "anim.exe's chooser after anim3"
+    for _ in $(seq 100); do
+      tr -d '\r' <"$work/out" | grep -qxF "anim3: exit status 0" && break
+      sleep 0.1
+    done
+    tr -d '\r' <"$work/out" | grep -qxF "anim3: exit status 0" ||
+      fail "anim.exe gave no status of anim3 from the long folder: $(cat "$work/err")"
+    wine "$windows/destroy_window.exe" anim 2>"$work/why" || fail "the chooser was not closed: $(cat "$work/why")"
     expect_end 0
     ;;
 

@@ -18,6 +18,9 @@
 #include "platform/pc/kit/options.h"
 #include "platform/pc/kit/program.h"
 #include "platform/pc/kit/window_host.h"
+#ifdef _WIN32
+#include "platform/pc/kit/wide_files.h"
+#endif
 #include "platform/pc/pc.h"
 #include "sets/sets.h"
 
@@ -201,8 +204,15 @@ void drop_done(WindowHost* host) {
 uint8_t play(WindowHost* host, const ChooserShow& show, const std::string& folder, const std::string& named,
              const char* samples, bool* over) {
     *over = true;
-    if (chdir(folder.c_str()) != 0) {
-        fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", show.name, folder.c_str(), strerror(errno));
+#ifdef _WIN32
+    // Windows limits a current folder to 260 characters: the pictures'
+    // own folder stands in for it (wide_files.h).
+    int failure = wide_enter_folder(folder.c_str());
+#else
+    int failure = chdir(folder.c_str()) == 0 ? 0 : errno;
+#endif
+    if (failure != 0) {
+        fprintf(stderr, "%s: cannot play the pictures of %s: %s\n", show.name, folder.c_str(), strerror(failure));
         return 2;
     }
     pc_power_on(conventional_heap_bytes);
@@ -309,8 +319,13 @@ int run_chooser_program(int argc, char** argv, const WindowBackend& backend) {
     if (!operands.empty() && first < 0)
         return refuse_command_line(name, "no show '" + operands[0] + "': anim1, anim2, anim3 or anim4");
 
-    char start[PATH_MAX];
-    if (getcwd(start, sizeof start) == nullptr) snprintf(start, sizeof start, ".");
+#ifdef _WIN32
+    std::string start = wide_folder();
+#else
+    char start_here[PATH_MAX];
+    if (getcwd(start_here, sizeof start_here) == nullptr) snprintf(start_here, sizeof start_here, ".");
+    std::string start = start_here;
+#endif
     static std::string capture_dir;
     capture_dir = absolute_path(start, options.capture_dir);
     static std::string installed[chooser_show_count];

@@ -4,9 +4,11 @@
 #include "platform/pc/kit/wide_files.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
+#include <string.h>
 
 #include <string>
 
@@ -146,7 +148,10 @@ int wide_rename_new(const char* from, const char* to) {
 }
 
 int wide_replace(const char* from, const char* to) {
-    return MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : failed();
+    return MoveFileExW(long_path(from).c_str(), long_path(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : failed();
 }
 
 FILE* wide_fopen(const char* path, const char* mode) {
@@ -183,4 +188,92 @@ bool wide_list(const char* path, void (*each)(const char* name, void* context), 
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return true;
+}
+
+int wide_stat(const char* path, struct stat* info) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    *info = {};
+    if (!GetFileAttributesExW(long_path(path).c_str(), GetFileExInfoStandard, &data)) return failed();
+    bool read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info->st_mode = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? _S_IFDIR | 0777
+                    : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0  ? _S_IFCHR | 0666
+                                                                            : _S_IFREG | (read_only ? 0444 : 0666);
+    info->st_size = static_cast<decltype(info->st_size)>(static_cast<uint64_t>(data.nFileSizeHigh) << 32 |
+                                                         data.nFileSizeLow);
+    return 0;
+}
+
+int wide_writable(const char* path) {
+    DWORD attributes = GetFileAttributesW(long_path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return failed();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return errno = EACCES;
+    return 0;
+}
+
+int wide_open_write(const char* path) {
+    return descriptor(CreateFileW(long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                      _O_WRONLY);
+}
+
+int wide_open_alone(const char* path) {
+    return descriptor(CreateFileW(long_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      _O_RDWR);
+}
+
+int wide_create_temporary(char* name) {
+    size_t length = strlen(name);
+    if (length < 6 || strcmp(name + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint32_t counter = 0;
+    uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        uint64_t value = seed + 0x9E3779B97F4A7C15ull * ++counter;
+        for (size_t i = length - 6; i < length; ++i) {
+            name[i] = letters[value % (sizeof letters - 1)];
+            value /= sizeof letters - 1;
+        }
+        int fd = wide_create_new(name);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int wide_remove_folder(const char* path) {
+    return RemoveDirectoryW(long_path(path).c_str()) ? 0 : failed();
+}
+
+std::string wide_full_path(const char* path) {
+    return windows_joined(folder(), path);
+}
+
+bool wide_same_file(const char* a, const char* b) {
+    // Windows numbers no inodes in stat: the volume and the file's index.
+    auto identity = [](const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+        HANDLE file = CreateFileW(long_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool known = GetFileInformationByHandle(file, info) != 0;
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return identity(a, &first) && identity(b, &second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::vector<std::string> wide_arguments() {
+    std::vector<std::string> words;
+    int count = 0;
+    wchar_t** wide_words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide_words == nullptr) return words;
+    for (int i = 0; i < count; ++i) words.push_back(narrow(wide_words[i]));
+    LocalFree(wide_words);
+    return words;
 }

@@ -10,8 +10,10 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/pc/kit/files.h"
 
@@ -48,3 +50,30 @@ int wide_remove(const char* path);
 // Calls each(name, context) for each entry of folder but "." and "..";
 // false (with errno) when the folder cannot be listed.
 bool wide_list(const char* folder, void (*each)(const char* name, void* context), void* context);
+// What stat tells of path, as far as Windows knows it: the kind (S_IFDIR,
+// S_IFREG or S_IFCHR), the size, and no write permission for a read-only
+// file: 0, or an errno.
+int wide_stat(const char* path, struct stat* info);
+// Whether path is there and may be written (not read-only): 0, or an errno.
+int wide_writable(const char* path);
+// Opens a file that is there (a device too) for writing as bytes; the
+// descriptor, or -1 with errno.
+int wide_open_write(const char* path);
+// Opens path for reading and writing, creating it, shared with no one: the
+// descriptor, or -1 with errno (EACCES while another has it open).
+int wide_open_alone(const char* path);
+// Creates a new file for writing as bytes under name, whose last six
+// characters ("XXXXXX") are replaced by ones that make it new, as mkstemp
+// does; the descriptor, or -1 with errno.
+int wide_create_temporary(char* name);
+// Removes an empty folder: 0, or an errno.
+int wide_remove_folder(const char* path);
+// path as a full path in Windows' own form (not the long one), taken from
+// the folder relative names are taken from.
+std::string wide_full_path(const char* path);
+// Whether a and b name the same file or folder.
+bool wide_same_file(const char* a, const char* b);
+// The program's command line as Windows has it, in wide characters: its
+// words in UTF-8, the program's name first (the narrow argv holds only
+// what the ANSI code page can say).
+std::vector<std::string> wide_arguments();

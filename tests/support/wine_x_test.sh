@@ -13,7 +13,9 @@ run_program() {
 
 cleanup_more() {
   if declare -F wine_cleanup >/dev/null; then wine_cleanup || true; fi
+  # The next test's wine must not find this server on its way out.
   wineserver --kill 2>/dev/null || true
+  timeout 10 wineserver --wait 2>/dev/null || true
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_test.sh"

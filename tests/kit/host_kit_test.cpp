@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -109,9 +111,13 @@ TEST(Notices, WhatAKeyDidStaysTwoSecondsOverThePauseWhichStaysAsLongAsItLasts) {
     // A new word replaces the one up, with its own two seconds.
     notice_say(&notices, "Sound on", t1 + notice_shown_us / 2);
     EXPECT_STREQ(notice_text(notices, t1 + notice_shown_us), "Sound on");
-    // Too long a word is cut.
-    notice_say(&notices, std::string(200, 'x').c_str(), t1);
-    EXPECT_EQ(std::string(notice_text(notices, t1)).size(), static_cast<size_t>(most_notice_characters));
+    // A long one is kept for the window to wrap, up to its first line and
+    // most_notice_bytes.
+    std::string reason = "Cannot play " + std::string(300, 'x') + " here";
+    notice_say(&notices, (reason + "\nsecond line").c_str(), t1);
+    EXPECT_EQ(notice_text(notices, t1), reason);
+    notice_say(&notices, std::string(2000, 'x').c_str(), t1);
+    EXPECT_EQ(std::string(notice_text(notices, t1)).size(), static_cast<size_t>(most_notice_bytes));
 }
 
 TEST(Notices, TheLineLiesInsideTheViewNearItsCornerInGlyphsThatGrowWithIt) {
@@ -160,15 +166,16 @@ TEST(Notices, ANoticeOfSeveralLinesIsAsWideAsItsLongestAndLosesTheLinesBelowTheV
         const char* what;
         ViewLayout view;
         int dot;
-        int rows;  // lines shown
+        int rows;        // lines shown
+        int characters;  // across the widest, with the "..." of lines left out
     };
     // The band: 8 dots from the view's corner, 6 dots of room left and
     // right of the glyphs and 3 above and below them, 8 x 16 dots a glyph.
     const Case cases[] = {
-        {"the default window", {0, 0, 640, 480, 640, 400}, 1, 4},
-        {"a large one", {160, 0, 1600, 1200, 1600, 1200}, 2, 4},
-        {"a view too low for all", {0, 0, 320, 60, 320, 60}, 1, 2},
-        {"too low for one", {0, 0, 320, 29, 320, 29}, 1, 0},
+        {"the default window", {0, 0, 640, 480, 640, 400}, 1, 4, 11},
+        {"a large one", {160, 0, 1600, 1200, 1600, 1200}, 2, 4, 11},
+        {"a view too low for all", {0, 0, 320, 60, 320, 60}, 1, 2, 14},
+        {"too low for one", {0, 0, 320, 29, 320, 29}, 1, 0, 0},
     };
     const char* text = "one\nthe longest\n\nend";
     for (const Case& c : cases) {
@@ -181,7 +188,7 @@ TEST(Notices, ANoticeOfSeveralLinesIsAsWideAsItsLongestAndLosesTheLinesBelowTheV
         EXPECT_EQ(notice_dot(c.view, 120), c.dot);
         EXPECT_EQ(r.x, c.view.x + 8 * c.dot);
         EXPECT_EQ(r.y, c.view.y + 8 * c.dot);
-        EXPECT_EQ(r.w, (11 * 8 + 12) * c.dot);
+        EXPECT_EQ(r.w, (c.characters * 8 + 12) * c.dot);
         EXPECT_EQ(r.h, (c.rows * 16 + 6) * c.dot);
     }
     // Each line is drawn below the one before: the glyphs of "end" on the
@@ -200,6 +207,100 @@ TEST(Notices, ANoticeOfSeveralLinesIsAsWideAsItsLongestAndLosesTheLinesBelowTheV
     EXPECT_GT(inked(1), inked(0)) << "the longest line has the most ink";
     EXPECT_EQ(inked(2), 0) << "an empty line";
     EXPECT_GT(inked(3), 0);
+}
+
+// The lines a notice drew into pixels over rect (dots of dot pixels), read
+// back glyph by glyph; a cell without ink is a space, and a line's spaces
+// at its end are left out.
+std::vector<std::string> read_notice(const std::vector<uint32_t>& pixels, int pitch, Rect rect, int dot) {
+    std::vector<std::string> lines;
+    int columns = (rect.w / dot - 12) / cell_width, rows = (rect.h / dot - 6) / cell_height;
+    for (int row = 0; row < rows; ++row) {
+        std::string line;
+        for (int column = 0; column < columns; ++column) {
+            uint8_t cell[cell_height] = {};
+            for (int y = 0; y < cell_height; ++y)
+                for (int d = 0; d < cell_width; ++d) {
+                    int px = rect.x + (6 + column * cell_width + d) * dot;
+                    int py = rect.y + (3 + row * cell_height + y) * dot;
+                    if (pixels[static_cast<size_t>(py) * pitch + px] == text_colours[15]) cell[y] |= 0x80 >> d;
+                }
+            char seen = '?';
+            for (int c = 32; c < 127; ++c)
+                if (memcmp(vga_font[c], cell, cell_height) == 0) {
+                    seen = static_cast<char>(c);
+                    break;
+                }
+            line += seen;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Notices, ALongNoticeIsWrappedAtItsSpacesOntoTheLinesThatFitAndCutWhereNoneIsLeft) {
+    struct Case {
+        const char* what;
+        ViewLayout view;
+        std::string text;
+        std::vector<std::string> lines;  // as drawn
+    };
+    // 36 characters across the least window, 76 across the default one;
+    // 14 lines down the least, 2 down a view 60 pixels high.
+    const std::string path = "/home/someone/Pictures/holiday-2026/frames-of-the-beach-at-dusk";
+    const std::string keys = keys_notice;
+    std::vector<std::string> keys_lines;
+    for (size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+        end = keys.find('\n', at);
+        keys_lines.push_back(keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    const Case cases[] = {
+        {"a line that fits", {0, 0, 320, 240, 320, 200}, "Sound off", {"Sound off"}},
+        {"words onto the next line",
+         {0, 0, 320, 240, 320, 200},
+         "Cannot play this drop: the folder holds no pictures of any show",
+         {"Cannot play this drop: the folder", "holds no pictures of any show"}},
+        {"a word longer than the line, broken where the line ends",
+         {0, 0, 320, 240, 320, 200},
+         "No set in " + path,
+         {"No set in", path.substr(0, 36), path.substr(36)}},
+        {"a long line among others, alone wrapped",
+         {0, 0, 320, 240, 320, 200},
+         "Imported 12 frames\nfrom a GIF whose frames were of three sizes, the largest kept\nDone",
+         {"Imported 12 frames", "from a GIF whose frames were of", "three sizes, the largest kept", "Done"}},
+        {"more than fits below: the last line ends in dots",
+         {0, 0, 320, 60, 320, 60},
+         "one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
+         {"one two three four five six seven", "eight nine ten eleven twelve..."}},
+        {"and a full last line loses its end to them",
+         {0, 0, 320, 60, 320, 60},
+         path + path,
+         {(path + path).substr(0, 36), (path + path).substr(36, 33) + "..."}},
+        {"F1's keys, as written, in the default window", {0, 0, 640, 480, 640, 400}, keys, keys_lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rect r = notice_rect(c.text.c_str(), c.view, 120);
+        size_t longest = 0;
+        for (const std::string& line : c.lines) longest = std::max(longest, line.size());
+        EXPECT_EQ(r.w, static_cast<int>(longest) * 8 + 12) << "as wide as the longest line";
+        EXPECT_EQ(r.h, static_cast<int>(c.lines.size()) * 16 + 6) << "a line for each";
+        EXPECT_LE(r.x + r.w, c.view.x + c.view.w);
+        EXPECT_LE(r.y + r.h, c.view.y + c.view.h);
+        std::vector<uint32_t> pixels(static_cast<size_t>(c.view.w) * c.view.h, opaque);
+        draw_notice(c.text.c_str(), r, 1, pixels.data(), c.view.w);
+        EXPECT_EQ(read_notice(pixels, c.view.w, r, 1), c.lines);
+    }
+    // In glyphs of two dots the same text takes more lines.
+    const ViewLayout large{0, 0, 640, 960, 640, 800};
+    const std::string long_line = "Cannot play this drop: the folder holds no pictures of any show, nor a GIF";
+    Rect r = notice_rect(long_line.c_str(), large, 120);
+    std::vector<uint32_t> pixels(640 * 960, opaque);
+    draw_notice(long_line.c_str(), r, 2, pixels.data(), 640);
+    EXPECT_EQ(read_notice(pixels, 640, r, 2),
+              (std::vector<std::string>{"Cannot play this drop: the folder", "holds no pictures of any show, nor a",
+                                        "GIF"}));
 }
 
 }  // namespace

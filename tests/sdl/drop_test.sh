@@ -136,6 +136,11 @@ case $test_case in
     drop "$work/broken.gif"
     expect_screen notice 1 4 "Not an animated GIF: broken.gif"
     [ "$(title)" = anim1 ] || fail "the show changed to $(title)"
+    # A reason too long for the line goes on to the next, broken at a space.
+    long_name="notes of the long trip to the coast with everyone who came along.txt"
+    echo "notes" >"$work/$long_name"
+    drop "$work/$long_name"
+    expect_screen notice 1 4 $'Not a set, a GIF or PNG frames: notes of the long trip to the coast with\neveryone who came along.txt'
     # PNG frames the import cannot read: the import's reason, on the
     # picture (the paths as from where the drop came) and in full on
     # standard error; the show goes on.

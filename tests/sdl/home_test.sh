@@ -16,6 +16,7 @@ helpers=$3
 check=$helpers/screen_check
 
 source "$(dirname "$0")/../support/x_test.sh"
+source "$(dirname "$0")/../support/window_cases.sh"
 
 export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/anim/settings
@@ -28,81 +29,17 @@ expect_kept() {
   done
 }
 
-# What F1 shows, as a user should read it.
-keys=$'Keys of the show\n  Up    Ctrl+E  slower\n  Down  Ctrl+X  faster\n  Left  Ctrl+S  recolour
-  Right Ctrl+D  recolour back\n  Esc           end the show\nKeys of the window\n  Alt+Enter     full screen
-  Ctrl+F5       screenshot\n  Alt+P         pause\n  Alt+M Ctrl+F8 sound off, on\n  Ctrl+Break    end at once
-Any key or F1 closes this'
-hint="Press any key to end"
-
 case $test_case in
+  # The cases every window runs (window_cases.sh).
   keys)
-    # F1 puts the keys over the picture; the next key puts them away and
-    # does nothing else: Esc does not end the show, which goes on and
-    # takes the keys that follow.
     start_x
-    shots="$work/shots"
-    mkdir "$shots"
-    show_program 1 --capture-dir "$shots"
-    expect_screen frame 1 4
-    press F1
-    expect_screen notice 1 4 "$keys"
-    press Escape
-    expect_screen frame 1 4
-    press Left
-    expect_screen frame 1 5
-    # F1 again puts them away too.
-    press F1
-    expect_screen notice 1 5 "$keys"
-    press F1
-    expect_screen frame 1 5
-    # They are the window's, never the PC's: a screenshot taken while they
-    # are up holds the frame alone.
-    press F1
-    expect_screen notice 1 5 "$keys"
-    press ctrl+F5
-    expect_file "$shots/anim1_0001.png"
-    "$check" saved-frame 1 5 "$shots/anim1_0001.png" >/dev/null 2>"$work/why" ||
-      fail "the screenshot is not the frame alone: $(cat "$work/why")"
-    # In a larger window they grow with the picture.
-    xdotool windowmove "$window" 0 0 windowsize "$window" 1280 960
-    expect_window_size 1280x960
-    press F1
-    expect_screen notice 1 5 "$keys" --dot 2
-    press Escape
-    expect_screen frame 1 5
-    end_show 1
+    case_keys
     [ ! -s "$work/err" ] || fail "something on standard error"
     ;;
 
   closing-notice)
-    # At the closing wait a notice says, once its time has passed, that a
-    # key ends it; with an hour's time it stays away.
     start_x
-    ANIM_TEST_KEY_HINT_MS=3600000 show_program 3
-    expect_screen frame 3 4
-    press Escape
-    expect_screen closing 3
-    press F1
-    expect_screen closing-notice 3 "$keys"
-    press space
-    expect_screen closing 3
-    expect_running "the key that put the keys away ended the closing wait"
-    press space
-    expect_end 0
-    # With the time a user waits for it.
-    show_program 2
-    expect_screen frame 2 4
-    press Escape
-    expect_screen closing-notice 2 "$hint"
-    # F1 over it, and back to it when the keys go.
-    press F1
-    expect_screen closing-notice 2 "$keys"
-    press Down
-    expect_screen closing-notice 2 "$hint"
-    expect_running "the key that put the keys away ended the closing wait"
-    press space
-    expect_end 0
+    case_closing_notice
     ;;
 
   settings)

@@ -10,7 +10,7 @@
 # run as the caller.
 #
 # usage: wayland_test.sh CASE BUILD_DIR HELPER_DIR
-#   CASE: show, resize, chooser, fullscreen, close, scale2, no-egl, lost-display, pixels,
+#   CASE: show, resize, keys, closing-notice, chooser, fullscreen, close, scale2, no-egl, lost-display, pixels,
 #         key-bursts, key-repeat, no-seat, fractional
 set -euo pipefail
 
@@ -200,6 +200,14 @@ case $test_case in
   fullscreen | held-keys)
     start_sway_for_test 1280x1024
     case_"${test_case/-/_}"
+    ;;
+
+  # F1 and the closing wait's word, at output scale 1 (a notice's dot is
+  # the view's, as on X).
+  keys | closing-notice)
+    start_sway_for_test
+    case_"${test_case/-/_}"
+    expect_quiet
     ;;
 
   close)

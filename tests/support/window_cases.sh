@@ -13,10 +13,13 @@
 #   shoot_window, shoot_screen, window_size   (window_checks.sh)
 #   hold_key SECONDS MOD+KEY     (held-keys) holds the keys from now, in
 #   held_done                    the background, and waits until let go
-#   resize_window W H            (resize) asks for the window at that size
+#   resize_window W H            (resize, keys) asks for the window at that size
 #   close_window                 (close) closes it as its close button does
 #   window_frame                 (fit) "X Y W H LEFT RIGHT TOP BOTTOM"
 #   pointer_over X Y, pointer_by DX DY, pointer_state   (pointer)
+#   program_path PATH            (keys) PATH as the program names it; the
+#                                path itself unless the display says
+#                                otherwise (as wine does)
 #
 # The cases:
 #   case_show N       each program's frames, a key, the closing text screen
@@ -26,6 +29,8 @@
 #   case_close        the window's close, once and twice
 #   case_fit          --window larger than the desktop
 #   case_pointer      the pointer at rest and in full screen
+#   case_keys         F1's keys over the picture, and put away
+#   case_closing_notice  the closing wait's word that a key ends it
 
 # case_show N: program N in its window: its frames, a key, the closing
 # text screen, which waits for the key that ends it.
@@ -215,6 +220,94 @@ case_pointer() {
   expect_pointer hidden
   press Escape
   expect_screen_whole closing 1
+  press space
+  expect_end 0
+}
+
+program_path() {
+  echo "$1"
+}
+
+# What F1 shows, as a user should read it, and what the closing wait says.
+shown_keys=$'Keys of the show\n  Up    Ctrl+E  slower\n  Down  Ctrl+X  faster\n  Left  Ctrl+S  recolour
+  Right Ctrl+D  recolour back\n  Esc           end the show\nKeys of the window\n  Alt+Enter     full screen
+  Ctrl+F5       screenshot\n  Alt+P         pause\n  Alt+M Ctrl+F8 sound off, on\n  Ctrl+Break    end at once
+Any key or F1 closes this'
+key_hint="Press any key to end"
+
+# case_keys: F1 puts the keys over the picture; the next key puts them away
+# and does nothing else: Esc does not end the show, which goes on and takes
+# the keys that follow.  They are the window's, never the PC's: a
+# screenshot taken while they are up holds the frame alone.  In a larger
+# window they grow with the picture.  Needs a screen of 1280x960 or more.
+case_keys() {
+  local shots=$work/shots
+  mkdir -p "$shots"
+  # The screenshot's line stays until another takes its place.
+  ANIM_TEST_NOTICE_MS=3600000 start_program 1 --capture-dir "$(program_path "$shots")"
+  find_window 1
+  expect_screen frame 1 4
+  press F1
+  expect_screen notice 1 4 "$shown_keys"
+  press Escape
+  expect_screen frame 1 4
+  expect_running "the Esc that put the keys away ended the show"
+  press Left
+  expect_screen frame 1 5
+  press F1
+  expect_screen notice 1 5 "$shown_keys"
+  press F1
+  expect_screen frame 1 5
+  press F1
+  expect_screen notice 1 5 "$shown_keys"
+  press ctrl+F5
+  expect_file "$shots/anim1_0001.png"
+  "$check" saved-frame 1 5 "$shots/anim1_0001.png" >/dev/null 2>"$work/why" ||
+    fail "the screenshot is not the frame alone: $(cat "$work/why")"
+  # Ctrl+F5 is a key too: the keys went with it, for its own line.
+  expect_screen notice 1 5 "Saved anim1_0001.png"
+  resize_window 1280 960
+  expect_window_size 1280x960
+  press F1
+  expect_screen notice 1 5 "$shown_keys" --dot 2
+  # Esc puts them away over the screenshot's line, which stays.
+  press Escape
+  expect_screen notice 1 5 "Saved anim1_0001.png" --dot 2
+  expect_running "the Esc that put the keys away ended the show"
+  press Escape
+  expect_screen closing-notice 1 "Saved anim1_0001.png" --dot 2
+  press space
+  expect_end 0
+}
+
+# case_closing_notice: at the closing wait a notice says, once its time has
+# passed, that a key ends it; with an hour's time it stays away.  F1 there
+# shows the keys over it, and the key that puts them away does not end the
+# wait.
+case_closing_notice() {
+  ANIM_TEST_KEY_HINT_MS=3600000 start_program 3
+  find_window 3
+  expect_screen frame 3 4
+  press Escape
+  expect_screen closing 3
+  press F1
+  expect_screen closing-notice 3 "$shown_keys"
+  press space
+  expect_screen closing 3
+  expect_running "the key that put the keys away ended the closing wait"
+  press space
+  expect_end 0
+  # With the time a user waits for it.
+  start_program 2
+  find_window 2
+  expect_screen frame 2 4
+  press Escape
+  expect_screen closing-notice 2 "$key_hint"
+  press F1
+  expect_screen closing-notice 2 "$shown_keys"
+  press Down
+  expect_screen closing-notice 2 "$key_hint"
+  expect_running "the key that put the keys away ended the closing wait"
   press space
   expect_end 0
 }

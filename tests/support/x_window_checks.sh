@@ -70,8 +70,10 @@ held_done() {
   wait "$held_pid" || fail "the keys held could not be let go"
 }
 
+# The window grows from the screen's corner, so that a larger one stays on
+# the screen (and in the shots) whole.
 resize_window() {
-  xdotool windowsize "$window" "$1" "$2"
+  xdotool windowmove "$window" 0 0 windowsize "$window" "$1" "$2"
 }
 
 close_window() {

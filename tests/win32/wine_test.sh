@@ -10,7 +10,7 @@
 # usage: wine_test.sh CASE PREFIX WINDOWS_BUILD SCREEN_CHECK WINE_CHECK CLOSE_WINDOW POINTER_SHOWN
 #   CASE: prefix, anim1 .. anim4, statuses, desktop, break, pause, speaker,
 #         binary, window-rules, fullscreen, held-keys, close, resize, fit,
-#         pointer, dpi, capture-full, names
+#         pointer, keys, closing-notice, dpi, capture-full, names
 set -euo pipefail
 
 test_case=$1
@@ -65,6 +65,10 @@ start_x() {
 # The path of a file as the programs see it under wine.
 windows_path() {
   winepath --windows "$1" 2>/dev/null
+}
+
+program_path() {
+  windows_path "$1"
 }
 
 # start_program N [OPTION...]: program N in the background, in the folder
@@ -332,6 +336,13 @@ case $test_case in
   close | resize)
     start_x
     case_"$test_case"
+    ;;
+
+  keys | closing-notice)
+    start_x
+    case_"${test_case/-/_}"
+    [ -z "$(program_lines 1)$(program_lines 2)$(program_lines 3)" ] ||
+      fail "the program said something on standard error"
     ;;
 
   names)

@@ -14,13 +14,47 @@ constexpr int margin_dots = 8;
 constexpr int pad_x_dots = 6;
 constexpr int pad_y_dots = 3;
 
-// The notice's lines: how many, and the longest.
-void measure_lines(const char* text, int* lines, int* longest) {
+// The next line of a notice laid out at most room characters wide, from
+// text + *at: false when none is left; else its start and length, and *at
+// moved to where the line after it starts.  A line too long for the room
+// is broken at its last space that fits (the spaces there go with the
+// break), a word longer than the room where the room ends.
+bool next_line(const char* text, int room, int* at, int* start, int* length) {
+    const char* line = text + *at;
+    *start = *at;
+    if (*line == '\0' || room < 1) return false;
+    int end = 0;
+    while (line[end] != '\0' && line[end] != '\n' && end <= room) ++end;
+    if (end <= room) {
+        *length = end;
+        *at += end + (line[end] == '\n' ? 1 : 0);
+        return true;
+    }
+    int space = room;
+    while (space > 0 && line[space] != ' ') --space;
+    int next = space > 0 ? space : room;
+    *length = next;
+    while (line[next] == ' ') ++next;
+    if (line[next] == '\n') ++next;
+    *at += next;
+    return true;
+}
+
+bool more_lines(const char* text, int room, int at) {
+    int start = 0, length = 0;
+    return next_line(text, room, &at, &start, &length);
+}
+
+// A notice laid out room characters wide and at most rows lines high: the
+// lines it shows and the longest of them, counting the "..." that ends
+// the last when more of the text is left than fits.
+void measure_lines(const char* text, int room, int rows, int* lines, int* longest) {
     *lines = 0;
     *longest = 0;
-    for (int length = 0; *text != '\0'; ++text) {
-        if (length == 0) ++*lines;
-        length = *text == '\n' ? 0 : length + 1;
+    int at = 0, start = 0, length = 0;
+    while (*lines < rows && next_line(text, room, &at, &start, &length)) {
+        ++*lines;
+        if (*lines == rows && more_lines(text, room, at)) length = length + 3 < room ? length + 3 : room;
         if (length > *longest) *longest = length;
     }
 }
@@ -59,7 +93,7 @@ void notice_copy(char out[most_notice_bytes + 1], const char* text) {
 
 void notice_say(Notices* notices, const char* text, uint64_t at_us) {
     int n = 0;
-    for (; n < most_notice_characters && text[n] != '\0' && text[n] != '\n'; ++n) notices->passing[n] = text[n];
+    for (; n < most_notice_bytes && text[n] != '\0' && text[n] != '\n'; ++n) notices->passing[n] = text[n];
     notices->passing[n] = '\0';
     notices->passing_until_us = at_us + (notices->shown_us != 0 ? notices->shown_us : notice_shown_us);
 }
@@ -95,15 +129,13 @@ uint64_t notice_change_us(const Notices& notices, uint64_t at_us) {
 
 Rect notice_rect(const char* text, const ViewLayout& view, int scale_120) {
     int k = notice_dot(view, scale_120);
-    int lines = 0, longest = 0;
-    measure_lines(text, &lines, &longest);
     int room = (view.w - 2 * margin_dots * k - 2 * pad_x_dots * k) / (cell_width * k);
     int rows = (view.h - margin_dots * k - 2 * pad_y_dots * k) / (cell_height * k);
-    int characters = longest < room ? longest : room;
-    if (rows > lines) rows = lines;
-    if (characters <= 0 || rows <= 0) return {0, 0, 0, 0};
+    int lines = 0, characters = 0;
+    measure_lines(text, room, rows, &lines, &characters);
+    if (characters <= 0 || lines <= 0) return {0, 0, 0, 0};
     return {view.x + margin_dots * k, view.y + margin_dots * k, (characters * cell_width + 2 * pad_x_dots) * k,
-            (rows * cell_height + 2 * pad_y_dots) * k};
+            (lines * cell_height + 2 * pad_y_dots) * k};
 }
 
 void draw_notice(const char* text, Rect rect, int dot, uint32_t* pixels, int pitch) {
@@ -117,23 +149,29 @@ void draw_notice(const char* text, Rect rect, int dot, uint32_t* pixels, int pit
         for (int x = rect.x; x < rect.x + rect.w; ++x) row[x] = opaque | ((row[x] >> 2) & 0x3F3F3Fu);
     }
     uint32_t ink = text_colours[15];
-    int row = 0, column = 0;
-    for (const char* c = text; *c != '\0' && row < rows; ++c) {
-        if (*c == '\n') {
-            ++row;
-            column = 0;
-            continue;
+    // The lines as notice_rect laid them out: the rect is as wide as the
+    // longest, which lays the text out the same.
+    int at = 0, start = 0, length = 0;
+    for (int row = 0; row < rows && next_line(text, characters, &at, &start, &length); ++row) {
+        // The last line shown ends in "..." when more is left than fits.
+        char shown[most_notice_bytes + 1];
+        int count = length < most_notice_bytes ? length : most_notice_bytes;
+        memcpy(shown, text + start, static_cast<size_t>(count));
+        if (row == rows - 1 && more_lines(text, characters, at)) {
+            if (count > characters - 3) count = characters > 3 ? characters - 3 : 0;
+            for (int dots = 0; dots < 3 && count < characters; ++dots) shown[count++] = '.';
         }
-        if (column >= characters) continue;
-        const uint8_t* glyph = vga_font[static_cast<uint8_t>(*c)];
-        int top = rect.y + (pad_y_dots + row * cell_height) * k, left = rect.x + (pad_x_dots + column * cell_width) * k;
-        ++column;
-        for (int line = 0; line < cell_height; ++line) {
-            for (int d = 0; d < cell_width; ++d) {
-                if ((glyph[line] & (0x80 >> d)) == 0) continue;
-                for (int dy = 0; dy < k; ++dy) {
-                    uint32_t* out = pixels + static_cast<int64_t>(top + line * k + dy) * pitch + left + d * k;
-                    for (int dx = 0; dx < k; ++dx) out[dx] = ink;
+        for (int column = 0; column < count; ++column) {
+            const uint8_t* glyph = vga_font[static_cast<uint8_t>(shown[column])];
+            int top = rect.y + (pad_y_dots + row * cell_height) * k;
+            int left = rect.x + (pad_x_dots + column * cell_width) * k;
+            for (int y = 0; y < cell_height; ++y) {
+                for (int d = 0; d < cell_width; ++d) {
+                    if ((glyph[y] & (0x80 >> d)) == 0) continue;
+                    for (int dy = 0; dy < k; ++dy) {
+                        uint32_t* out = pixels + static_cast<int64_t>(top + y * k + dy) * pitch + left + d * k;
+                        for (int dx = 0; dx < k; ++dx) out[dx] = ink;
+                    }
                 }
             }
         }

@@ -17,8 +17,11 @@
 // otherwise (the window tests', ANIM_TEST_NOTICE_MS: test_settings.h, so
 // that a test neither waits for a line to go nor races it).
 constexpr uint64_t notice_shown_us = 2000000;
+// The longest of what a key did, as the hosts say it (a screenshot's
+// name, say).
 constexpr int most_notice_characters = 48;
-// The longest notice of several lines ("\n" between them), in bytes.
+// The longest notice, of one line or several ("\n" between them), in
+// bytes.
 constexpr int most_notice_bytes = 640;
 
 // The keys, as F1 shows them, and what a wait for a key says.
@@ -26,7 +29,7 @@ extern const char* const keys_notice;
 extern const char* const key_hint_notice;
 
 struct Notices {
-    char passing[most_notice_characters + 1];  // what a key did, "" for nothing
+    char passing[most_notice_bytes + 1];  // what a key did, "" for nothing
     uint64_t passing_until_us;
     bool paused;
     uint64_t shown_us;  // how long what a key did stays up; 0 for notice_shown_us
@@ -35,8 +38,9 @@ struct Notices {
     uint64_t key_hint_us;
 };
 
-// What a key did, shown from at_us for the notices' time in place of the
-// line up; cut to most_notice_characters.
+// What a key did (or what a drop could not do), shown from at_us for the
+// notices' time in place of the line up; its first line, cut to
+// most_notice_bytes.
 void notice_say(Notices* notices, const char* text, uint64_t at_us);
 // The pause is marked for as long as it lasts: from its start, in place of
 // anything a key said before, and again after anything a key says during
@@ -62,8 +66,10 @@ uint64_t notice_change_us(const Notices& notices, uint64_t at_us);
 int notice_dot(const ViewLayout& view, int scale_120);
 // The window pixels a notice covers over a view: inside the view, near its
 // top-left corner, its lines one below the other, in glyphs of
-// notice_dot.  Empty for "".  Characters that would not fit across the
-// view are left out, and lines that would not fit below it.
+// notice_dot.  Empty for "".  A line too long to fit across the view is
+// wrapped at its spaces (a word too long for a line is broken where the
+// line ends) onto as many lines as fit below; when more is left, the last
+// line shown ends in "...".
 Rect notice_rect(const char* text, const ViewLayout& view, int scale_120);
 // Draws the notice into rect (as notice_rect gave it, with dots of dot
 // pixels) over what the pixels hold there, which it darkens.

@@ -17,7 +17,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
 
 work=$(mktemp -d)
-trap 'wineserver --kill 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'wineserver --kill 2>/dev/null || true; timeout 10 wineserver --wait 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1

@@ -52,6 +52,7 @@ cleanup() {
   # The next case has a display of its own, which this server's desktop
   # would not know.
   wineserver --kill 2>/dev/null || true
+  timeout 10 wineserver --wait 2>/dev/null || true
   stop_xvfb
   rm -rf "$work"
 }

@@ -19,10 +19,7 @@ source "$(dirname "$0")/../support/x_test.sh"
 source "$(dirname "$0")/../support/x_title_checks.sh"
 
 start_x
-for n in 1 2 3 4; do
-  mkdir -p "$work/sets/anim$n"
-  "$check" fixtures "$n" "$work/sets/anim$n"
-done
+fixture_sets
 
 # start_anim [ARG...]: anim on the fixture sets, in the background.
 start_anim() {

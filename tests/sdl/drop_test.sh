@@ -25,10 +25,7 @@ export XDG_CACHE_HOME=$work/cache
 export ANIM_TEST_NOTICE_MS=3600000
 
 start_x
-for n in 1 2 3 4; do
-  mkdir -p "$work/sets/anim$n"
-  "$check" fixtures "$n" "$work/sets/anim$n"
-done
+fixture_sets
 
 # start PROGRAM [ARG...]: build/PROGRAM in the folder of anim1's set.
 start() {

@@ -76,6 +76,15 @@ start_program() {
   program_pid=$!
 }
 
+# fixture_sets: the four programs' fixtures in work/sets/anim1 ... anim4,
+# for anim's --dir.
+fixture_sets() {
+  for n in 1 2 3 4; do
+    mkdir -p "$work/sets/anim$n"
+    "$check" fixtures "$n" "$work/sets/anim$n"
+  done
+}
+
 # show_program N [OPTION...]: the same, and window is its window once it
 # shows.
 show_program() {

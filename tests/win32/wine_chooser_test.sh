@@ -25,10 +25,7 @@ pictool=$7
 source "$(dirname "$0")/../support/wine_x_test.sh"
 
 start_x
-for n in 1 2 3 4; do
-  mkdir -p "$work/sets/anim$n"
-  "$check" fixtures "$n" "$work/sets/anim$n"
-done
+fixture_sets
 
 # start DIR PROGRAM.exe [ARG...]: the program under wine in DIR.
 start() {

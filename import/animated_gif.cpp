@@ -113,8 +113,7 @@ bool read_gif_screens(const std::string& path, const ScreenTaker& take, std::str
         return false;
     }
     std::unique_ptr<GifCanvas, void (*)(GifCanvas*)> held(&canvas, end_gif_canvas);
-    const size_t screen_bytes = static_cast<size_t>(r.walk->width) * r.walk->height * 4;
-    std::vector<uint8_t> indices, screen;
+    std::vector<uint8_t> indices;
     for (int index = 0;; ++index) {
         GifFrame frame;
         bool end;
@@ -141,8 +140,7 @@ bool read_gif_screens(const std::string& path, const ScreenTaker& take, std::str
         GifPicture picture = {frame.left,   frame.top,         frame.width,       frame.height, indices.data(),
                               frame.colours, frame.colour_count, frame.transparent, frame.disposal};
         if (pixels != 0) draw_gif_picture(&canvas, picture);
-        screen.assign(canvas.rgba, canvas.rgba + screen_bytes);
-        if (!take(index, screen, error)) return false;
+        if (!take(index, canvas.rgba, error)) return false;
         if (pixels != 0) undo_gif_picture(&canvas, picture);
     }
     return true;

@@ -26,9 +26,9 @@ bool count_gif_frames(const std::string& path, int most_frames, GifSummary* summ
                       std::string* error);
 
 // Takes the screen of one frame: 8-bit red, green, blue, alpha (always
-// opaque), at the GIF's own size, rows from the top.  False, with the
-// reason in error, stops the reading.
-using ScreenTaker = std::function<bool(int frame, const std::vector<uint8_t>& screen, std::string* error)>;
+// opaque), at the GIF's own size, rows from the top, valid until it
+// returns.  False, with the reason in error, stops the reading.
+using ScreenTaker = std::function<bool(int frame, const uint8_t* rgba, std::string* error)>;
 
 // Hands take each frame in turn, drawn over what the frames before it
 // left, as a viewer shows them; the checks are those of count_gif_frames.

@@ -32,8 +32,6 @@ namespace {
 constexpr int width = screen_width, height = screen_height;
 constexpr char backdrop_png[] = "backdrop.png";
 
-using Screen = std::vector<uint8_t>;  // red, green, blue, row by row
-
 int fail(std::string* why, int status, const std::string& message) {
     *why = message;
     return status;
@@ -150,18 +148,14 @@ bool png_size(const std::string& path, int* w, int* h, std::string* error) {
     int failure = 0;
     size_t got = read_fully(fd, header, sizeof header, &failure);
     close_plain(fd);
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (failure != 0 || got < sizeof header || std::memcmp(header, signature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0) {
+    uint32_t width = 0, height = 0;
+    if (failure != 0 || !png_header_size(header, got, &width, &height)) {
         *error = "cannot read " + path + ": " + (failure != 0 ? std::strerror(failure) : "not a PNG file");
         return false;
     }
-    auto number = [&](int at) {
-        uint32_t n = static_cast<uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-        return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
-    };
-    *w = number(16);
-    *h = number(20);
+    auto side = [](uint32_t n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n); };
+    *w = side(width);
+    *h = side(height);
     return true;
 }
 
@@ -249,12 +243,12 @@ bool read_png_frame(const std::string& path, int width, int height, std::vector<
 int read_screens(Import* import, const Source& source, std::string* why) {
     std::string error;
     if (!source.folder) {
-        auto take = [&](int frame, const Screen& screen, std::string* reason) {
+        auto take = [&](int frame, const uint8_t* rgba, std::string* reason) {
             if (static_cast<size_t>(frame) >= source.frame_count) {
                 *reason = source.path + " has changed while it was read";
                 return false;
             }
-            take_source_frame(import, screen.data());
+            take_source_frame(import, rgba);
             return true;
         };
         if (!read_gif_screens(source.path, take, &error)) return fail(why, status_failed, error);

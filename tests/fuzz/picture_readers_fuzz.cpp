@@ -47,8 +47,8 @@ void check_animation(const std::string& path) {
     constexpr int most = 50;
     bool counted_ok = count_gif_frames(path, most, &summary, &error);
     int seen = 0;
-    auto take = [&](int frame, const std::vector<uint8_t>& screen, std::string*) {
-        require(frame == seen && screen.size() == static_cast<size_t>(summary.width) * summary.height * 4);
+    auto take = [&](int frame, const uint8_t* rgba, std::string*) {
+        require(frame == seen && rgba != nullptr);
         ++seen;
         return seen <= most;
     };

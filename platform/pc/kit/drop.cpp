@@ -2,7 +2,6 @@
 // animation dropped there.
 #include "platform/pc/kit/drop.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,11 +32,6 @@ bool ends_with(const std::string& name, const char* tail) {
     return name.size() > n && lower(name.substr(name.size() - n)) == tail;
 }
 
-bool is_folder(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string base_name(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     size_t slash = path.rfind('/');
@@ -53,13 +47,9 @@ std::string parent(const std::string& path) {
 // The plain names in a folder.
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return names;
-    while (const dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(directory);
+    each_in_folder(
+        folder.c_str(), [](const char* name, void* found) { static_cast<std::vector<std::string>*>(found)->push_back(name); },
+        &names);
     return names;
 }
 
@@ -77,16 +67,14 @@ std::vector<std::string> set_names(const AnimationSet& set) {
 // The show whose names the given ones hold the largest share of, the
 // first of equals; -1 when they hold none of any.
 int best_show(const std::vector<std::string>& names, const AnimationSet* const sets[program_count]) {
-    std::vector<std::string> have;
-    for (const std::string& name : names) have.push_back(lower(name));
     int best = -1;
     double best_share = 0;
     for (int p = 0; p < program_count; ++p) {
         std::vector<std::string> wanted = set_names(*sets[p]);
         int found = 0;
         for (const std::string& name : wanted)
-            for (const std::string& one : have)
-                if (one == lower(name)) {
+            for (const std::string& one : names)
+                if (same_but_case(one.c_str(), name.c_str())) {
                     ++found;
                     break;
                 }
@@ -166,7 +154,7 @@ int import_program(int frame_count, int current, const AnimationSet* const sets[
 
 DropPlan plan_drop(const std::vector<std::string>& paths, int current, const AnimationSet* const sets[program_count]) {
     if (paths.empty()) return refused("Nothing came of the drop", "nothing came of the drop");
-    if (paths.size() == 1 && is_folder(paths[0])) {
+    if (paths.size() == 1 && is_folder(paths[0].c_str())) {
         const std::string& folder = paths[0];
         std::vector<std::string> names = names_in(folder);
         int show = best_show(names, sets);
@@ -189,7 +177,7 @@ DropPlan plan_drop(const std::vector<std::string>& paths, int current, const Ani
     bool pictures = true;
     std::vector<std::string> names;
     for (const std::string& path : paths) {
-        pictures = pictures && ends_with(path, ".img") && parent(path) == parent(paths[0]) && !is_folder(path);
+        pictures = pictures && ends_with(path, ".img") && parent(path) == parent(paths[0]) && !is_folder(path.c_str());
         names.push_back(base_name(path));
     }
     int show = pictures ? best_show(names, sets) : -1;

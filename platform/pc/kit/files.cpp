@@ -118,6 +118,16 @@ bool listed_but_unreachable(const char* path) {
 
 }  // namespace
 
+bool is_folder(const char* path) {
+    FileKind kind;
+    off_t size;
+    return look(path, &kind, &size) == 0 && kind == FileKind::Folder;
+}
+
+bool each_in_folder(const char* folder, void (*each)(const char* name, void* context), void* context) {
+    return list_folder(folder, [&](const char* name) { each(name, context); });
+}
+
 bool find_any_case(const char* folder, const char* name, char* found, size_t capacity) {
     char path[path_capacity];
     FileKind kind;

@@ -27,6 +27,13 @@ FileKind file_kind(mode_t mode);
 // Whether two names differ at most in letter case, as DOS sees them.
 bool same_but_case(const char* a, const char* b);
 
+// Whether path leads to a folder, links followed.
+bool is_folder(const char* path);
+
+// Calls each(name, context) for each entry of folder but "." and "..";
+// false when it cannot be listed.
+bool each_in_folder(const char* folder, void (*each)(const char* name, void* context), void* context);
+
 // Finds name in folder in any letter case: the exact name wins, else the
 // first entry in name order that differs from it only in case; false when
 // there is none, or when found (capacity bytes) cannot hold it.

@@ -25,11 +25,23 @@ bool parse_side(const std::string& text, int low, int* value) {
     return *value >= low && *value <= largest_window_side;
 }
 
-bool parse_size(const std::string& text, int* width, int* height) {
+}  // namespace
+
+bool parse_window_size(const std::string& text, int* width, int* height) {
     size_t x = text.find_first_of("xX");
     return x != std::string::npos && parse_side(text.substr(0, x), least_window_width, width) &&
            parse_side(text.substr(x + 1), least_window_height, height);
 }
+
+bool parse_scale(const std::string& text, ScaleMode* scale) {
+    if (text == "sharp") *scale = ScaleMode::Sharp;
+    else if (text == "integer") *scale = ScaleMode::Integer;
+    else if (text == "nearest") *scale = ScaleMode::Nearest;
+    else return false;
+    return true;
+}
+
+namespace {
 
 bool take_option(int id, const std::string& value, WindowOptions* options, std::string* error) {
     switch (id) {
@@ -39,20 +51,15 @@ bool take_option(int id, const std::string& value, WindowOptions* options, std::
         case Fullscreen: options->window.fullscreen = true; return true;
         case Mute: options->window.muted = true; return true;
         case Window:
-            if (parse_size(value, &options->window.window_width, &options->window.window_height)) return true;
+            if (parse_window_size(value, &options->window.window_width, &options->window.window_height)) return true;
             *error = "invalid window size '" + value + "': give WIDTHxHEIGHT, at least " +
                      std::to_string(least_window_width) + "x" + std::to_string(least_window_height) +
                      ", at most " + std::to_string(largest_window_side) + " a side";
             return false;
         case Scale:
-            if (value == "sharp") options->window.scale = ScaleMode::Sharp;
-            else if (value == "integer") options->window.scale = ScaleMode::Integer;
-            else if (value == "nearest") options->window.scale = ScaleMode::Nearest;
-            else {
-                *error = "invalid scaling '" + value + "': give sharp, integer or nearest";
-                return false;
-            }
-            return true;
+            if (parse_scale(value, &options->window.scale)) return true;
+            *error = "invalid scaling '" + value + "': give sharp, integer or nearest";
+            return false;
         case Terminal:
             if (value.empty()) options->window.terminal = TerminalForm::Best;
             else if (value == "symbols") options->window.terminal = TerminalForm::Symbols;

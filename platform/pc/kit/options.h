@@ -72,5 +72,10 @@ struct WindowOptions {
 bool parse_window_options(int argc, const char* const* argv, WindowOptions* options, std::string* error,
                           std::vector<std::string>* operands = nullptr);
 
+// A window's size, WIDTHxHEIGHT within the sizes a window may have.
+bool parse_window_size(const std::string& text, int* width, int* height);
+// A scaling by its name: sharp, integer or nearest.
+bool parse_scale(const std::string& text, ScaleMode* scale);
+
 // What --help prints for the program of that name.
 std::string window_usage(const char* program);

@@ -28,12 +28,6 @@ std::string trim(const std::string& s) {
     return s.substr(begin, end - begin + 1);
 }
 
-bool parse_side(const std::string& text, int least, int* side) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    *side = atoi(text.c_str());
-    return *side >= least && *side <= largest_window_side;
-}
-
 bool parse_yes_no(const std::string& value, const char* yes, const char* no, bool* out) {
     if (value == yes) *out = true;
     else if (value == no) *out = false;
@@ -55,18 +49,14 @@ bool take(const std::string& key, const std::string& value, KeptSettings* kept, 
     bool ok = true;
     if (key == "window") {
         seen = &kept->has_window;
-        size_t x = value.find('x');
-        ok = x != std::string::npos && parse_side(value.substr(0, x), least_window_width, &kept->window_width) &&
-             parse_side(value.substr(x + 1), least_window_height, &kept->window_height);
+        ok = parse_window_size(value, &kept->window_width, &kept->window_height);
         if (!ok)
             *why = "window is WIDTHxHEIGHT, at least " + std::to_string(least_window_width) + "x" +
                    std::to_string(least_window_height);
     } else if (key == "scale") {
         seen = &kept->has_scale;
-        if (value == "sharp") kept->scale = ScaleMode::Sharp;
-        else if (value == "integer") kept->scale = ScaleMode::Integer;
-        else if (value == "nearest") kept->scale = ScaleMode::Nearest;
-        else ok = false, *why = "scale is sharp, integer or nearest";
+        ok = parse_scale(value, &kept->scale);
+        if (!ok) *why = "scale is sharp, integer or nearest";
     } else if (key == "sound") {
         seen = &kept->has_sound;
         bool on = true;

@@ -33,7 +33,6 @@ namespace {
 struct Sdl {
     bool video_up;
     SDL_Window* window;
-    const char* title;
 };
 
 Sdl g_sdl;
@@ -60,10 +59,6 @@ void let_go() {
     _exit(status);
 }
 
-const char* name() {
-    return window_name(g_window_host);
-}
-
 void set_window_icon(SDL_Window* window) {
     std::vector<uint32_t> pixels(window_icon_size * window_icon_size);
     draw_icon(window_icon_size, pixels.data());
@@ -84,7 +79,7 @@ void prepare() {
     // in their own words; the program says it once, in one line.
     char reason[400];
     if (!start_display(reason, sizeof reason)) {
-        fprintf(stderr, "%s: cannot open a window: %s\n", name(), reason);
+        fprintf(stderr, "%s: cannot open a window: %s\n", program_name(), reason);
         end_now(host_status_no_display);
     }
     // The picture is scaled here and only copied to the window, which X's
@@ -111,7 +106,6 @@ bool usable_area(Rect* area) {
 }
 
 void open_window(WindowHost*, const char* title, int w, int h, bool centred, bool full_screen) {
-    g_sdl.title = title;
     int place = centred ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
     g_sdl.window = open_display_window(title, place, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_sdl.window == nullptr) {
@@ -224,7 +218,7 @@ SDL_Window* window_handle() {
 }
 
 const char* program_name() {
-    return name();
+    return window_name(g_window_host);
 }
 
 void window_redraw_all() {
